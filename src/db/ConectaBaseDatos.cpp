@@ -1,0 +1,149 @@
+#include "db/ConectaBaseDatos.h"
+
+#include "db/Contexto.h"
+
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace kelvora {
+
+namespace {
+
+const QString kUsuarioInvalido = QStringLiteral(
+    "El usuario  o la contraseña de conexión a la base de datos no son válidos");
+
+// What sets the two connection routines apart.
+struct VarianteConexion {
+    bool punteroOcupado;
+    const char16_t *sinNombre;    // the data source name is empty
+    bool claveAccessAlterna;      // try the second Access password
+    const char16_t *sinRespuesta; // no answer from the server; null: not told apart
+    const char16_t *otraFalla;
+};
+
+constexpr VarianteConexion kConectaBaseDatos{
+    false, u"CUATRO-La base de datos no se encuentra configurada correctamente.", true, nullptr,
+    u"TRES La base de datos no se encuentra configurada correctamente."};
+
+constexpr VarianteConexion kConectaDB{
+    true, u"TRES-La base de datos no se encuentra configurada correctamente.", false,
+    u"No se ha obtenido respuesta del servidor de base de datos",
+    u"DOS-La base de datos no se encuentra configurada correctamente."};
+
+void MuestraFalla(Contexto &ctx, const VarianteConexion &variante, const QString &texto)
+{
+    if (variante.punteroOcupado)
+        ctx.pantalla.fijaPuntero(Puntero::Normal);
+    ctx.pantalla.mensaje(texto, kNombreProducto, Icono::Critico, Botones::Aceptar);
+}
+
+bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
+             const VarianteConexion &variante)
+{
+    if (variante.punteroOcupado)
+        ctx.pantalla.fijaPuntero(Puntero::Ocupado);
+
+    // 1. Nothing open, nothing detected yet.
+    ctx.blnEsAccess = false;
+    bool respuesta = false;
+    ctx.cnnBD = std::make_unique<ConexionOdbc>();
+
+    // 2. A data source must be configured.
+    if (ctx.strNombreBD.trimmed().isEmpty()) {
+        MuestraFalla(ctx, variante, QString::fromUtf16(variante.sinNombre));
+        return false;
+    }
+
+    // 3. The engine kind, from the driver registered for the data source.
+    const QString controlador = ConexionOdbc::DescripcionControlador(ctx.strNombreBD).toUpper();
+    const QString textoConexion = QStringLiteral("DSN=") + ctx.strNombreBD;
+    std::optional<Error> ultimoError;
+    const auto abre = [&](const QString &usuario, const QString &clave) {
+        try {
+            ctx.cnnBD->abre(textoConexion, usuario, clave);
+            return true;
+        } catch (const Error &e) {
+            ultimoError = e;
+            return false;
+        }
+    };
+
+    if (controlador.contains(u"ORACLE")) {
+        // 4. Oracle always takes the settings' credentials.
+        respuesta = abre(ctx.strUsuarioBD, ctx.strClaveBD);
+    } else if (controlador.contains(u"ACCESS")) {
+        // 5. Access: no user, the database password.
+        respuesta = abre(QString(), ctx.strClaveAccess);
+        if (!respuesta && variante.claveAccessAlterna) {
+            ultimoError.reset();
+            respuesta = abre(QString(), ctx.strClaveAccessAlterna);
+        }
+        ctx.blnEsAccess = respuesta;
+    } else {
+        // 6. SQL Server and the rest: the caller's user when given.
+        ctx.cnnBD = std::make_unique<ConexionOdbc>();
+        respuesta = strUsuario.isEmpty()
+                        ? abre(ctx.strUsuarioBD, ctx.strClaveBD)
+                        : abre(strUsuario.trimmed(), strClave.toUpper().trimmed());
+    }
+
+    // 7. Failure report.
+    if (!respuesta) {
+        const qint32 numeroError = ultimoError ? ultimoError->numero() : 0;
+        if (numeroError == numero::AutenticacionFallida && !strUsuario.isEmpty())
+            MuestraFalla(ctx, variante, kUsuarioInvalido);
+        else if (numeroError == numero::NoEspecificado && variante.sinRespuesta)
+            MuestraFalla(ctx, variante, QString::fromUtf16(variante.sinRespuesta));
+        else
+            MuestraFalla(ctx, variante, QString::fromUtf16(variante.otraFalla));
+        return false;
+    }
+
+    // 8. Time-out and the engine as it names itself.
+    ctx.pantalla.fijaPuntero(Puntero::Normal);
+    ctx.cnnBD->fijaTiempoComando(ctx.lngTiempoConsulta);
+    ctx.blnEsAccess = ctx.cnnBD->nombreDbms().toUpper().contains(u"ACCESS");
+    return true;
+}
+
+} // namespace
+
+bool ConectaBaseDatos(Contexto &ctx, const QString &strUsuario, const QString &strClave)
+{
+    return Conecta(ctx, strUsuario, strClave, kConectaBaseDatos);
+}
+
+void ConectaDB(Contexto &ctx, const QString &strUsuarioSQL, const QString &strClaveSQL,
+               bool &blnConectado)
+{
+    blnConectado = Conecta(ctx, strUsuarioSQL, strClaveSQL, kConectaDB);
+}
+
+void ConfiguraMotorJet([[maybe_unused]] Contexto &ctx)
+{
+#ifdef Q_OS_WIN
+    const Puntero anterior = ctx.pantalla.puntero();
+    ctx.pantalla.fijaPuntero(Puntero::Ocupado);
+    const wchar_t *ruta = L"Software\\ODBC\\ODBC.INI\\Tervion\\Engines\\Jet";
+    HKEY clave = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, ruta, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_CREATE_SUB_KEY, nullptr, &clave, nullptr) == ERROR_SUCCESS)
+        RegCloseKey(clave);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ruta, 0, KEY_ALL_ACCESS, &clave) == ERROR_SUCCESS) {
+        RegDeleteValueW(clave, L"MaxLocksPerFile");
+        RegDeleteValueW(clave, L"MaxBufferSize");
+        const DWORD bloqueos = 500000, buffer = 0;
+        RegSetValueExW(clave, L"MaxLocksPerFile", 0, REG_DWORD,
+                       reinterpret_cast<const BYTE *>(&bloqueos), sizeof bloqueos);
+        RegSetValueExW(clave, L"MaxBufferSize", 0, REG_DWORD,
+                       reinterpret_cast<const BYTE *>(&buffer), sizeof buffer);
+        RegCloseKey(clave);
+    }
+    ctx.pantalla.fijaPuntero(anterior);
+#endif
+}
+
+} // namespace kelvora

@@ -1,0 +1,476 @@
+#include "db/ConexionOdbc.h"
+
+#include <QDateTime>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+#include <odbcinst.h>
+
+namespace kelvora {
+
+namespace odbc {
+
+// Environment and connection handles; freed when the last statement that
+// uses them is gone, so a result still held never outlives its connection.
+struct Entorno {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool conectado = false;
+    Motor motor = Motor::Otro;
+    QString nombreDbms;
+    qint32 tiempoComando = 30;
+
+    ~Entorno()
+    {
+        if (conectado)
+            SQLDisconnect(dbc);
+        if (dbc != SQL_NULL_HDBC)
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        if (env != SQL_NULL_HENV)
+            SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+};
+
+struct Sentencia {
+    std::shared_ptr<Entorno> entorno;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+
+    ~Sentencia()
+    {
+        if (stmt != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+};
+
+} // namespace odbc
+
+namespace {
+
+SQLWCHAR *W(std::u16string &texto)
+{
+    return reinterpret_cast<SQLWCHAR *>(texto.data());
+}
+
+QString Q(const SQLWCHAR *texto, qsizetype largo)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(texto), largo);
+}
+
+// Builds the error from the driver's diagnostic records: the first record
+// gives SQLSTATE and native code, the description joins every message.
+Error ErrorDe(SQLSMALLINT tipo, SQLHANDLE manejador, Motor motor, const QString &nombreMotor)
+{
+    QString estado;
+    qint32 nativo = 0;
+    QStringList mensajes;
+    for (SQLSMALLINT registro = 1;; ++registro) {
+        SQLWCHAR sqlstate[6] = {};
+        SQLINTEGER codigo = 0;
+        SQLWCHAR mensaje[2048];
+        SQLSMALLINT largo = 0;
+        const SQLRETURN r = SQLGetDiagRecW(tipo, manejador, registro, sqlstate, &codigo, mensaje,
+                                           SQLSMALLINT(std::size(mensaje)), &largo);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        if (registro == 1) {
+            estado = Q(sqlstate, 5);
+            nativo = codigo;
+        }
+        mensajes << Q(mensaje, std::min<qsizetype>(largo, std::size(mensaje) - 1));
+    }
+    if (estado.isEmpty())
+        return Error(numero::NoEspecificado, QStringLiteral("Error de ODBC sin diagnóstico"),
+                     QString(), 0, nombreMotor);
+    const QString descripcion = mensajes.join(u'\n');
+    return Error(NumeroDeErrorOdbc(motor, estado, nativo, descripcion), descripcion, estado,
+                 nativo, nombreMotor);
+}
+
+void Verifica(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE manejador, const odbc::Entorno &entorno)
+{
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
+        throw ErrorDe(tipo, manejador, entorno.motor, entorno.nombreDbms);
+}
+
+void VerificaSentencia(SQLRETURN r, const odbc::Sentencia &s)
+{
+    Verifica(r, SQL_HANDLE_STMT, s.stmt, *s.entorno);
+}
+
+// Connection attribute value in braces, so that a ';' in a password cannot
+// add attributes to the connection text.
+QString EntreLlaves(QString valor)
+{
+    return QLatin1Char('{') + valor.replace(QStringLiteral("}"), QStringLiteral("}}")) + QLatin1Char('}');
+}
+
+void AplicaTiempo(const odbc::Sentencia &s)
+{
+    if (s.entorno->tiempoComando >= 0)
+        SQLSetStmtAttr(s.stmt, SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(SQLULEN(s.entorno->tiempoComando)), 0);
+}
+
+qint64 FilasAfectadas(const odbc::Sentencia &s)
+{
+    SQLLEN filas = 0;
+    if (!SQL_SUCCEEDED(SQLRowCount(s.stmt, &filas)))
+        return 0;
+    return filas;
+}
+
+QString TextoLargo(SQLHSTMT stmt, SQLUSMALLINT columna, bool &nulo)
+{
+    QString texto;
+    SQLWCHAR trozo[4096];
+    nulo = false;
+    for (;;) {
+        SQLLEN indicador = 0;
+        const SQLRETURN r = SQLGetData(stmt, columna, SQL_C_WCHAR, trozo, sizeof trozo, &indicador);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            return texto;
+        if (indicador == SQL_NULL_DATA) {
+            nulo = true;
+            return {};
+        }
+        const qsizetype cabe = qsizetype(std::size(trozo)) - 1;
+        const qsizetype caracteres = (indicador == SQL_NO_TOTAL || indicador / 2 > cabe)
+                                         ? cabe
+                                         : qsizetype(indicador / 2);
+        texto += Q(trozo, caracteres);
+        if (r == SQL_SUCCESS)
+            break;
+    }
+    return texto;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Resultado
+
+Resultado::Resultado(std::shared_ptr<odbc::Sentencia> sentencia) : sentencia_(std::move(sentencia))
+{
+    SQLSMALLINT columnas = 0;
+    SQLNumResultCols(sentencia_->stmt, &columnas);
+    for (SQLUSMALLINT c = 1; c <= columnas; ++c) {
+        SQLWCHAR nombre[256];
+        SQLSMALLINT largo = 0, tipo = 0, decimales = 0, nulable = 0;
+        SQLULEN tamano = 0;
+        VerificaSentencia(SQLDescribeColW(sentencia_->stmt, c, nombre, SQLSMALLINT(std::size(nombre)),
+                                          &largo, &tipo, &tamano, &decimales, &nulable),
+                          *sentencia_);
+        nombres_.push_back(Q(nombre, std::min<qsizetype>(largo, std::size(nombre) - 1)));
+        tipos_.push_back(tipo);
+        escalas_.push_back(decimales);
+    }
+    if (columnas > 0)
+        leeFila();
+}
+
+Resultado::~Resultado()
+{
+    if (sentencia_)
+        SQLFreeStmt(sentencia_->stmt, SQL_CLOSE);
+}
+
+Resultado::Resultado(Resultado &&) noexcept = default;
+Resultado &Resultado::operator=(Resultado &&) noexcept = default;
+
+void Resultado::mueveSiguiente()
+{
+    if (eof_)
+        throw Error(numero::ObjetoCerrado, QStringLiteral("No hay fila actual"));
+    leeFila();
+}
+
+void Resultado::leeFila()
+{
+    const SQLHSTMT stmt = sentencia_->stmt;
+    const SQLRETURN r = SQLFetch(stmt);
+    if (r == SQL_NO_DATA) {
+        eof_ = true;
+        fila_.clear();
+        return;
+    }
+    VerificaSentencia(r, *sentencia_);
+    eof_ = false;
+    fila_.assign(nombres_.size(), QVariant());
+    for (size_t i = 0; i < nombres_.size(); ++i) {
+        const auto columna = SQLUSMALLINT(i + 1);
+        SQLLEN indicador = 0;
+        switch (tipos_[i]) {
+        case SQL_BIT:
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT: {
+            qint64 valor = 0;
+            VerificaSentencia(SQLGetData(stmt, columna, SQL_C_SBIGINT, &valor, 0, &indicador),
+                              *sentencia_);
+            if (indicador != SQL_NULL_DATA)
+                fila_[i] = QVariant::fromValue<qlonglong>(valor);
+            break;
+        }
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: {
+            double valor = 0;
+            VerificaSentencia(SQLGetData(stmt, columna, SQL_C_DOUBLE, &valor, 0, &indicador),
+                              *sentencia_);
+            if (indicador == SQL_NULL_DATA)
+                break;
+            const bool entero = (tipos_[i] == SQL_DECIMAL || tipos_[i] == SQL_NUMERIC)
+                                && escalas_[i] == 0;
+            fila_[i] = entero ? QVariant::fromValue<qlonglong>(qint64(valor)) : QVariant(valor);
+            break;
+        }
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_DATETIME: {
+            SQL_TIMESTAMP_STRUCT f{};
+            VerificaSentencia(SQLGetData(stmt, columna, SQL_C_TYPE_TIMESTAMP, &f, sizeof f,
+                                         &indicador),
+                              *sentencia_);
+            if (indicador != SQL_NULL_DATA)
+                fila_[i] = QDateTime(QDate(f.year, f.month, f.day),
+                                     QTime(f.hour, f.minute, f.second, int(f.fraction / 1000000)));
+            break;
+        }
+        default: {
+            bool nulo = false;
+            const QString texto = TextoLargo(stmt, columna, nulo);
+            if (!nulo)
+                fila_[i] = texto;
+        }
+        }
+    }
+}
+
+QVariant Resultado::campo(int indice) const
+{
+    if (eof_)
+        throw Error(numero::ObjetoCerrado, QStringLiteral("No hay fila actual"));
+    return fila_.at(size_t(indice));
+}
+
+QVariant Resultado::campo(const QString &nombre) const
+{
+    for (size_t i = 0; i < nombres_.size(); ++i)
+        if (nombres_[i].compare(nombre, Qt::CaseInsensitive) == 0)
+            return campo(int(i));
+    // The number ADO gave for a field name that the result does not hold.
+    throw Error(3265, QStringLiteral("No se encontró el campo %1 en el resultado").arg(nombre));
+}
+
+// ------------------------------------------------------- SentenciaPreparada
+
+SentenciaPreparada::SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia)
+    : sentencia_(std::move(sentencia))
+{
+}
+
+void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
+{
+    const SQLHSTMT stmt = sentencia_->stmt;
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    const auto n = size_t(valores.size());
+    textos_.assign(n, {});
+    enteros_.assign(n, 0);
+    reales_.assign(n, 0);
+    indicadores_.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant &v = valores[qsizetype(i)];
+        const auto p = SQLUSMALLINT(i + 1);
+        SQLRETURN r;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Bool:
+            enteros_[i] = v.toLongLong();
+            r = SQLBindParameter(stmt, p, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                 &enteros_[i], 0, &indicadores_[i]);
+            break;
+        case QMetaType::Double:
+            reales_[i] = v.toDouble();
+            r = SQLBindParameter(stmt, p, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                 &reales_[i], 0, &indicadores_[i]);
+            break;
+        default:
+            textos_[i] = v.toString().toStdU16String();
+            indicadores_[i] = v.isNull() ? SQL_NULL_DATA : SQLLEN(textos_[i].size() * 2);
+            r = SQLBindParameter(stmt, p, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                 std::max<SQLULEN>(textos_[i].size(), 1), 0, W(textos_[i]),
+                                 SQLLEN(textos_[i].size() * 2), &indicadores_[i]);
+        }
+        VerificaSentencia(r, *sentencia_);
+    }
+    AplicaTiempo(*sentencia_);
+    VerificaSentencia(SQLExecute(stmt), *sentencia_);
+}
+
+qint64 SentenciaPreparada::ejecuta(const QVariantList &valores)
+{
+    enlazaYEjecuta(valores);
+    const qint64 filas = FilasAfectadas(*sentencia_);
+    SQLFreeStmt(sentencia_->stmt, SQL_CLOSE);
+    return filas;
+}
+
+Resultado SentenciaPreparada::consulta(const QVariantList &valores)
+{
+    enlazaYEjecuta(valores);
+    return Resultado(sentencia_);
+}
+
+// ------------------------------------------------------------ ConexionOdbc
+
+ConexionOdbc::ConexionOdbc() = default;
+
+ConexionOdbc::~ConexionOdbc()
+{
+    cierra();
+}
+
+void ConexionOdbc::abre(const QString &textoConexion, const QString &usuario, const QString &clave)
+{
+    cierra();
+    auto entorno = std::make_shared<odbc::Entorno>();
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &entorno->env);
+    SQLSetEnvAttr(entorno->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    Verifica(SQLAllocHandle(SQL_HANDLE_DBC, entorno->env, &entorno->dbc), SQL_HANDLE_ENV,
+             entorno->env, *entorno);
+
+    QString texto = textoConexion;
+    if (!usuario.isEmpty())
+        texto += QStringLiteral(";UID=") + EntreLlaves(usuario);
+    if (!clave.isEmpty())
+        texto += QStringLiteral(";PWD=") + EntreLlaves(clave);
+    std::u16string entrada = texto.toStdU16String();
+    SQLWCHAR salida[1024];
+    SQLSMALLINT largo = 0;
+    Verifica(SQLDriverConnectW(entorno->dbc, nullptr, W(entrada), SQLSMALLINT(entrada.size()), salida,
+                               SQLSMALLINT(std::size(salida)), &largo, SQL_DRIVER_NOPROMPT),
+             SQL_HANDLE_DBC, entorno->dbc, *entorno);
+    entorno->conectado = true;
+
+    SQLWCHAR nombre[256] = {};
+    SQLSMALLINT bytes = 0;
+    if (SQL_SUCCEEDED(SQLGetInfoW(entorno->dbc, SQL_DBMS_NAME, nombre, sizeof nombre, &bytes)))
+        entorno->nombreDbms = Q(nombre, std::min<qsizetype>(bytes / 2, std::size(nombre) - 1));
+    entorno->motor = MotorDeNombre(entorno->nombreDbms);
+    entorno->tiempoComando = tiempoComando_;
+
+    entorno_ = std::move(entorno);
+    nombreDbms_ = entorno_->nombreDbms;
+    motor_ = entorno_->motor;
+    abierta_ = true;
+}
+
+void ConexionOdbc::cierra()
+{
+    preparadas_.clear();
+    entorno_.reset();
+    abierta_ = false;
+    enTransaccion_ = false;
+}
+
+QString ConexionOdbc::nombreDbms()
+{
+    if (!abierta_)
+        throw Error(numero::ObjetoCerrado, QStringLiteral("La conexión está cerrada"));
+    return nombreDbms_;
+}
+
+std::shared_ptr<odbc::Sentencia> ConexionOdbc::nuevaSentencia()
+{
+    if (!abierta_)
+        throw Error(numero::ObjetoCerrado, QStringLiteral("La conexión está cerrada"));
+    entorno_->tiempoComando = tiempoComando_;
+    auto s = std::make_shared<odbc::Sentencia>();
+    s->entorno = entorno_;
+    Verifica(SQLAllocHandle(SQL_HANDLE_STMT, entorno_->dbc, &s->stmt), SQL_HANDLE_DBC,
+             entorno_->dbc, *entorno_);
+    return s;
+}
+
+Resultado ConexionOdbc::consulta(const QString &sql)
+{
+    auto s = nuevaSentencia();
+    std::u16string texto = sql.toStdU16String();
+    AplicaTiempo(*s);
+    VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s);
+    return Resultado(std::move(s));
+}
+
+qint64 ConexionOdbc::ejecuta(const QString &sql)
+{
+    auto s = nuevaSentencia();
+    std::u16string texto = sql.toStdU16String();
+    AplicaTiempo(*s);
+    VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s);
+    return FilasAfectadas(*s);
+}
+
+SentenciaPreparada &ConexionOdbc::prepara(const QString &plantilla)
+{
+    if (auto encontrada = preparadas_.value(plantilla))
+        return *encontrada;
+    auto s = nuevaSentencia();
+    std::u16string texto = plantilla.toStdU16String();
+    VerificaSentencia(SQLPrepareW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s);
+    auto preparada = std::make_shared<SentenciaPreparada>(std::move(s));
+    preparadas_.insert(plantilla, preparada);
+    return *preparada;
+}
+
+void ConexionOdbc::iniciaTransaccion()
+{
+    if (!abierta_)
+        throw Error(numero::ObjetoCerrado, QStringLiteral("La conexión está cerrada"));
+    Verifica(SQLSetConnectAttr(entorno_->dbc, SQL_ATTR_AUTOCOMMIT,
+                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+             SQL_HANDLE_DBC, entorno_->dbc, *entorno_);
+    enTransaccion_ = true;
+}
+
+void ConexionOdbc::terminaTransaccion(bool confirmar)
+{
+    if (!enTransaccion_)
+        return;
+    enTransaccion_ = false;
+    const SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, confirmar ? SQL_COMMIT : SQL_ROLLBACK);
+    SQLSetConnectAttr(entorno_->dbc, SQL_ATTR_AUTOCOMMIT,
+                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    Verifica(r, SQL_HANDLE_DBC, entorno_->dbc, *entorno_);
+}
+
+void ConexionOdbc::confirma()
+{
+    terminaTransaccion(true);
+}
+
+void ConexionOdbc::deshace()
+{
+    terminaTransaccion(false);
+}
+
+QString ConexionOdbc::DescripcionControlador(const QString &dataSource)
+{
+    const QByteArray nombre = dataSource.toUtf8();
+    char descripcion[1024] = {};
+    SQLGetPrivateProfileString("ODBC Data Sources", nombre.constData(), "", descripcion,
+                               sizeof descripcion, "ODBC.INI");
+    if (descripcion[0] == '\0')
+        SQLGetPrivateProfileString(nombre.constData(), "Driver", "", descripcion,
+                                   sizeof descripcion, "ODBC.INI");
+    return QString::fromUtf8(descripcion);
+}
+
+} // namespace kelvora

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "db/Error.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+namespace kelvora {
+
+namespace odbc {
+struct Entorno;
+struct Sentencia;
+} // namespace odbc
+
+// A forward-only result: positioned on the first row after the query, read by
+// column name without regard to letter case, as the original recordsets were.
+class Resultado {
+public:
+    explicit Resultado(std::shared_ptr<odbc::Sentencia> sentencia);
+    ~Resultado();
+    Resultado(Resultado &&) noexcept;
+    Resultado &operator=(Resultado &&) noexcept;
+
+    bool eof() const { return eof_; }
+    void mueveSiguiente();
+    int numeroCampos() const { return static_cast<int>(nombres_.size()); }
+    const QString &nombreCampo(int indice) const { return nombres_[indice]; }
+    QVariant campo(int indice) const;
+    QVariant campo(const QString &nombre) const;
+
+private:
+    void leeFila();
+
+    std::shared_ptr<odbc::Sentencia> sentencia_;
+    std::vector<QString> nombres_;
+    std::vector<short> tipos_;
+    std::vector<short> escalas_;
+    std::vector<QVariant> fila_;
+    bool eof_ = true;
+};
+
+// A statement prepared once and run many times with bound values. Values are
+// never pasted into the text, so data cannot change what the statement does.
+class SentenciaPreparada {
+public:
+    explicit SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia);
+
+    qint64 ejecuta(const QVariantList &valores);
+    Resultado consulta(const QVariantList &valores);
+
+private:
+    void enlazaYEjecuta(const QVariantList &valores);
+
+    std::shared_ptr<odbc::Sentencia> sentencia_;
+    std::vector<std::u16string> textos_;
+    std::vector<qint64> enteros_;
+    std::vector<double> reales_;
+    std::vector<long> indicadores_;
+};
+
+// One ODBC connection: the program's cnnBD.
+class ConexionOdbc {
+public:
+    ConexionOdbc();
+    ~ConexionOdbc();
+    ConexionOdbc(const ConexionOdbc &) = delete;
+    ConexionOdbc &operator=(const ConexionOdbc &) = delete;
+
+    // Opens with a connection text such as "DSN=Tervion"; user and password are
+    // added only when given. Throws Error.
+    void abre(const QString &textoConexion, const QString &usuario, const QString &clave);
+    void cierra();
+    bool abierta() const { return abierta_; }
+
+    // Time-out in seconds of every later statement; 0 waits for ever.
+    void fijaTiempoComando(qint32 segundos) { tiempoComando_ = segundos; }
+    qint32 tiempoComando() const { return tiempoComando_; }
+
+    // The engine's own product name ("DBMS Name").
+    QString nombreDbms();
+    Motor motor() const { return motor_; }
+
+    Resultado consulta(const QString &sql);
+    qint64 ejecuta(const QString &sql);
+    // Prepared once per statement template and kept for the connection's life.
+    SentenciaPreparada &prepara(const QString &plantilla);
+
+    void iniciaTransaccion();
+    void confirma();
+    void deshace();
+    bool enTransaccion() const { return enTransaccion_; }
+
+    // Driver description of a data source from the ODBC installer's files:
+    // its entry under "ODBC Data Sources", else its own Driver key.
+    static QString DescripcionControlador(const QString &dataSource);
+
+private:
+    std::shared_ptr<odbc::Sentencia> nuevaSentencia();
+    void terminaTransaccion(bool confirmar);
+
+    std::shared_ptr<odbc::Entorno> entorno_;
+    bool abierta_ = false;
+    bool enTransaccion_ = false;
+    qint32 tiempoComando_ = 30;
+    Motor motor_ = Motor::Otro;
+    QString nombreDbms_;
+    QHash<QString, std::shared_ptr<SentenciaPreparada>> preparadas_;
+};
+
+} // namespace kelvora

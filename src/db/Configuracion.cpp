@@ -1,0 +1,127 @@
+#include "db/Configuracion.h"
+
+#include "db/ArchivoIni.h"
+#include "db/Contexto.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace kelvora {
+
+namespace {
+
+constexpr int kBufferPerfil = 80;
+const QString kMarcaFaltante = QStringLiteral("BAD;");
+
+// The stored value up to its first semicolon, trimmed; nothing when the value
+// has no semicolon within the part that the buffer holds.
+std::optional<QString> AntesDelPuntoYComa(const QString &valor)
+{
+    const qsizetype puntoYComa = valor.indexOf(u';');
+    if (puntoYComa < 0)
+        return std::nullopt;
+    return valor.left(puntoYComa).trimmed();
+}
+
+// A text setting: empty when missing, marked "BAD" or without a semicolon.
+QString LeeTexto(const QString &archivo, const QString &seccion, const QString &clave)
+{
+    const auto valor = AntesDelPuntoYComa(
+        LeePerfil(archivo, seccion, clave, kMarcaFaltante, kBufferPerfil));
+    if (!valor || *valor == u"BAD")
+        return {};
+    return *valor;
+}
+
+// Whole number of a numeric text (blanks around it, a decimal point and an
+// exponent allowed), rounded half to even; stored only when it fits in 32 bits.
+enum class Numero { NoEsNumero, FueraDeRango, Valido };
+
+Numero ConvierteNumero(const QString &texto, qint32 &resultado)
+{
+    static const QRegularExpression numero(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    if (!numero.match(texto).hasMatch())
+        return Numero::NoEsNumero;
+    const double valor = std::rint(texto.trimmed().toDouble());
+    if (!(valor >= std::numeric_limits<qint32>::min() && valor <= std::numeric_limits<qint32>::max()))
+        return Numero::FueraDeRango;
+    resultado = qint32(valor);
+    return Numero::Valido;
+}
+
+} // namespace
+
+QString QuitaNulos(const QString &texto)
+{
+    const qsizetype nulo = texto.indexOf(QChar(u'\0'));
+    return nulo < 0 ? texto : texto.left(nulo);
+}
+
+void AgregaSeparador(QString &texto)
+{
+    const QString recortado = texto.trimmed();
+    if (recortado.endsWith(u'/') || recortado.endsWith(u'\\'))
+        return;
+    while (!texto.isEmpty() && texto.back().isSpace())
+        texto.chop(1);
+    texto += QDir::separator();
+}
+
+QString DirectorioSistema()
+{
+#ifdef Q_OS_WIN
+    wchar_t buffer[255];
+    const UINT largo = GetSystemDirectoryW(buffer, 255);
+    if (largo == 0)
+        return {};
+    QString directorio = QuitaNulos(QString::fromWCharArray(buffer, int(largo)));
+#else
+    QString directorio = qEnvironmentVariable("TERVION_SYSTEM_DIR");
+    if (directorio.trimmed().isEmpty())
+        directorio = QStringLiteral("/etc");
+#endif
+    AgregaSeparador(directorio);
+    return directorio;
+}
+
+void LeeConfiguracion(Contexto &ctx)
+{
+    const QString archivo = DirectorioSistema() + kArchivoConfiguracion;
+
+    ctx.strUsuarioBD = LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("UserNameBD"));
+    ctx.strClaveBD = LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("PasswordBD"));
+
+    const QString tiempo =
+        LeePerfil(archivo, QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"), kMarcaFaltante,
+                  kBufferPerfil);
+    // A number too large for 32 bits fails to convert and leaves the value as it was.
+    if (ConvierteNumero(AntesDelPuntoYComa(tiempo).value_or(tiempo), ctx.lngTiempoConsulta)
+        == Numero::NoEsNumero) {
+        EscribePerfil(archivo, QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"),
+                      QStringLiteral("60;"));
+        ctx.lngTiempoConsulta = 60;
+    }
+
+    ctx.strNombreBD = LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("DBName"));
+    ctx.strCodCiudad = LeeTexto(archivo, QStringLiteral("Main"), QStringLiteral("CodCiudad"));
+
+    // The Access passwords: settings of their own, with the values that the
+    // family's Access databases have always used as defaults.
+    const QString accesoPrincipal =
+        LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("AccessPassword"));
+    const QString accesoAlterna =
+        LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("AccessPasswordAlt"));
+    ctx.strClaveAccess = accesoPrincipal.isEmpty() ? QStringLiteral("912.604.385-7") : accesoPrincipal;
+    ctx.strClaveAccessAlterna =
+        accesoAlterna.isEmpty() ? QStringLiteral("48KdeRWuTaLoiMEpYa3") : accesoAlterna;
+}
+
+} // namespace kelvora

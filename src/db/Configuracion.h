@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace kelvora {
+
+struct Contexto;
+
+// Name of the family's settings file in the system folder.
+inline const QString kArchivoConfiguracion = QStringLiteral("Tervion.INI");
+
+// Reads the five settings (and the Access passwords) into the context.
+// Never reports a failure; a missing or non-numeric time-out is written back
+// as "60;".
+void LeeConfiguracion(Contexto &ctx);
+
+// The folder that holds the family's settings file, with a trailing
+// separator: $TERVION_SYSTEM_DIR, else /etc (the system folder on Windows).
+QString DirectorioSistema();
+
+// The text up to its first NUL character.
+QString QuitaNulos(const QString &texto);
+
+// Appends the folder separator when the text, trimmed, ends in neither
+// separator; trailing blanks go first.
+void AgregaSeparador(QString &texto);
+
+} // namespace kelvora

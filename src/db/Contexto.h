@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/ConexionOdbc.h"
+#include "db/Pantalla.h"
+#include "db/Utilidades.h"
+
+#include <QString>
+#include <memory>
+
+namespace kelvora {
+
+// Program-wide state, passed by reference to every routine. A test builds
+// its own.
+struct Contexto {
+    explicit Contexto(Pantalla &pantalla) : pantalla(pantalla) {}
+
+    Pantalla &pantalla;
+
+    std::unique_ptr<ConexionOdbc> cnnBD = std::make_unique<ConexionOdbc>();
+    bool blnEsAccess = false;
+
+    // Settings read by LeeConfiguracion.
+    QString strUsuarioBD;
+    QString strClaveBD;
+    qint32 lngTiempoConsulta = 0;
+    QString strNombreBD;
+    QString strCodCiudad;
+    QString strClaveAccess;
+    QString strClaveAccessAlterna;
+
+    QString strMunicipioUsuario;
+    QString strRutaAplicacion;
+    qint16 intIntentos = 0;
+
+    // The common-services component, created on first use.
+    clsUtilidades &utilidades();
+
+private:
+    std::unique_ptr<clsUtilidades> utilidades_;
+};
+
+} // namespace kelvora

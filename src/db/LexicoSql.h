@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace kelvora {
+
+// One piece of a statement text. Joining the texts of all pieces gives the
+// statement back unchanged, so rewriters only touch what they change.
+struct Pieza {
+    enum class Tipo { Espacio, Palabra, Corchetes, Cadena, Numero, Simbolo, Comentario };
+    Tipo tipo;
+    QString texto;
+
+    bool es(Tipo t) const { return tipo == t; }
+    // A word or symbol equal to `texto` without regard to letter case.
+    bool es(QStringView otro) const;
+    // The name it stands for: a word, or a bracketed name without brackets.
+    QString nombre() const;
+};
+
+using Piezas = QList<Pieza>;
+
+Piezas Trocea(const QString &sql);
+QString Une(const Piezas &piezas);
+
+// Index of the next piece that is not blank or comment, from `desde` on;
+// the size of the list when there is none.
+qsizetype Siguiente(const Piezas &piezas, qsizetype desde);
+// Index of the parenthesis that closes the one at `abre`; -1 when unbalanced.
+qsizetype Cierre(const Piezas &piezas, qsizetype abre);
+// The arguments between the parentheses at `abre` and `cierra`, split at
+// top-level commas, each as its own pieces.
+QList<Piezas> Argumentos(const Piezas &piezas, qsizetype abre, qsizetype cierra);
+
+} // namespace kelvora

@@ -1,0 +1,76 @@
+#include "db/Utilidades.h"
+
+#include "db/Contexto.h"
+
+#include <QCryptographicHash>
+
+namespace kelvora {
+
+clsUtilidades &Contexto::utilidades()
+{
+    if (!utilidades_)
+        utilidades_ = std::make_unique<clsUtilidades>(pantalla);
+    return *utilidades_;
+}
+
+bool clsUtilidades::ManejaError(qint32 numero, const QString &descripcion)
+{
+    const QString texto = QStringLiteral("Se produjo el error número %1:\n%2\n\n"
+                                         "¿Desea terminar la aplicación?")
+                              .arg(numero)
+                              .arg(descripcion);
+    return pantalla_.preguntaError(numero, descripcion, texto);
+}
+
+// Two characters per input character: the character's code (Latin-1, '?' for
+// anything beyond it) mixed by exclusive-or with 0x5A plus seven times its
+// position plus the code of the key's character at that position (the key
+// repeats; an empty key adds nothing), written as two upper-case hex digits.
+// Example: CodificaClave("ABC", "") = "1B1F2D".
+QString clsUtilidades::CodificaClave(const QString &texto, const QString &clave)
+{
+    QString codigo;
+    codigo.reserve(texto.size() * 2);
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto[i].unicode() <= 0xFF ? texto[i].unicode() : u'?';
+        const char16_t k = clave.isEmpty() ? 0 : clave[i % clave.size()].unicode() & 0xFF;
+        const int mezcla = (c ^ (0x5A + 7 * int(i) + k)) & 0xFF;
+        codigo += QStringLiteral("%1").arg(mezcla, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return codigo;
+}
+
+// The SHA-256 digest of the text's UTF-8 bytes in 64 upper-case hex digits;
+// with distingueMayusculas false the text is put in capitals first, so that
+// letter case does not count.
+QString clsUtilidades::EncriptaClave(const QString &texto, bool distingueMayusculas)
+{
+    const QString fuente = distingueMayusculas ? texto : texto.toUpper();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(fuente.toUtf8(), QCryptographicHash::Sha256).toHex().toUpper());
+}
+
+bool clsUtilidades::Inicializa()
+{
+    traducciones_.clear();
+    return true;
+}
+
+QString clsUtilidades::TraduceSQL(const QString &sql)
+{
+    auto encontrada = traducciones_.constFind(sql);
+    if (encontrada != traducciones_.constEnd())
+        return *encontrada;
+    const QString traducida = TraduceSqlAccess(sql);
+    traducciones_.insert(sql, traducida);
+    return traducida;
+}
+
+QString AdaptaSQL(Contexto &ctx, const QString &sql)
+{
+    if (!ctx.blnEsAccess)
+        return sql;
+    return ctx.utilidades().TraduceSQL(sql);
+}
+
+} // namespace kelvora

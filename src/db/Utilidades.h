@@ -1,0 +1,40 @@
+#pragma once
+
+#include "db/Pantalla.h"
+
+#include <QHash>
+#include <QString>
+
+namespace kelvora {
+
+struct Contexto;
+
+// The family's common-services component: error question, password
+// encodings and the translation of statements into the Access dialect.
+class clsUtilidades {
+public:
+    explicit clsUtilidades(Pantalla &pantalla) : pantalla_(pantalla) {}
+
+    // Shows the error's number and description and asks whether to end the
+    // application; true is yes.
+    bool ManejaError(qint32 numero, const QString &descripcion);
+    static QString CodificaClave(const QString &texto, const QString &clave);
+    static QString EncriptaClave(const QString &texto, bool distingueMayusculas);
+    // Starts the component afresh: forgets the statement translations.
+    bool Inicializa();
+    // The statement rewritten from the SQL Server dialect into the Access one.
+    QString TraduceSQL(const QString &sql);
+
+private:
+    Pantalla &pantalla_;
+    QHash<QString, QString> traducciones_;
+};
+
+// The statement as the connected engine needs it: unchanged, or translated
+// into the Access dialect when the engine is Access.
+QString AdaptaSQL(Contexto &ctx, const QString &sql);
+
+// The Access translation of one statement; clsUtilidades caches its answers.
+QString TraduceSqlAccess(const QString &sql);
+
+} // namespace kelvora
