@@ -107,9 +107,8 @@ bool EscribePerfil(const QString &archivo, const QString &seccion, const QString
                    const QString &valor)
 {
     QByteArray contenido;
-    {
-        QFile file(archivo);
-        if (file.exists() && !file.open(QIODevice::ReadOnly))
+    if (QFile file(archivo); file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
             return false;
         contenido = file.readAll();
     }

@@ -26,7 +26,7 @@ bool clsUtilidades::ManejaError(qint32 numero, const QString &descripcion)
 // anything beyond it) mixed by exclusive-or with 0x5A plus seven times its
 // position plus the code of the key's character at that position (the key
 // repeats; an empty key adds nothing), written as two upper-case hex digits.
-// Example: CodificaClave("ABC", "") = "1B1F2D".
+// Example: CodificaClave("ABC", "") = "1B232B".
 QString clsUtilidades::CodificaClave(const QString &texto, const QString &clave)
 {
     QString codigo;

@@ -1,0 +1,188 @@
+#include "db/ConectaBaseDatos.h"
+#include "engine/EntornoOdbc.h"
+
+using namespace kelvora;
+using namespace kelvora::prueba;
+
+namespace {
+
+const QString kUsuarioInvalido = QStringLiteral(
+    "El usuario  o la contraseña de conexión a la base de datos no son válidos");
+
+class Conexion : public EnMotor {};
+
+TEST_P(Conexion, AbreConLosAjustesFijaElTiempoYDetectaElMotor)
+{
+    Instalacion instalacion(ajustesAdministrador());
+    Contexto &ctx = instalacion.ctx;
+    ctx.blnEsAccess = true;
+
+    ASSERT_TRUE(ConectaBaseDatos(ctx, QString(), QString()));
+    EXPECT_TRUE(ctx.cnnBD->abierta());
+    EXPECT_EQ(ctx.cnnBD->tiempoComando(), 45);
+    EXPECT_FALSE(ctx.blnEsAccess);
+    EXPECT_EQ(ctx.cnnBD->motor(), esPostgres() ? Motor::PostgreSQL : Motor::SQLite);
+    EXPECT_TRUE(instalacion.pantalla.mensajes.isEmpty());
+    EXPECT_EQ(instalacion.pantalla.puntero(), Puntero::Normal);
+    // The connection answers statements.
+    EXPECT_FALSE(ctx.cnnBD->consulta(QStringLiteral("SELECT 1 AS uno")).eof());
+}
+
+TEST_P(Conexion, TextoConAcentosIdaYVuelta)
+{
+    const QString texto = QStringLiteral("Ñandú pingüino ÁÉÍÓÚ ñ O'Neill");
+    cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_texto"));
+    cnn.ejecuta(QStringLiteral("CREATE TABLE prueba_texto (id int, nombre varchar(60))"));
+    // In the statement text, and as a bound value.
+    cnn.ejecuta(QStringLiteral("INSERT INTO prueba_texto VALUES (1, 'Ñandú pingüino ÁÉÍÓÚ ñ O''Neill')"));
+    EXPECT_EQ(cnn.prepara(QStringLiteral("INSERT INTO prueba_texto VALUES (?, ?)"))
+                  .ejecuta({2, texto}),
+              1);
+
+    Resultado filas = cnn.consulta(QStringLiteral("SELECT ID, Nombre FROM prueba_texto ORDER BY id"));
+    for (int id : {1, 2}) {
+        ASSERT_FALSE(filas.eof());
+        EXPECT_EQ(filas.campo(QStringLiteral("id")).toInt(), id);
+        EXPECT_EQ(filas.campo(QStringLiteral("NOMBRE")).toString(), texto);
+        filas.mueveSiguiente();
+    }
+    EXPECT_TRUE(filas.eof());
+
+    Resultado busqueda = cnn.prepara(QStringLiteral("SELECT id FROM prueba_texto WHERE nombre = ?"))
+                             .consulta({texto});
+    EXPECT_FALSE(busqueda.eof());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Conexion, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// ------------------------------------------------------- failure messages
+
+enum class Rutina { ConectaBaseDatos, ConectaDB };
+
+struct CasoFalla {
+    const char *nombre;
+    Rutina rutina;
+    QString dataSource;
+    bool necesitaPostgres;
+    QString usuario, clave; // the caller's; the settings hold the right ones
+    QString mensaje;
+};
+
+bool Conecta(Rutina rutina, Contexto &ctx, const QString &usuario, const QString &clave)
+{
+    if (rutina == Rutina::ConectaBaseDatos)
+        return ConectaBaseDatos(ctx, usuario, clave);
+    bool conectado = true;
+    ConectaDB(ctx, usuario, clave, conectado);
+    return conectado;
+}
+
+// The login roles that the credential tests open with; the Access role has
+// the second Access password.
+void PreparaRoles()
+{
+    ConexionOdbc cnn;
+    cnn.abre(QStringLiteral("DSN=") + kDsnPostgres, UsuarioPostgres(), ClavePostgres());
+    for (const char *sql :
+         {"DROP ROLE IF EXISTS kelvora_login", "CREATE ROLE kelvora_login LOGIN PASSWORD 'CLAVE1'",
+          "DROP ROLE IF EXISTS kelvora_access",
+          "CREATE ROLE kelvora_access LOGIN PASSWORD '48KdeRWuTaLoiMEpYa3'"})
+        cnn.ejecuta(QString::fromUtf8(sql));
+}
+
+class FallaDeConexion : public ::testing::TestWithParam<CasoFalla> {};
+
+TEST_P(FallaDeConexion, MuestraSuMensajeYNoQuedaAbierta)
+{
+    const CasoFalla &caso = GetParam();
+    if (caso.necesitaPostgres) {
+        if (!HayPostgres())
+            GTEST_SKIP() << "sin servidor PostgreSQL";
+        PreparaRoles();
+    }
+    Instalacion instalacion(AjustesPara(caso.dataSource, UsuarioPostgres(), ClavePostgres()));
+    Contexto &ctx = instalacion.ctx;
+
+    EXPECT_FALSE(Conecta(caso.rutina, ctx, caso.usuario, caso.clave));
+    EXPECT_FALSE(ctx.cnnBD->abierta());
+    EXPECT_FALSE(ctx.blnEsAccess);
+    ASSERT_EQ(instalacion.pantalla.mensajes.size(), 1);
+    const auto &mensaje = instalacion.pantalla.mensajes[0];
+    EXPECT_EQ(mensaje.texto, caso.mensaje);
+    EXPECT_EQ(mensaje.titulo, u"Kelvora");
+    EXPECT_EQ(mensaje.icono, Icono::Critico);
+    EXPECT_EQ(mensaje.botones, Botones::Aceptar);
+    EXPECT_EQ(instalacion.pantalla.puntero(), Puntero::Normal);
+}
+
+const CasoFalla kFallas[] = {
+    {"SinDataSource", Rutina::ConectaBaseDatos, "", false, "", "",
+     "CUATRO-La base de datos no se encuentra configurada correctamente."},
+    {"SinDataSourceEnConectaDB", Rutina::ConectaDB, "", false, "", "",
+     "TRES-La base de datos no se encuentra configurada correctamente."},
+    {"ClaveErradaConUsuario", Rutina::ConectaBaseDatos, kDsnPostgres, true, "kelvora_login",
+     "otra", kUsuarioInvalido},
+    {"ClaveErradaConUsuarioEnConectaDB", Rutina::ConectaDB, kDsnPostgres, true, "kelvora_login",
+     "otra", kUsuarioInvalido},
+    {"ServidorSinRespuesta", Rutina::ConectaBaseDatos, kDsnTdsCerrado, false, "", "",
+     "TRES La base de datos no se encuentra configurada correctamente."},
+    {"ServidorSinRespuestaEnConectaDB", Rutina::ConectaDB, kDsnTdsCerrado, false, "sa", "x",
+     "No se ha obtenido respuesta del servidor de base de datos"},
+    {"DataSourceInexistente", Rutina::ConectaBaseDatos, "NoDefinido", false, "", "",
+     "TRES La base de datos no se encuentra configurada correctamente."},
+    // Access takes no user: a refused password is not a refused login.
+    {"AccessSoloConLaPrimeraClaveEnConectaDB", Rutina::ConectaDB, kDsnAccessEnPostgres, true, "",
+     "", "DOS-La base de datos no se encuentra configurada correctamente."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, FallaDeConexion, ::testing::ValuesIn(kFallas),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+// ------------------------------------------- credentials per engine kind
+
+class Credenciales : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HayPostgres())
+            GTEST_SKIP() << "sin servidor PostgreSQL";
+        PreparaRoles();
+    }
+};
+
+TEST_F(Credenciales, ElUsuarioDelLlamadorVaRecortadoYLaClaveEnMayusculas)
+{
+    Instalacion instalacion(AjustesPara(kDsnPostgres, QStringLiteral("nadie"), QStringLiteral("x")));
+    ASSERT_TRUE(ConectaBaseDatos(instalacion.ctx, QStringLiteral(" kelvora_login "),
+                                 QStringLiteral(" clave1 ")));
+    EXPECT_EQ(instalacion.ctx.cnnBD->consulta(QStringLiteral("SELECT current_user AS u"))
+                  .campo(QStringLiteral("u"))
+                  .toString(),
+              u"kelvora_login");
+}
+
+TEST_F(Credenciales, OracleUsaSiempreLosAjustes)
+{
+    Instalacion instalacion(AjustesPara(kDsnOracleEnPostgres, UsuarioPostgres(), ClavePostgres()));
+    EXPECT_TRUE(ConectaBaseDatos(instalacion.ctx, QStringLiteral("kelvora_login"),
+                                 QStringLiteral("mala")));
+    EXPECT_TRUE(instalacion.pantalla.mensajes.isEmpty());
+}
+
+TEST_F(Credenciales, AccessAbreConLaSegundaClaveSinMensaje)
+{
+    Instalacion instalacion(AjustesPara(kDsnAccessEnPostgres, QStringLiteral("nadie"),
+                                        QStringLiteral("x")));
+    ASSERT_TRUE(ConectaBaseDatos(instalacion.ctx, QStringLiteral("kelvora_login"),
+                                 QStringLiteral("CLAVE1")));
+    EXPECT_TRUE(instalacion.pantalla.mensajes.isEmpty());
+    EXPECT_EQ(instalacion.ctx.cnnBD->consulta(QStringLiteral("SELECT current_user AS u"))
+                  .campo(QStringLiteral("u"))
+                  .toString(),
+              u"kelvora_access");
+    // The engine names itself PostgreSQL, so the Access dialect is not chosen.
+    EXPECT_FALSE(instalacion.ctx.blnEsAccess);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "engine/EntornoOdbc.h"
+
+#include "db/Configuracion.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kelvora::prueba {
+
+namespace {
+
+QString Entorno(const char *nombre)
+{
+    return qEnvironmentVariable(nombre);
+}
+
+// A loopback port that nothing listens on: bound once, then released.
+int PuertoCerrado()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr *>(&dir), sizeof dir);
+    socklen_t largo = sizeof dir;
+    getsockname(s, reinterpret_cast<sockaddr *>(&dir), &largo);
+    close(s);
+    return ntohs(dir.sin_port);
+}
+
+// Only the SQLite source and the two disguised PostgreSQL ones are listed
+// under "ODBC Data Sources"; the others are found through their Driver key.
+QByteArray OdbcIni(const QString &carpeta)
+{
+    const QString pg = QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\n"
+                                      "Database=%2\n")
+                           .arg(Entorno("KELVORA_PG_PORT"), Entorno("KELVORA_PG_DB"));
+    return QStringLiteral("[ODBC Data Sources]\n"
+                          "KelvoraSQLite = SQLite3 ODBC Driver\n"
+                          "KelvoraAccessPG = Microsoft Access Driver (*.mdb, *.accdb)\n"
+                          "KelvoraOraclePG = Oracle in OraClient19Home1\n\n"
+                          "[KelvoraSQLite]\nDriver=SQLite3\nDatabase=%1/kelvora.db\n\n"
+                          "[KelvoraPG]\n%2\n"
+                          "[KelvoraAccessPG]\n%2Username=kelvora_access\n\n"
+                          "[KelvoraOraclePG]\n%2\n"
+                          "[KelvoraTDS]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=%3\nTDS_Version=7.4\n")
+        .arg(carpeta, pg)
+        .arg(PuertoCerrado())
+        .toUtf8();
+}
+
+} // namespace
+
+bool HayPostgres()
+{
+    return !Entorno("KELVORA_PG_PORT").isEmpty();
+}
+
+QString UsuarioPostgres()
+{
+    return Entorno("KELVORA_PG_USER");
+}
+
+QString ClavePostgres()
+{
+    return Entorno("KELVORA_PG_PASSWORD");
+}
+
+Instalacion::Instalacion(const QByteArray &tervionIni)
+{
+    carpeta_.escribe(kArchivoConfiguracion, tervionIni);
+    qputenv("TERVION_SYSTEM_DIR", carpeta_.ruta().toUtf8());
+    LeeConfiguracion(ctx);
+}
+
+QByteArray AjustesPara(const QString &dsn, const QString &usuario, const QString &clave, int tiempo)
+{
+    return QStringLiteral("[ODBC]\nUserNameBD=%1;\nPasswordBD=%2;\nQueryTimeout=%3;\nDBName=%4;\n"
+                          "[Main]\nCodCiudad=05001;\n")
+        .arg(usuario, clave)
+        .arg(tiempo)
+        .arg(dsn)
+        .toUtf8();
+}
+
+void EnMotor::SetUp()
+{
+    if (esPostgres() && !HayPostgres())
+        GTEST_SKIP() << "sin servidor PostgreSQL (KELVORA_PG_PORT); scripts/test.sh lo inicia";
+    cnn.abre(QStringLiteral("DSN=") + dsn(), esPostgres() ? UsuarioPostgres() : QString(),
+             esPostgres() ? ClavePostgres() : QString());
+}
+
+bool EnMotor::esPostgres() const
+{
+    return QLatin1String(GetParam()) == QLatin1String("PostgreSQL");
+}
+
+QString EnMotor::dsn() const
+{
+    return esPostgres() ? kDsnPostgres : kDsnSQLite;
+}
+
+QByteArray EnMotor::ajustesAdministrador() const
+{
+    return esPostgres() ? AjustesPara(dsn(), UsuarioPostgres(), ClavePostgres(), 45)
+                        : AjustesPara(dsn(), QString(), QString(), 45);
+}
+
+} // namespace kelvora::prueba
+
+int main(int argc, char **argv)
+{
+    QCoreApplication aplicacion(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    // The data sources live in a private odbc.ini for the whole run.
+    QTemporaryDir carpeta;
+    QFile odbcIni(carpeta.filePath(QStringLiteral("odbc.ini")));
+    if (!odbcIni.open(QIODevice::WriteOnly)
+        || odbcIni.write(kelvora::prueba::OdbcIni(carpeta.path())) < 0)
+        return 2;
+    odbcIni.close();
+    qputenv("ODBCINI", odbcIni.fileName().toUtf8());
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/Contexto.h"
+#include "support/PantallaGrabadora.h"
+#include "support/Temporal.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kelvora::prueba {
+
+// Data sources of the odbc.ini that the test program writes at start-up.
+inline const QString kDsnSQLite = QStringLiteral("KelvoraSQLite");
+inline const QString kDsnPostgres = QStringLiteral("KelvoraPG");
+inline const QString kDsnTdsCerrado = QStringLiteral("KelvoraTDS");
+inline const QString kDsnAccessEnPostgres = QStringLiteral("KelvoraAccessPG");
+inline const QString kDsnOracleEnPostgres = QStringLiteral("KelvoraOraclePG");
+
+bool HayPostgres();
+QString UsuarioPostgres();
+QString ClavePostgres();
+
+// Tervion.INI in a folder of its own, read into a fresh context.
+class Instalacion {
+public:
+    explicit Instalacion(const QByteArray &tervionIni);
+
+private:
+    CarpetaTemporal carpeta_;
+
+public:
+    PantallaGrabadora pantalla;
+    Contexto ctx{pantalla};
+};
+
+// The settings file for a data source with the given settings' credentials.
+QByteArray AjustesPara(const QString &dsn, const QString &usuario = {}, const QString &clave = {},
+                       int tiempo = 60);
+
+// A test body that runs once on SQLite and once on PostgreSQL with an open
+// administrator connection.
+class EnMotor : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override;
+    bool esPostgres() const;
+    QString dsn() const;
+    QByteArray ajustesAdministrador() const;
+
+    ConexionOdbc cnn;
+};
+
+} // namespace kelvora::prueba

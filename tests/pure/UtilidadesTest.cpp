@@ -1,0 +1,91 @@
+#include "db/Contexto.h"
+#include "db/Error.h"
+#include "db/Utilidades.h"
+#include "support/PantallaGrabadora.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+
+namespace {
+
+TEST(CodificaClave, DosCaracteresPorCaracterYLaClaveCuenta)
+{
+    EXPECT_EQ(clsUtilidades::CodificaClave(QStringLiteral("ABC"), QString()), u"1B232B");
+    EXPECT_EQ(clsUtilidades::CodificaClave(QStringLiteral("ñandú"), QString()).size(), 10);
+    EXPECT_EQ(clsUtilidades::CodificaClave(QString(), QString()), u"");
+    EXPECT_NE(clsUtilidades::CodificaClave(QStringLiteral("ABC"), QStringLiteral("k")),
+              clsUtilidades::CodificaClave(QStringLiteral("ABC"), QString()));
+    // The same character at another position codes differently.
+    const QString aa = clsUtilidades::CodificaClave(QStringLiteral("AA"), QString());
+    EXPECT_NE(aa.left(2), aa.mid(2));
+}
+
+TEST(EncriptaClave, ResumenYMayusculasSegunElModo)
+{
+    const QString clave = clsUtilidades::EncriptaClave(QStringLiteral("abc"), true);
+    EXPECT_EQ(clave, u"BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+    EXPECT_NE(clave, clsUtilidades::EncriptaClave(QStringLiteral("ABC"), true));
+    EXPECT_EQ(clsUtilidades::EncriptaClave(QStringLiteral("abc"), false),
+              clsUtilidades::EncriptaClave(QStringLiteral("ABC"), true));
+}
+
+TEST(ManejaError, PreguntaConNumeroYDescripcionYDevuelveLaRespuesta)
+{
+    PantallaGrabadora pantalla;
+    clsUtilidades utilidades(pantalla);
+    EXPECT_FALSE(utilidades.ManejaError(numero::ViolacionIntegridad, QStringLiteral("llave duplicada")));
+    pantalla.respuestaError = true;
+    EXPECT_TRUE(utilidades.ManejaError(53, QStringLiteral("Archivo no encontrado")));
+    ASSERT_EQ(pantalla.preguntas.size(), 2);
+    EXPECT_EQ(pantalla.preguntas[0].numero, -2147217873);
+    EXPECT_EQ(pantalla.preguntas[0].descripcion, u"llave duplicada");
+    EXPECT_EQ(pantalla.preguntas[1].numero, 53);
+}
+
+TEST(AdaptaSQL, SoloTraduceEnAccess)
+{
+    PantallaGrabadora pantalla;
+    Contexto ctx(pantalla);
+    const QString sql = QStringLiteral("SELECT * FROM dbo.Cups WHERE Fecha < getdate()");
+    EXPECT_EQ(AdaptaSQL(ctx, sql), sql);
+    ctx.blnEsAccess = true;
+    EXPECT_EQ(AdaptaSQL(ctx, sql), u"SELECT * FROM Cups WHERE Fecha < Now()");
+}
+
+struct CasoTraduccion {
+    const char16_t *sqlServer;
+    const char16_t *access;
+};
+
+const CasoTraduccion kTraducciones[] = {
+    {u"SELECT COD_SECCION FROM Cups_SECCION WHERE COD_SECCION = '01'",
+     u"SELECT COD_SECCION FROM Cups_SECCION WHERE COD_SECCION = '01'"},
+    {u"INSERT INTO [dbo].[Cups] VALUES ('A', getdate())", u"INSERT INTO [Cups] VALUES ('A', Now())"},
+    {u"UPDATE T SET Nombre = Substring(Nombre, 1, 30) WHERE Codigo = 'dbo.x'",
+     u"UPDATE T SET Nombre = Mid(Nombre, 1, 30) WHERE Codigo = 'dbo.x'"},
+    {u"INSERT INTO P VALUES (convert(datetime, '25/12/2020', 103), Convert(datetime, '', 103))",
+     u"INSERT INTO P VALUES (#12/25/2020#, #01/01/1900#)"},
+    {u"INSERT INTO P VALUES (CONVERT(Datetime, '05/01/2021 14:30', 103))",
+     u"INSERT INTO P VALUES (#01/05/2021 14:30:00#)"},
+    {u"UPDATE P SET F = CONVERT(datetime, Texto, 103)",
+     u"UPDATE P SET F = DateSerial(Mid(Texto,7,4), Mid(Texto,4,2), Mid(Texto,1,2))"},
+    {u"SELECT * FROM I WHERE IsNumeric(Telefono) = 1", u"SELECT * FROM I WHERE IsNumeric(Telefono) <> 0"},
+    {u"UPDATE I SET Cod = '05' + Substring(Cod, 3, 10)", u"UPDATE I SET Cod = '05' & Mid(Cod, 3, 10)"},
+    {u"SELECT A + 1 FROM T", u"SELECT A + 1 FROM T"},
+    {u"DELETE C FROM Portafolio_Servicio_CUPS AS C INNER JOIN Cups AS K ON C.Cod = K.Cod",
+     u"DELETE C.* FROM Portafolio_Servicio_CUPS AS C INNER JOIN Cups AS K ON C.Cod = K.Cod"},
+    {u"DELETE FROM Cups WHERE Tipo_Cups = '1'", u"DELETE FROM Cups WHERE Tipo_Cups = '1'"},
+    {u"SELECT 'getdate() + dbo.x' FROM T", u"SELECT 'getdate() + dbo.x' FROM T"},
+};
+
+TEST(TraduceSQL, DialectoDeAccess)
+{
+    PantallaGrabadora pantalla;
+    clsUtilidades utilidades(pantalla);
+    for (const CasoTraduccion &caso : kTraducciones)
+        EXPECT_EQ(utilidades.TraduceSQL(QString::fromUtf16(caso.sqlServer)),
+                  QString::fromUtf16(caso.access));
+}
+
+} // namespace
