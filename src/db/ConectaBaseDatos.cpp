@@ -59,11 +59,10 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
 
     // 3. The engine kind, from the driver registered for the data source.
     const QString controlador = ConexionOdbc::DescripcionControlador(ctx.strNombreBD).toUpper();
-    const QString textoConexion = QStringLiteral("DSN=") + ctx.strNombreBD;
     std::optional<Error> ultimoError;
     const auto abre = [&](const QString &usuario, const QString &clave) {
         try {
-            ctx.cnnBD->abre(textoConexion, usuario, clave);
+            ctx.cnnBD->abre(ctx.strNombreBD, usuario, clave);
             return true;
         } catch (const Error &e) {
             ultimoError = e;

@@ -98,13 +98,6 @@ void VerificaSentencia(SQLRETURN r, const odbc::Sentencia &s)
     Verifica(r, SQL_HANDLE_STMT, s.stmt, *s.entorno);
 }
 
-// Connection attribute value in braces, so that a ';' in a password cannot
-// add attributes to the connection text.
-QString EntreLlaves(QString valor)
-{
-    return QLatin1Char('{') + valor.replace(QStringLiteral("}"), QStringLiteral("}}")) + QLatin1Char('}');
-}
-
 void AplicaTiempo(const odbc::Sentencia &s)
 {
     if (s.entorno->tiempoComando >= 0)
@@ -338,7 +331,7 @@ ConexionOdbc::~ConexionOdbc()
     cierra();
 }
 
-void ConexionOdbc::abre(const QString &textoConexion, const QString &usuario, const QString &clave)
+void ConexionOdbc::abre(const QString &dataSource, const QString &usuario, const QString &clave)
 {
     cierra();
     auto entorno = std::make_shared<odbc::Entorno>();
@@ -347,16 +340,13 @@ void ConexionOdbc::abre(const QString &textoConexion, const QString &usuario, co
     Verifica(SQLAllocHandle(SQL_HANDLE_DBC, entorno->env, &entorno->dbc), SQL_HANDLE_ENV,
              entorno->env, *entorno);
 
-    QString texto = textoConexion;
-    if (!usuario.isEmpty())
-        texto += QStringLiteral(";UID=") + EntreLlaves(usuario);
-    if (!clave.isEmpty())
-        texto += QStringLiteral(";PWD=") + EntreLlaves(clave);
-    std::u16string entrada = texto.toStdU16String();
-    SQLWCHAR salida[1024];
-    SQLSMALLINT largo = 0;
-    Verifica(SQLDriverConnectW(entorno->dbc, nullptr, W(entrada), SQLSMALLINT(entrada.size()), salida,
-                               SQLSMALLINT(std::size(salida)), &largo, SQL_DRIVER_NOPROMPT),
+    // User and password travel as arguments of their own, never inside a
+    // connection text, so nothing in them can add connection attributes.
+    std::u16string fuente = dataSource.toStdU16String();
+    std::u16string usuarioW = usuario.toStdU16String();
+    std::u16string claveW = clave.toStdU16String();
+    Verifica(SQLConnectW(entorno->dbc, W(fuente), SQLSMALLINT(fuente.size()), W(usuarioW),
+                         SQLSMALLINT(usuarioW.size()), W(claveW), SQLSMALLINT(claveW.size())),
              SQL_HANDLE_DBC, entorno->dbc, *entorno);
     entorno->conectado = true;
 

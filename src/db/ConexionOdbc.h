@@ -71,9 +71,9 @@ public:
     ConexionOdbc(const ConexionOdbc &) = delete;
     ConexionOdbc &operator=(const ConexionOdbc &) = delete;
 
-    // Opens with a connection text such as "DSN=Tervion"; user and password are
-    // added only when given. Throws Error.
-    void abre(const QString &textoConexion, const QString &usuario, const QString &clave);
+    // Opens the ODBC data source with the given user and password (empty: the
+    // data source's own). Throws Error.
+    void abre(const QString &dataSource, const QString &usuario, const QString &clave);
     void cierra();
     bool abierta() const { return abierta_; }
 

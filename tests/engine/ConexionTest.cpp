@@ -83,7 +83,7 @@ bool Conecta(Rutina rutina, Contexto &ctx, const QString &usuario, const QString
 void PreparaRoles()
 {
     ConexionOdbc cnn;
-    cnn.abre(QStringLiteral("DSN=") + kDsnPostgres, UsuarioPostgres(), ClavePostgres());
+    cnn.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     for (const char *sql :
          {"DROP ROLE IF EXISTS kelvora_login", "CREATE ROLE kelvora_login LOGIN PASSWORD 'CLAVE1'",
           "DROP ROLE IF EXISTS kelvora_access",

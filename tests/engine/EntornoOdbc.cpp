@@ -91,7 +91,7 @@ void EnMotor::SetUp()
 {
     if (esPostgres() && !HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL (KELVORA_PG_PORT); scripts/test.sh lo inicia";
-    cnn.abre(QStringLiteral("DSN=") + dsn(), esPostgres() ? UsuarioPostgres() : QString(),
+    cnn.abre(dsn(), esPostgres() ? UsuarioPostgres() : QString(),
              esPostgres() ? ClavePostgres() : QString());
 }
 
