@@ -1,4 +1,5 @@
 #include "db/ConectaBaseDatos.h"
+#include "db/ConjuntoActualizable.h"
 #include "engine/EntornoOdbc.h"
 
 using namespace kelvora;
@@ -51,6 +52,56 @@ TEST_P(Conexion, TextoConAcentosIdaYVuelta)
     Resultado busqueda = cnn.prepara(QStringLiteral("SELECT id FROM prueba_texto WHERE nombre = ?"))
                              .consulta({texto});
     EXPECT_FALSE(busqueda.eof());
+}
+
+TEST_P(Conexion, ConjuntoActualizableAgregaYCambiaPorNombre)
+{
+    cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_conjunto"));
+    cnn.ejecuta(QStringLiteral(
+        "CREATE TABLE prueba_conjunto (Codigo varchar(10) PRIMARY KEY, Nombre varchar(40), Valor int)"));
+    const QString condicion = QStringLiteral("Codigo = ?");
+
+    ConjuntoActualizable nuevo(cnn, QStringLiteral("prueba_conjunto"), condicion, {QStringLiteral("A'1")});
+    ASSERT_TRUE(nuevo.eof());
+    nuevo.agregaNuevo();
+    nuevo.fija(QStringLiteral("codigo"), QStringLiteral("A'1"));
+    nuevo.fija(QStringLiteral("NOMBRE"), QStringLiteral("Atención"));
+    EXPECT_EQ(nuevo.actualiza(), 1);
+    EXPECT_THROW(nuevo.fija(QStringLiteral("NoExiste"), 1), Error);
+
+    ConjuntoActualizable existente(cnn, QStringLiteral("prueba_conjunto"), condicion, {QStringLiteral("A'1")});
+    ASSERT_FALSE(existente.eof());
+    EXPECT_EQ(existente.campo(QStringLiteral("Nombre")).toString(), u"Atención");
+    EXPECT_TRUE(existente.campo(QStringLiteral("Valor")).isNull());
+    existente.fija(QStringLiteral("Valor"), 7);
+    EXPECT_EQ(existente.actualiza(), 1);
+
+    Resultado fila = cnn.consulta(QStringLiteral("SELECT Nombre, Valor FROM prueba_conjunto"));
+    EXPECT_EQ(fila.campo(QStringLiteral("Valor")).toInt(), 7);
+    EXPECT_EQ(fila.campo(QStringLiteral("Nombre")).toString(), u"Atención");
+}
+
+TEST_P(Conexion, TransaccionConfirmadaODeshecha)
+{
+    cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_transaccion"));
+    cnn.ejecuta(QStringLiteral("CREATE TABLE prueba_transaccion (id int)"));
+    SentenciaPreparada &inserta = cnn.prepara(QStringLiteral("INSERT INTO prueba_transaccion VALUES (?)"));
+    cnn.iniciaTransaccion();
+    inserta.ejecuta({1});
+    cnn.deshace();
+    cnn.iniciaTransaccion();
+    inserta.ejecuta({2});
+    cnn.confirma();
+    EXPECT_FALSE(cnn.enTransaccion());
+
+    ConexionOdbc otra;
+    otra.abre(dsn(), esPostgres() ? UsuarioPostgres() : QString(),
+              esPostgres() ? ClavePostgres() : QString());
+    Resultado filas = otra.consulta(QStringLiteral("SELECT id FROM prueba_transaccion"));
+    ASSERT_FALSE(filas.eof());
+    EXPECT_EQ(filas.campo(0).toInt(), 2);
+    filas.mueveSiguiente();
+    EXPECT_TRUE(filas.eof());
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Conexion, ::testing::Values("SQLite", "PostgreSQL"),

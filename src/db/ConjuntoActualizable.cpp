@@ -1,0 +1,80 @@
+#include "db/ConjuntoActualizable.h"
+
+namespace kelvora {
+
+ConjuntoActualizable::ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla,
+                                           const QString &condicion,
+                                           const QVariantList &valoresCondicion)
+    : cnn_(cnn), tabla_(tabla), condicion_(condicion), valoresCondicion_(valoresCondicion),
+      filas_(cnn.prepara(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(tabla, condicion))
+                 .consulta(valoresCondicion))
+{
+}
+
+// The column's own spelling; a name the table lacks fails as ADO did.
+QString ConjuntoActualizable::columna(const QString &nombre) const
+{
+    for (int i = 0; i < filas_.numeroCampos(); ++i)
+        if (filas_.nombreCampo(i).compare(nombre, Qt::CaseInsensitive) == 0)
+            return filas_.nombreCampo(i);
+    throw Error(3265, QStringLiteral("No se encontró el campo %1 en %2").arg(nombre, tabla_));
+}
+
+QVariant ConjuntoActualizable::campo(const QString &nombre) const
+{
+    for (const auto &[columna, valor] : cambios_)
+        if (columna.compare(nombre, Qt::CaseInsensitive) == 0)
+            return valor;
+    if (nuevo_) {
+        columna(nombre);
+        return {};
+    }
+    return filas_.campo(nombre);
+}
+
+void ConjuntoActualizable::agregaNuevo()
+{
+    nuevo_ = true;
+    cambios_.clear();
+}
+
+void ConjuntoActualizable::fija(const QString &nombre, const QVariant &valor)
+{
+    if (!nuevo_ && filas_.eof())
+        throw Error(numero::ObjetoCerrado, QStringLiteral("No hay fila actual en %1").arg(tabla_));
+    const QString nombreColumna = columna(nombre);
+    for (auto &[columna, anterior] : cambios_)
+        if (columna == nombreColumna) {
+            anterior = valor;
+            return;
+        }
+    cambios_.append({nombreColumna, valor});
+}
+
+qint64 ConjuntoActualizable::actualiza()
+{
+    if (cambios_.isEmpty())
+        return 0;
+    QStringList columnas;
+    QVariantList valores;
+    for (const auto &[columna, valor] : cambios_) {
+        columnas << columna;
+        valores << valor;
+    }
+    qint64 filas;
+    if (nuevo_) {
+        const QString marcas = QStringList(columnas.size(), QStringLiteral("?")).join(u", ");
+        filas = cnn_.prepara(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(tabla_, columnas.join(u", "), marcas))
+                    .ejecuta(valores);
+    } else {
+        filas = cnn_.prepara(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                                 .arg(tabla_, columnas.join(u" = ?, "), condicion_))
+                    .ejecuta(valores + valoresCondicion_);
+    }
+    nuevo_ = false;
+    cambios_.clear();
+    return filas;
+}
+
+} // namespace kelvora

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "db/ConexionOdbc.h"
+
+#include <QList>
+#include <QPair>
+#include <optional>
+
+namespace kelvora {
+
+// The updatable result set of the loaders: opened on a table and a Where
+// condition (with ? markers for its values), it reads the matching row, adds
+// a row or changes the fields assigned by name. Saving sends a parameterised
+// INSERT, or an UPDATE of the rows of the same condition (the loaders open it
+// on one record's key).
+class ConjuntoActualizable {
+public:
+    ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+                         const QVariantList &valoresCondicion = {});
+
+    bool eof() const { return !nuevo_ && filas_.eof(); }
+    QVariant campo(const QString &nombre) const;
+    void agregaNuevo();
+    void fija(const QString &nombre, const QVariant &valor);
+    // Saves the assigned fields; returns the rows written.
+    qint64 actualiza();
+
+private:
+    QString columna(const QString &nombre) const;
+
+    ConexionOdbc &cnn_;
+    QString tabla_;
+    QString condicion_;
+    QVariantList valoresCondicion_;
+    Resultado filas_;
+    bool nuevo_ = false;
+    QList<QPair<QString, QVariant>> cambios_;
+};
+
+} // namespace kelvora
