@@ -1,0 +1,710 @@
+#include "db/TraductorSql.h"
+
+#include "db/LexicoSql.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <optional>
+
+// Rewrites statements from SQL Server's dialect for SQLite and PostgreSQL.
+// First the pieces that stand alone (owner prefixes, storage clauses,
+// functions, conversions, string joins), then the shape of the statement
+// (TOP, SELECT INTO, TRUNCATE, index names, ALTER TABLE, UPDATE and DELETE
+// with joins), last the names and types. What it does not know passes
+// through unchanged, for the engine to reject.
+
+namespace kelvora {
+
+namespace {
+
+using T = Pieza::Tipo;
+
+bool EsPostgres(Motor motor)
+{
+    return motor == Motor::PostgreSQL;
+}
+
+bool EsNombre(const Pieza &p)
+{
+    return p.es(T::Palabra) || p.es(T::Corchetes);
+}
+
+bool MismoNombre(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Indexes of the pieces that are not blank or comment.
+QList<qsizetype> Significativas(const Piezas &p)
+{
+    QList<qsizetype> indices;
+    for (qsizetype i = 0; i < p.size(); ++i)
+        if (!p[i].es(T::Espacio) && !p[i].es(T::Comentario))
+            indices << i;
+    return indices;
+}
+
+QString Texto(const Piezas &p, qsizetype desde, qsizetype hasta)
+{
+    return Une(p.mid(desde, hasta - desde)).trimmed();
+}
+
+// Position of the first keyword from `desde` on at parenthesis depth 0;
+// the size of the list when there is none.
+qsizetype PalabraClave(const Piezas &p, qsizetype desde, QStringView palabra)
+{
+    int nivel = 0;
+    for (qsizetype i = desde; i < p.size(); ++i) {
+        if (p[i].es(u"("))
+            ++nivel;
+        else if (p[i].es(u")"))
+            --nivel;
+        else if (nivel == 0 && p[i].es(palabra))
+            return i;
+    }
+    return p.size();
+}
+
+// Texts between the top-level commas of a range.
+QStringList PartesPorComas(const Piezas &p, qsizetype desde, qsizetype hasta)
+{
+    QStringList partes;
+    int nivel = 0;
+    qsizetype inicio = desde;
+    for (qsizetype i = desde; i < hasta; ++i) {
+        if (p[i].es(u"("))
+            ++nivel;
+        else if (p[i].es(u")"))
+            --nivel;
+        else if (nivel == 0 && p[i].es(u",")) {
+            partes << Texto(p, inicio, i);
+            inicio = i + 1;
+        }
+    }
+    partes << Texto(p, inicio, hasta);
+    return partes;
+}
+
+bool FuncionEnPieza(const Piezas &p, qsizetype i, QStringView nombre)
+{
+    const qsizetype abre = Siguiente(p, i + 1);
+    return p[i].es(nombre) && abre < p.size() && p[abre].es(u"(");
+}
+
+// ------------------------------------------------------------ pieces alone
+
+// "dbo." before a name.
+void QuitaPropietario(Piezas &p)
+{
+    for (qsizetype i = 0; i + 1 < p.size(); ++i)
+        if (EsNombre(p[i]) && MismoNombre(p[i].nombre(), u"dbo") && p[i + 1].es(u"."))
+            p.remove(i, 2);
+}
+
+// ON [PRIMARY] and TEXTIMAGE_ON [PRIMARY]: storage places, unknown here.
+// CLUSTERED and NONCLUSTERED: index kinds. WITH CHECK / WITH NOCHECK before
+// ADD: constraints are always checked here.
+void QuitaClausulasDeAlmacenamiento(Piezas &p)
+{
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const qsizetype j = Siguiente(p, i + 1);
+        if (j < p.size() && (p[i].es(u"ON") || p[i].es(u"TEXTIMAGE_ON"))
+            && p[j].es(T::Corchetes) && MismoNombre(p[j].nombre(), u"PRIMARY")) {
+            p.remove(i, j - i + 1);
+            --i;
+        } else if (p[i].es(u"CLUSTERED") || p[i].es(u"NONCLUSTERED")) {
+            p.remove(i);
+            --i;
+        } else if (j < p.size() && p[i].es(u"WITH") && (p[j].es(u"CHECK") || p[j].es(u"NOCHECK"))) {
+            const qsizetype k = Siguiente(p, j + 1);
+            if (k < p.size() && p[k].es(u"ADD")) {
+                p.remove(i, k - i);
+                --i;
+            }
+        }
+    }
+}
+
+const QStringList kFuncionesDeTexto = {
+    QStringLiteral("substring"), QStringLiteral("substr"), QStringLiteral("left"),
+    QStringLiteral("right"),     QStringLiteral("upper"),  QStringLiteral("lower"),
+    QStringLiteral("ltrim"),     QStringLiteral("rtrim"),  QStringLiteral("replace"),
+    QStringLiteral("char"),      QStringLiteral("trim")};
+
+bool EsFuncionDeTexto(const Piezas &p, qsizetype i)
+{
+    if (i < 0 || i >= p.size() || !p[i].es(T::Palabra))
+        return false;
+    for (const QString &f : kFuncionesDeTexto)
+        if (FuncionEnPieza(p, i, f))
+            return true;
+    return false;
+}
+
+// A + with a text on either side joins texts: ||.
+void UneTextos(Piezas &p)
+{
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (!p[i].es(u"+"))
+            continue;
+        qsizetype antes = i - 1;
+        while (antes >= 0 && (p[antes].es(T::Espacio) || p[antes].es(T::Comentario)))
+            --antes;
+        bool texto = antes >= 0 && p[antes].es(T::Cadena);
+        if (!texto && antes >= 0 && p[antes].es(u")")) {
+            // The call that this parenthesis closes.
+            int nivel = 0;
+            qsizetype abre = antes;
+            for (; abre >= 0; --abre) {
+                if (p[abre].es(u")"))
+                    ++nivel;
+                else if (p[abre].es(u"(") && --nivel == 0)
+                    break;
+            }
+            qsizetype funcion = abre - 1;
+            while (funcion >= 0 && p[funcion].es(T::Espacio))
+                --funcion;
+            texto = EsFuncionDeTexto(p, funcion);
+        }
+        const qsizetype despues = Siguiente(p, i + 1);
+        texto = texto || (despues < p.size() && (p[despues].es(T::Cadena) || EsFuncionDeTexto(p, despues)));
+        if (texto)
+            p[i].texto = QStringLiteral("||");
+    }
+}
+
+// The dd/mm/yyyy text of a literal as an ISO date and time; an empty text is
+// day zero of SQL Server, 1900-01-01.
+std::optional<QString> FechaIso(const QString &literal)
+{
+    const QString texto = literal.mid(1, literal.size() - 2).trimmed();
+    if (texto.isEmpty())
+        return QStringLiteral("1900-01-01 00:00:00");
+    for (const char16_t *formato : {u"d/M/yyyy H:mm:ss", u"d/M/yyyy H:mm", u"d/M/yyyy"}) {
+        const QDateTime fecha = QDateTime::fromString(texto, QString::fromUtf16(formato));
+        if (fecha.isValid())
+            return fecha.toString(u"yyyy-MM-dd HH:mm:ss");
+    }
+    return std::nullopt;
+}
+
+// CONVERT(datetime, x, 103): the day-month-year text as a date.
+QString FechaDeTexto(const QString &x, Motor motor)
+{
+    const Piezas valor = Trocea(x);
+    if (valor.size() == 1 && valor[0].es(T::Cadena))
+        if (const auto iso = FechaIso(valor[0].texto))
+            return EsPostgres(motor) ? QStringLiteral("TIMESTAMP '%1'").arg(*iso)
+                                     : QStringLiteral("'%1'").arg(*iso);
+    // The value is named once, so that a bound parameter stays one parameter.
+    if (EsPostgres(motor))
+        return QStringLiteral("(SELECT CASE WHEN v = '' THEN TIMESTAMP '1900-01-01' ELSE "
+                              "to_timestamp(v, 'DD/MM/YYYY')::timestamp END "
+                              "FROM (SELECT CAST(%1 AS text) AS v) AS k__fecha)")
+            .arg(x);
+    return QStringLiteral("(SELECT CASE WHEN v = '' THEN '1900-01-01 00:00:00' ELSE "
+                          "substr(v, 7, 4) || '-' || substr(v, 4, 2) || '-' || substr(v, 1, 2) "
+                          "|| ' 00:00:00' END FROM (SELECT %1 AS v))")
+        .arg(x);
+}
+
+void ConvierteFechas(Piezas &p, Motor motor)
+{
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (!FuncionEnPieza(p, i, u"convert"))
+            continue;
+        const qsizetype abre = Siguiente(p, i + 1);
+        const qsizetype cierra = Cierre(p, abre);
+        if (cierra < 0)
+            continue;
+        const QList<Piezas> args = Argumentos(p, abre, cierra);
+        if (args.size() != 3 || !MismoNombre(Une(args[0]).trimmed(), u"datetime")
+            || Une(args[2]).trimmed() != u"103")
+            continue;
+        p.remove(i, cierra - i + 1);
+        p.insert(i, {T::Palabra, FechaDeTexto(Une(args[1]).trimmed(), motor)});
+    }
+}
+
+// IsNumeric(x) = 1 (or = 0): whether x reads as a number.
+void PruebaNumerica(Piezas &p, Motor motor)
+{
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (!FuncionEnPieza(p, i, u"IsNumeric"))
+            continue;
+        const qsizetype abre = Siguiente(p, i + 1);
+        const qsizetype cierra = Cierre(p, abre);
+        const qsizetype igual = cierra < 0 ? p.size() : Siguiente(p, cierra + 1);
+        const qsizetype valor = igual < p.size() ? Siguiente(p, igual + 1) : p.size();
+        if (valor >= p.size() || !p[igual].es(u"=")
+            || (p[valor].texto != u"1" && p[valor].texto != u"0"))
+            continue;
+        const QString x = Texto(p, abre + 1, cierra);
+        const QString prueba =
+            EsPostgres(motor)
+                ? QStringLiteral("COALESCE(CAST(%1 AS text) ~ '^[[:space:]]*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)"
+                                 "([eE][-+]?[0-9]+)?[[:space:]]*$', false)")
+                      .arg(x)
+                : QStringLiteral("COALESCE(trim(%1) <> '' AND trim(%1) NOT GLOB '*[^0-9]*', 0)").arg(x);
+        const QString reemplazo = p[valor].texto == u"1" ? QStringLiteral("(%1)").arg(prueba)
+                                                         : QStringLiteral("(NOT %1)").arg(prueba);
+        p.remove(i, valor - i + 1);
+        p.insert(i, {T::Palabra, reemplazo});
+    }
+}
+
+// Functions with another name or form.
+void RenombraFunciones(Piezas &p, Motor motor)
+{
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (FuncionEnPieza(p, i, u"Substring"))
+            p[i].texto = QStringLiteral("substr");
+        else if (FuncionEnPieza(p, i, u"Len"))
+            p[i].texto = QStringLiteral("length");
+        else if (FuncionEnPieza(p, i, u"IsNull"))
+            p[i].texto = QStringLiteral("COALESCE");
+        else if (FuncionEnPieza(p, i, u"getdate")) {
+            const qsizetype abre = Siguiente(p, i + 1);
+            const qsizetype cierra = Cierre(p, abre);
+            if (cierra < 0)
+                continue;
+            p.remove(i, cierra - i + 1);
+            p.insert(i, {T::Palabra, EsPostgres(motor) ? QStringLiteral("LOCALTIMESTAMP(0)")
+                                                       : QStringLiteral("datetime('now', 'localtime')")});
+        }
+    }
+}
+
+// --------------------------------------------------------- statement shape
+
+QString NombreSimple(const QString &nombre)
+{
+    static const QRegularExpression simple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return simple.match(nombre).hasMatch() ? nombre : u'"' + nombre + u'"';
+}
+
+// One table of a FROM list: how it is joined, its name, alias and condition.
+struct ElementoFrom {
+    QString union_; // "" first, "," or the join words
+    QString tabla;
+    QString alias;
+    QString condicion;
+};
+
+const QStringList kPalabrasDeUnion = {
+    QStringLiteral("INNER"), QStringLiteral("LEFT"),  QStringLiteral("RIGHT"), QStringLiteral("FULL"),
+    QStringLiteral("CROSS"), QStringLiteral("OUTER"), QStringLiteral("JOIN"),  QStringLiteral("ON"),
+    QStringLiteral("WHERE")};
+
+bool EsPalabraDeUnion(const Pieza &pieza)
+{
+    for (const QString &palabra : kPalabrasDeUnion)
+        if (pieza.es(palabra))
+            return true;
+    return false;
+}
+
+// The tables of a FROM list; nothing when it holds a derived table or a
+// shape not known here.
+std::optional<QList<ElementoFrom>> LeeFrom(const Piezas &p, qsizetype desde, qsizetype hasta)
+{
+    QList<ElementoFrom> elementos;
+    QString union_;
+    qsizetype i = Siguiente(p, desde);
+    while (i < hasta) {
+        if (!EsNombre(p[i]))
+            return std::nullopt;
+        ElementoFrom e;
+        e.union_ = union_;
+        e.tabla = p[i].nombre();
+        i = Siguiente(p, i + 1);
+        if (i < hasta && p[i].es(u"AS"))
+            i = Siguiente(p, i + 1);
+        if (i < hasta && EsNombre(p[i]) && !EsPalabraDeUnion(p[i])) {
+            e.alias = p[i].nombre();
+            i = Siguiente(p, i + 1);
+        }
+        if (i < hasta && p[i].es(u"ON")) {
+            const qsizetype inicio = i + 1;
+            int nivel = 0;
+            for (i = inicio; i < hasta; ++i) {
+                if (p[i].es(u"("))
+                    ++nivel;
+                else if (p[i].es(u")"))
+                    --nivel;
+                else if (nivel == 0 && (p[i].es(u",") || (EsPalabraDeUnion(p[i]) && !p[i].es(u"ON"))))
+                    break;
+            }
+            e.condicion = Texto(p, inicio, i);
+        }
+        elementos << e;
+        if (i >= hasta)
+            break;
+        if (p[i].es(u",")) {
+            union_ = QStringLiteral(",");
+            i = Siguiente(p, i + 1);
+            continue;
+        }
+        QStringList palabras;
+        while (i < hasta && EsPalabraDeUnion(p[i]) && !p[i].es(u"ON")) {
+            palabras << p[i].texto.toUpper();
+            const bool fin = p[i].es(u"JOIN");
+            i = Siguiente(p, i + 1);
+            if (fin)
+                break;
+        }
+        if (palabras.isEmpty() || palabras.back() != u"JOIN")
+            return std::nullopt;
+        union_ = palabras.join(u' ');
+    }
+    return elementos;
+}
+
+// The element of the FROM list that a statement's target names: by alias,
+// else by table name.
+qsizetype Objetivo(const QList<ElementoFrom> &elementos, const QString &nombre)
+{
+    for (qsizetype i = 0; i < elementos.size(); ++i)
+        if (MismoNombre(elementos[i].alias, nombre))
+            return i;
+    for (qsizetype i = 0; i < elementos.size(); ++i)
+        if (MismoNombre(elementos[i].tabla, nombre))
+            return i;
+    return -1;
+}
+
+QString IdentificadorDeFila(Motor motor)
+{
+    return EsPostgres(motor) ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+// UPDATE x SET ... FROM ... [WHERE ...]: the target named once. Inner joins
+// become a plain FROM list with their conditions in the WHERE clause; outer
+// joins keep the FROM list and tie the target to it by row identity.
+std::optional<QString> ActualizaConUnion(const Piezas &p, const QList<qsizetype> &s, Motor motor)
+{
+    if (s.size() < 4 || !p[s[0]].es(u"UPDATE") || !EsNombre(p[s[1]]) || !p[s[2]].es(u"SET"))
+        return std::nullopt;
+    const qsizetype desde = PalabraClave(p, s[2], u"FROM");
+    if (desde >= p.size())
+        return std::nullopt;
+    const qsizetype donde = PalabraClave(p, desde, u"WHERE");
+    const auto elementos = LeeFrom(p, desde + 1, donde);
+    if (!elementos)
+        return std::nullopt;
+    const qsizetype objetivo = Objetivo(*elementos, p[s[1]].nombre());
+    if (objetivo < 0)
+        return std::nullopt;
+    const ElementoFrom &meta = (*elementos)[objetivo];
+
+    QStringList asignaciones;
+    for (QString asignacion : PartesPorComas(p, s[2] + 1, desde)) {
+        static const QRegularExpression calificada(QStringLiteral(R"(^\s*[\w\[\]]+\s*\.\s*)"));
+        asignaciones << asignacion.remove(calificada);
+    }
+    const QString filtro = donde < p.size() ? Texto(p, donde + 1, p.size()) : QString();
+
+    bool soloInternas = true;
+    for (const ElementoFrom &e : *elementos)
+        soloInternas = soloInternas
+                       && (e.union_.isEmpty() || e.union_ == u"," || e.union_ == u"JOIN"
+                           || e.union_ == u"INNER JOIN");
+    QStringList condiciones;
+    QString sentencia;
+    if (soloInternas) {
+        QStringList otras;
+        for (qsizetype i = 0; i < elementos->size(); ++i) {
+            const ElementoFrom &e = (*elementos)[i];
+            if (!e.condicion.isEmpty())
+                condiciones << u'(' + e.condicion + u')';
+            if (i != objetivo)
+                otras << (e.alias.isEmpty() ? e.tabla : e.tabla + QStringLiteral(" AS ") + e.alias);
+        }
+        sentencia = QStringLiteral("UPDATE ") + meta.tabla
+                    + (meta.alias.isEmpty() ? QString() : QStringLiteral(" AS ") + meta.alias)
+                    + QStringLiteral(" SET ") + asignaciones.join(QStringLiteral(", "));
+        if (!otras.isEmpty())
+            sentencia += QStringLiteral(" FROM ") + otras.join(QStringLiteral(", "));
+    } else {
+        const QString fila = IdentificadorDeFila(motor);
+        const QString nombre = meta.alias.isEmpty() ? meta.tabla : meta.alias;
+        sentencia = QStringLiteral("UPDATE ") + meta.tabla + QStringLiteral(" AS k__objetivo SET ")
+                    + asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                    + Texto(p, desde + 1, donde);
+        condiciones << QStringLiteral("k__objetivo.%1 = %2.%1").arg(fila, nombre);
+    }
+    if (!filtro.isEmpty())
+        condiciones << u'(' + filtro + u')';
+    if (!condiciones.isEmpty())
+        sentencia += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+    return sentencia;
+}
+
+// DELETE x FROM ... [WHERE ...]: the rows of the target that the join finds.
+std::optional<QString> BorraConUnion(const Piezas &p, const QList<qsizetype> &s, Motor motor)
+{
+    if (s.size() < 4 || !p[s[0]].es(u"DELETE") || !EsNombre(p[s[1]]) || p[s[1]].es(u"FROM")
+        || !p[s[2]].es(u"FROM"))
+        return std::nullopt;
+    const qsizetype donde = PalabraClave(p, s[2], u"WHERE");
+    const auto elementos = LeeFrom(p, s[2] + 1, donde);
+    if (!elementos)
+        return std::nullopt;
+    const qsizetype objetivo = Objetivo(*elementos, p[s[1]].nombre());
+    if (objetivo < 0)
+        return std::nullopt;
+    const ElementoFrom &meta = (*elementos)[objetivo];
+    const QString fila = IdentificadorDeFila(motor);
+    return QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %3.%2 FROM %4)")
+        .arg(meta.tabla, fila, meta.alias.isEmpty() ? meta.tabla : meta.alias,
+             Texto(p, s[2] + 1, p.size()));
+}
+
+// SELECT [TOP n] ... [INTO t] FROM ...
+std::optional<QString> Seleccion(const Piezas &p, const QList<qsizetype> &s)
+{
+    if (s.size() < 2 || !p[s[0]].es(u"SELECT"))
+        return std::nullopt;
+    Piezas q = p;
+    QString limite;
+    if (s.size() > 3 && q[s[1]].es(u"TOP") && q[s[2]].es(T::Numero)) {
+        limite = QStringLiteral(" LIMIT ") + q[s[2]].texto;
+        q.remove(s[1], Siguiente(q, s[2] + 1) - s[1]);
+    }
+    const qsizetype into = PalabraClave(q, s[0], u"INTO");
+    QString prefijo;
+    if (into < q.size()) {
+        const qsizetype nombre = Siguiente(q, into + 1);
+        if (nombre >= q.size() || !EsNombre(q[nombre]))
+            return std::nullopt;
+        prefijo = QStringLiteral("CREATE TABLE ") + q[nombre].texto + QStringLiteral(" AS ");
+        q.remove(into, Siguiente(q, nombre + 1) - into);
+    }
+    if (limite.isEmpty() && prefijo.isEmpty())
+        return std::nullopt;
+    QString texto = Une(q);
+    while (texto.endsWith(u' ') || texto.endsWith(u';'))
+        texto.chop(1);
+    return prefijo + texto + limite;
+}
+
+// DROP INDEX t.i, DROP INDEX i ON t, CREATE [UNIQUE] INDEX i ON t (...).
+std::optional<QString> Indice(const Piezas &p, const QList<qsizetype> &s)
+{
+    if (s.size() >= 5 && p[s[0]].es(u"DROP") && p[s[1]].es(u"INDEX")) {
+        if (EsNombre(p[s[2]]) && p[s[3]].es(u".") && EsNombre(p[s[4]]))
+            return QStringLiteral("DROP INDEX ") + NombreIndice(p[s[2]].nombre(), p[s[4]].nombre());
+        if (EsNombre(p[s[2]]) && p[s[3]].es(u"ON") && EsNombre(p[s[4]]))
+            return QStringLiteral("DROP INDEX ") + NombreIndice(p[s[4]].nombre(), p[s[2]].nombre());
+        return std::nullopt;
+    }
+    if (s.size() < 5 || !p[s[0]].es(u"CREATE"))
+        return std::nullopt;
+    const qsizetype k = p[s[1]].es(u"UNIQUE") ? 2 : 1;
+    if (s.size() < k + 4 || !p[s[k]].es(u"INDEX") || !EsNombre(p[s[k + 1]]) || !p[s[k + 2]].es(u"ON")
+        || !EsNombre(p[s[k + 3]]))
+        return std::nullopt;
+    return Texto(p, 0, s[k + 1]) + u' ' + NombreIndice(p[s[k + 3]].nombre(), p[s[k + 1]].nombre())
+           + QStringLiteral(" ON ") + p[s[k + 3]].texto + u' ' + Texto(p, s[k + 3] + 1, p.size());
+}
+
+// ASC and DESC inside a key's column list.
+QString SinOrdenEnLlaves(const QString &texto)
+{
+    Piezas q = Trocea(texto);
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        if (!(q[i].es(u"KEY") || q[i].es(u"UNIQUE")))
+            continue;
+        const qsizetype abre = Siguiente(q, i + 1);
+        if (abre >= q.size() || !q[abre].es(u"("))
+            continue;
+        const qsizetype cierra = Cierre(q, abre);
+        for (qsizetype j = cierra - 1; j > abre; --j)
+            if (q[j].es(u"ASC") || q[j].es(u"DESC"))
+                q.remove(j);
+    }
+    return Une(q);
+}
+
+const QStringList kTiposNoTexto = {
+    QStringLiteral("int"),     QStringLiteral("integer"), QStringLiteral("smallint"),
+    QStringLiteral("bigint"),  QStringLiteral("tinyint"), QStringLiteral("numeric"),
+    QStringLiteral("decimal"), QStringLiteral("float"),   QStringLiteral("real"),
+    QStringLiteral("double"),  QStringLiteral("short"),   QStringLiteral("single"),
+    QStringLiteral("money"),   QStringLiteral("bit"),     QStringLiteral("datetime"),
+    QStringLiteral("smalldatetime")};
+
+// ALTER TABLE t ALTER COLUMN | ADD CONSTRAINT | DROP CONSTRAINT | CHECK CONSTRAINT.
+std::optional<Traduccion> AlteraTabla(const Piezas &p, const QList<qsizetype> &s, Motor motor)
+{
+    if (s.size() < 6 || !p[s[0]].es(u"ALTER") || !p[s[1]].es(u"TABLE") || !EsNombre(p[s[2]]))
+        return std::nullopt;
+    Traduccion t;
+    t.esDefinicion = true;
+    t.tabla = p[s[2]].nombre();
+    const QString tabla = p[s[2]].texto;
+    const Pieza &verbo = p[s[3]];
+    const Pieza &objeto = p[s[4]];
+    const QString resto = Texto(p, s[5], p.size());
+
+    if (verbo.es(u"ALTER") && objeto.es(u"COLUMN")) {
+        // The new type, and whether NULL is allowed: SQL Server allows it
+        // unless NOT NULL is said.
+        Piezas tipo = Trocea(Texto(p, s[5], p.size()));
+        const QString columna = tipo.takeFirst().texto;
+        bool noNulo = false;
+        const QList<qsizetype> st = Significativas(tipo);
+        qsizetype fin = tipo.size();
+        if (st.size() >= 2 && tipo[st[st.size() - 2]].es(u"NOT") && tipo[st.back()].es(u"NULL")) {
+            noNulo = true;
+            fin = st[st.size() - 2];
+        } else if (!st.isEmpty() && tipo[st.back()].es(u"NULL")) {
+            fin = st.back();
+        }
+        const QString nuevoTipo = Texto(tipo, 0, fin);
+        t.nombre = Trocea(columna).first().nombre();
+        if (!EsPostgres(motor)) {
+            t.forma = Traduccion::Forma::AlteraColumna;
+            t.definicion = nuevoTipo + (noNulo ? QStringLiteral(" NOT NULL") : QString());
+            t.texto = Une(p).trimmed();
+            return t;
+        }
+        const QString baseTipo = Trocea(nuevoTipo).value(Siguiente(Trocea(nuevoTipo), 0)).nombre();
+        const bool conversion = kTiposNoTexto.contains(baseTipo, Qt::CaseInsensitive);
+        t.texto = QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3%4, ALTER COLUMN %2 %5")
+                      .arg(tabla, columna, nuevoTipo,
+                           conversion ? QStringLiteral(" USING CAST(CAST(%1 AS text) AS %2)")
+                                            .arg(columna, nuevoTipo)
+                                      : QString(),
+                           noNulo ? QStringLiteral("SET NOT NULL") : QStringLiteral("DROP NOT NULL"));
+        return t;
+    }
+    if (!objeto.es(u"CONSTRAINT")) {
+        t.texto = Une(p);
+        return t;
+    }
+    const QString restriccion = Trocea(resto).value(0).nombre();
+    t.nombre = restriccion;
+    if (verbo.es(u"ADD")) {
+        const QString definicion = SinOrdenEnLlaves(Texto(p, s[4], p.size()));
+        if (EsPostgres(motor)) {
+            t.texto = QStringLiteral("ALTER TABLE %1 ADD %2").arg(tabla, definicion);
+        } else {
+            t.forma = Traduccion::Forma::AgregaRestriccion;
+            t.definicion = definicion;
+            t.texto = Une(p).trimmed();
+        }
+        return t;
+    }
+    if (verbo.es(u"DROP")) {
+        if (EsPostgres(motor))
+            t.texto = Une(p);
+        else {
+            t.forma = Traduccion::Forma::QuitaRestriccion;
+            t.texto = Une(p).trimmed();
+        }
+        return t;
+    }
+    if (verbo.es(u"CHECK")) {
+        if (EsPostgres(motor))
+            t.texto = QStringLiteral("ALTER TABLE %1 VALIDATE CONSTRAINT %2").arg(tabla, Trocea(resto).value(0).texto);
+        else {
+            t.forma = Traduccion::Forma::VerificaRestriccion;
+            t.texto = Une(p).trimmed();
+        }
+        return t;
+    }
+    return std::nullopt;
+}
+
+// --------------------------------------------------------- names and types
+
+const std::pair<const char16_t *, const char16_t *> kTiposPostgres[] = {
+    {u"nvarchar", u"varchar"},       {u"nchar", u"char"},
+    {u"ntext", u"text"},             {u"datetime", u"timestamp"},
+    {u"smalldatetime", u"timestamp"}, {u"bit", u"smallint"},
+    {u"tinyint", u"smallint"},       {u"double", u"double precision"},
+    {u"float", u"double precision"}, {u"short", u"smallint"},
+    {u"single", u"real"},            {u"image", u"bytea"},
+    {u"money", u"numeric(19,4)"}};
+
+const QStringList kTiposEntreCorchetes = {
+    QStringLiteral("int"),      QStringLiteral("nvarchar"), QStringLiteral("varchar"),
+    QStringLiteral("char"),     QStringLiteral("nchar"),    QStringLiteral("datetime"),
+    QStringLiteral("numeric"),  QStringLiteral("decimal"),  QStringLiteral("bit"),
+    QStringLiteral("smallint"), QStringLiteral("tinyint"),  QStringLiteral("bigint"),
+    QStringLiteral("float"),    QStringLiteral("real"),     QStringLiteral("money"),
+    QStringLiteral("text"),     QStringLiteral("ntext"),    QStringLiteral("image")};
+
+// [names] in the engine's quoting (PostgreSQL folds names to small letters,
+// so quoted names are written that way too); type names of SQL Server and
+// Access in PostgreSQL's words, in schema statements.
+QString NombresYTipos(const QString &sql, Motor motor, bool esDefinicion)
+{
+    Piezas p = Trocea(sql);
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        Pieza &pieza = p[i];
+        if (pieza.es(T::Corchetes)) {
+            const QString nombre = pieza.nombre();
+            if (kTiposEntreCorchetes.contains(nombre, Qt::CaseInsensitive))
+                pieza = {T::Palabra, nombre};
+            else
+                pieza.texto = u'"' + (EsPostgres(motor) ? nombre.toLower() : nombre) + u'"';
+        }
+        if (!EsPostgres(motor) || !esDefinicion || !pieza.es(T::Palabra))
+            continue;
+        // A name followed by a period is a table or alias, not a type.
+        const qsizetype siguiente = Siguiente(p, i + 1);
+        if (siguiente < p.size() && p[siguiente].es(u"."))
+            continue;
+        for (const auto &[sqlServer, postgres] : kTiposPostgres)
+            if (pieza.es(sqlServer))
+                pieza.texto = QString::fromUtf16(postgres);
+    }
+    return Une(p);
+}
+
+} // namespace
+
+QString NombreIndice(const QString &tabla, const QString &indice)
+{
+    return NombreSimple((tabla + QStringLiteral("__") + indice).toLower());
+}
+
+Traduccion TraduceSql(const QString &sql, Motor motor)
+{
+    Traduccion t;
+    if (motor != Motor::SQLite && motor != Motor::PostgreSQL) {
+        t.texto = sql;
+        return t;
+    }
+    Piezas p = Trocea(sql);
+    QuitaPropietario(p);
+    QuitaClausulasDeAlmacenamiento(p);
+    UneTextos(p);
+    ConvierteFechas(p, motor);
+    PruebaNumerica(p, motor);
+    RenombraFunciones(p, motor);
+
+    const QList<qsizetype> s = Significativas(p);
+    const auto es = [&](qsizetype i, QStringView palabra) { return s.size() > i && p[s[i]].es(palabra); };
+    t.esDefinicion = es(0, u"CREATE") || es(0, u"ALTER") || es(0, u"DROP");
+
+    std::optional<QString> texto;
+    if (auto alteracion = AlteraTabla(p, s, motor)) {
+        t = *alteracion;
+        if (t.forma != Traduccion::Forma::Texto)
+            return t;
+        texto = t.texto;
+    } else if (es(0, u"TRUNCATE") && es(1, u"TABLE") && motor == Motor::SQLite) {
+        texto = QStringLiteral("DELETE FROM ") + Texto(p, s[2], p.size());
+    } else if (!(texto = Seleccion(p, s)) && !(texto = Indice(p, s))
+               && !(texto = ActualizaConUnion(p, s, motor))) {
+        texto = BorraConUnion(p, s, motor);
+    }
+    t.esDefinicion = t.esDefinicion || (texto && texto->startsWith(u"CREATE TABLE"));
+    t.texto = NombresYTipos(texto.value_or(Une(p)), motor, t.esDefinicion);
+    return t;
+}
+
+} // namespace kelvora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "db/Error.h"
+
+#include <QString>
+
+namespace kelvora {
+
+// What one statement written in SQL Server's dialect becomes on SQLite or
+// PostgreSQL: a text to send, or, for the table changes that SQLite cannot
+// make with ALTER TABLE, a rebuild of the table.
+struct Traduccion {
+    enum class Forma {
+        Texto,
+        AlteraColumna,      // nombre: the column; definicion: its new type and null-ness
+        AgregaRestriccion,  // nombre: the constraint; definicion: "CONSTRAINT name ..."
+        QuitaRestriccion,   // nombre: the constraint
+        VerificaRestriccion // nombre: the constraint, which must exist
+    };
+    Forma forma = Forma::Texto;
+    QString texto; // the statement to send; for the SQLite forms, a readable summary
+    QString tabla;
+    QString nombre;
+    QString definicion;
+    // A schema statement: a refusal because of the data (a foreign key that
+    // rows violate, a type the values do not fit) is a rejected command.
+    bool esDefinicion = false;
+};
+
+// Motor::SQLite or Motor::PostgreSQL; other engines take the text unchanged.
+Traduccion TraduceSql(const QString &sql, Motor motor);
+
+// Name under which an index of a table lives: the index namespace of both
+// engines is shared with tables, that of SQL Server belongs to the table.
+QString NombreIndice(const QString &tabla, const QString &indice);
+
+} // namespace kelvora
