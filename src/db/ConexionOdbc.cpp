@@ -1,5 +1,7 @@
 #include "db/ConexionOdbc.h"
 
+#include "db/ReconstruccionSqlite.h"
+
 #include <QDateTime>
 
 #include <sql.h>
@@ -366,6 +368,7 @@ void ConexionOdbc::abre(const QString &dataSource, const QString &usuario, const
 void ConexionOdbc::cierra()
 {
     preparadas_.clear();
+    traducciones_.clear();
     entorno_.reset();
     abierta_ = false;
     enTransaccion_ = false;
@@ -390,8 +393,60 @@ std::shared_ptr<odbc::Sentencia> ConexionOdbc::nuevaSentencia()
     return s;
 }
 
+Traduccion ConexionOdbc::traduce(const QString &sql)
+{
+    auto encontrada = traducciones_.constFind(sql);
+    if (encontrada == traducciones_.constEnd())
+        encontrada = traducciones_.insert(sql, TraduceSql(sql, motor_));
+    return *encontrada;
+}
+
+namespace {
+
+// A schema statement that the data refuses (a key that rows violate, a type
+// the values do not fit) is a rejected command, as the original engines
+// reported it.
+template <typename Funcion>
+auto ComoDefinicion(const Traduccion &t, Funcion funcion)
+{
+    try {
+        return funcion();
+    } catch (const Error &e) {
+        const qint32 n = e.numero();
+        if (!t.esDefinicion
+            || (n != numero::ViolacionIntegridad && n != numero::FueraDeRango
+                && n != numero::ConversionFallida))
+            throw;
+        throw Error(numero::ComandoRechazado, e.descripcion(), e.sqlstate(), e.nativo(), e.motor());
+    }
+}
+
+} // namespace
+
 Resultado ConexionOdbc::consulta(const QString &sql)
 {
+    const Traduccion t = traduce(sql);
+    return ComoDefinicion(t, [&] { return consultaNativa(t.texto); });
+}
+
+qint64 ConexionOdbc::ejecuta(const QString &sql)
+{
+    const Traduccion t = traduce(sql);
+    return ComoDefinicion(t, [&] {
+        return t.forma == Traduccion::Forma::Texto ? ejecutaNativo(t.texto)
+                                                   : ReconstruyeTablaSqlite(*this, t);
+    });
+}
+
+SentenciaPreparada &ConexionOdbc::prepara(const QString &plantilla)
+{
+    return preparaNativa(traduce(plantilla).texto);
+}
+
+Resultado ConexionOdbc::consultaNativa(const QString &sql, const QVariantList &valores)
+{
+    if (!valores.isEmpty())
+        return preparaNativa(sql).consulta(valores);
     auto s = nuevaSentencia();
     std::u16string texto = sql.toStdU16String();
     AplicaTiempo(*s);
@@ -399,7 +454,7 @@ Resultado ConexionOdbc::consulta(const QString &sql)
     return Resultado(std::move(s));
 }
 
-qint64 ConexionOdbc::ejecuta(const QString &sql)
+qint64 ConexionOdbc::ejecutaNativo(const QString &sql)
 {
     auto s = nuevaSentencia();
     std::u16string texto = sql.toStdU16String();
@@ -408,15 +463,15 @@ qint64 ConexionOdbc::ejecuta(const QString &sql)
     return FilasAfectadas(*s);
 }
 
-SentenciaPreparada &ConexionOdbc::prepara(const QString &plantilla)
+SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto)
 {
-    if (auto encontrada = preparadas_.value(plantilla))
+    if (auto encontrada = preparadas_.value(texto))
         return *encontrada;
     auto s = nuevaSentencia();
-    std::u16string texto = plantilla.toStdU16String();
-    VerificaSentencia(SQLPrepareW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s);
+    std::u16string w = texto.toStdU16String();
+    VerificaSentencia(SQLPrepareW(s->stmt, W(w), SQLINTEGER(w.size())), *s);
     auto preparada = std::make_shared<SentenciaPreparada>(std::move(s));
-    preparadas_.insert(plantilla, preparada);
+    preparadas_.insert(texto, preparada);
     return *preparada;
 }
 

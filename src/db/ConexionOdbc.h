@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Error.h"
+#include "db/TraductorSql.h"
 
 #include <QHash>
 #include <QString>
@@ -85,10 +86,17 @@ public:
     QString nombreDbms();
     Motor motor() const { return motor_; }
 
+    // Statements in SQL Server's dialect. On SQLite and PostgreSQL they are
+    // rewritten first (each text once per connection); the other engines
+    // receive them unchanged.
     Resultado consulta(const QString &sql);
     qint64 ejecuta(const QString &sql);
     // Prepared once per statement template and kept for the connection's life.
     SentenciaPreparada &prepara(const QString &plantilla);
+
+    // Statements in the engine's own dialect, sent as written.
+    Resultado consultaNativa(const QString &sql, const QVariantList &valores = {});
+    qint64 ejecutaNativo(const QString &sql);
 
     void iniciaTransaccion();
     void confirma();
@@ -101,6 +109,8 @@ public:
 
 private:
     std::shared_ptr<odbc::Sentencia> nuevaSentencia();
+    Traduccion traduce(const QString &sql);
+    SentenciaPreparada &preparaNativa(const QString &texto);
     void terminaTransaccion(bool confirmar);
 
     std::shared_ptr<odbc::Entorno> entorno_;
@@ -110,6 +120,7 @@ private:
     Motor motor_ = Motor::Otro;
     QString nombreDbms_;
     QHash<QString, std::shared_ptr<SentenciaPreparada>> preparadas_;
+    QHash<QString, Traduccion> traducciones_;
 };
 
 } // namespace kelvora

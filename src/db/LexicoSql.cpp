@@ -61,9 +61,9 @@ qsizetype Largo(const QString &sql, qsizetype i, Pieza::Tipo &tipo)
         }
         return n - i;
     }
-    if (c == u'[') {
+    if (c == u'[' || c == u'"') {
         tipo = Pieza::Tipo::Corchetes;
-        const qsizetype fin = sql.indexOf(u']', i + 1);
+        const qsizetype fin = sql.indexOf(c == u'[' ? u']' : u'"', i + 1);
         return (fin < 0 ? n : fin + 1) - i;
     }
     if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {

@@ -15,7 +15,8 @@ struct Pieza {
     bool es(Tipo t) const { return tipo == t; }
     // A word or symbol equal to `texto` without regard to letter case.
     bool es(QStringView otro) const;
-    // The name it stands for: a word, or a bracketed name without brackets.
+    // The name it stands for: a word, or a quoted name ([name] or "name")
+    // without its quotes.
     QString nombre() const;
 };
 
