@@ -145,4 +145,15 @@ QList<Piezas> Argumentos(const Piezas &piezas, qsizetype abre, qsizetype cierra)
     return argumentos;
 }
 
+QStringList PartesPorComas(const QString &texto)
+{
+    Piezas piezas = Trocea(texto);
+    piezas.prepend({Pieza::Tipo::Simbolo, QStringLiteral("(")});
+    piezas.append({Pieza::Tipo::Simbolo, QStringLiteral(")")});
+    QStringList partes;
+    for (const Piezas &parte : Argumentos(piezas, 0, piezas.size() - 1))
+        partes << Une(parte).trimmed();
+    return partes;
+}
+
 } // namespace kelvora

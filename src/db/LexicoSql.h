@@ -33,5 +33,7 @@ qsizetype Cierre(const Piezas &piezas, qsizetype abre);
 // The arguments between the parentheses at `abre` and `cierra`, split at
 // top-level commas, each as its own pieces.
 QList<Piezas> Argumentos(const Piezas &piezas, qsizetype abre, qsizetype cierra);
+// A text split at its top-level commas, each part trimmed.
+QStringList PartesPorComas(const QString &texto);
 
 } // namespace kelvora

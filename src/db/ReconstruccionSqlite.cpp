@@ -189,6 +189,26 @@ QString NuevaColumna(const QString &elemento, const QString &definicion)
     return columna;
 }
 
+void AgregaRestriccion(const QList<Tabla> &tablas, Definicion &d, const QString &definicion)
+{
+    const Piezas p = PiezasDe(definicion);
+    const QString nombre = p.value(1).nombre();
+    if (Restriccion(d, nombre) >= 0)
+        throw Rechazo(QStringLiteral("Ya existe un objeto llamado %1 en la base de datos.").arg(nombre));
+    if (Posicion(p, u"PRIMARY") >= 0 && TieneLlavePrimaria(d))
+        throw Rechazo(QStringLiteral("La tabla %1 ya tiene una llave primaria.").arg(d.nombre));
+    const qsizetype referencia = Posicion(p, u"REFERENCES");
+    if (referencia >= 0) {
+        const QString referida = p.value(referencia + 1).nombre();
+        const bool existe = std::any_of(tablas.begin(), tablas.end(),
+                                        [&](const Tabla &x) { return Mismo(x.nombre, referida); });
+        if (!existe)
+            throw Rechazo(QStringLiteral("La llave foránea %1 hace referencia a la tabla %2, que no existe.")
+                              .arg(nombre, referida));
+    }
+    d.elementos << definicion;
+}
+
 // Applies the change to the definition; returns false when there is nothing
 // to rebuild.
 bool Cambia(ConexionOdbc &cnn, const QList<Tabla> &tablas, Definicion &d, const Traduccion &t)
@@ -209,24 +229,11 @@ bool Cambia(ConexionOdbc &cnn, const QList<Tabla> &tablas, Definicion &d, const 
         }
         throw Rechazo(QStringLiteral("No existe la columna %1 en la tabla %2.").arg(t.nombre, d.nombre));
     }
-    case F::AgregaRestriccion: {
-        if (Restriccion(d, t.nombre) >= 0)
-            throw Rechazo(QStringLiteral("Ya existe un objeto llamado %1 en la base de datos.").arg(t.nombre));
-        const Piezas p = PiezasDe(t.definicion);
-        if (Posicion(p, u"PRIMARY") >= 0 && TieneLlavePrimaria(d))
-            throw Rechazo(QStringLiteral("La tabla %1 ya tiene una llave primaria.").arg(d.nombre));
-        const qsizetype referencia = Posicion(p, u"REFERENCES");
-        if (referencia >= 0) {
-            const QString referida = p.value(referencia + 1).nombre();
-            const bool existe = std::any_of(tablas.begin(), tablas.end(),
-                                            [&](const Tabla &x) { return Mismo(x.nombre, referida); });
-            if (!existe)
-                throw Rechazo(QStringLiteral("La llave foránea %1 hace referencia a la tabla %2, que no existe.")
-                                  .arg(t.nombre, referida));
-        }
-        d.elementos << t.definicion;
+    case F::AgregaRestriccion:
+        // SQL Server adds several constraints after one ADD.
+        for (const QString &definicion : PartesPorComas(t.definicion))
+            AgregaRestriccion(tablas, d, definicion);
         return true;
-    }
     case F::QuitaRestriccion: {
         const qsizetype i = Restriccion(d, t.nombre);
         if (i < 0)

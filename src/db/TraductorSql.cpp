@@ -66,7 +66,7 @@ qsizetype PalabraClave(const Piezas &p, qsizetype desde, QStringView palabra)
 }
 
 // Texts between the top-level commas of a range.
-QStringList PartesPorComas(const Piezas &p, qsizetype desde, qsizetype hasta)
+QStringList PartesEnRango(const Piezas &p, qsizetype desde, qsizetype hasta)
 {
     QStringList partes;
     int nivel = 0;
@@ -398,7 +398,7 @@ std::optional<QString> ActualizaConUnion(const Piezas &p, const QList<qsizetype>
     const ElementoFrom &meta = (*elementos)[objetivo];
 
     QStringList asignaciones;
-    for (QString asignacion : PartesPorComas(p, s[2] + 1, desde)) {
+    for (QString asignacion : PartesEnRango(p, s[2] + 1, desde)) {
         static const QRegularExpression calificada(QStringLiteral(R"(^\s*[\w\[\]]+\s*\.\s*)"));
         asignaciones << asignacion.remove(calificada);
     }
@@ -588,7 +588,9 @@ std::optional<Traduccion> AlteraTabla(const Piezas &p, const QList<qsizetype> &s
     if (verbo.es(u"ADD")) {
         const QString definicion = SinOrdenEnLlaves(Texto(p, s[4], p.size()));
         if (EsPostgres(motor)) {
-            t.texto = QStringLiteral("ALTER TABLE %1 ADD %2").arg(tabla, definicion);
+            // SQL Server adds several constraints after one ADD.
+            t.texto = QStringLiteral("ALTER TABLE %1 ADD %2")
+                          .arg(tabla, PartesPorComas(definicion).join(QStringLiteral(", ADD ")));
         } else {
             t.forma = Traduccion::Forma::AgregaRestriccion;
             t.definicion = definicion;
