@@ -705,7 +705,9 @@ Traduccion TraduceSql(const QString &sql, Motor motor)
         texto = BorraConUnion(p, s, motor);
     }
     t.esDefinicion = t.esDefinicion || (texto && texto->startsWith(u"CREATE TABLE"));
-    t.texto = NombresYTipos(texto.value_or(Une(p)), motor, t.esDefinicion);
+    const QString resultado = texto.value_or(Une(p));
+    t.texto = NombresYTipos(t.esDefinicion ? SinOrdenEnLlaves(resultado) : resultado, motor,
+                            t.esDefinicion);
     return t;
 }
 

@@ -1,0 +1,47 @@
+#include "db/Esquema.h"
+
+#include "db/ConexionOdbc.h"
+#include "db/LexicoSql.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace kelvora {
+
+QStringList SentenciasDeGuion(const QString &guion)
+{
+    static const QRegularExpression separador(QStringLiteral(R"(^\s*GO\s*$)"),
+                                              QRegularExpression::MultilineOption
+                                                  | QRegularExpression::CaseInsensitiveOption);
+    QStringList sentencias;
+    for (const QString &parte : guion.split(separador)) {
+        Piezas piezas = Trocea(parte);
+        piezas.removeIf([](const Pieza &p) { return p.es(Pieza::Tipo::Comentario); });
+        const QString sentencia = Une(piezas).trimmed();
+        if (!sentencia.isEmpty())
+            sentencias << sentencia;
+    }
+    return sentencias;
+}
+
+namespace {
+
+void EjecutaGuion(ConexionOdbc &cnn, const QString &recurso)
+{
+    QFile archivo(recurso);
+    if (!archivo.open(QIODevice::ReadOnly))
+        throw Error(numero::ArchivoNoEncontrado,
+                    QStringLiteral("No se encontró el guion %1").arg(recurso));
+    for (const QString &sentencia : SentenciasDeGuion(QString::fromUtf8(archivo.readAll())))
+        cnn.ejecuta(sentencia);
+}
+
+} // namespace
+
+void CreaEsquema(ConexionOdbc &cnn)
+{
+    EjecutaGuion(cnn, QStringLiteral(":/esquema/tervion.sql"));
+    EjecutaGuion(cnn, QStringLiteral(":/esquema/semilla.sql"));
+}
+
+} // namespace kelvora

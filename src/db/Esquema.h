@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kelvora {
+
+class ConexionOdbc;
+
+// The statements of a script, separated by lines that hold only GO, without
+// their comments; parts with nothing else are left out.
+QStringList SentenciasDeGuion(const QString &guion);
+
+// Creates the family database with its seed rows on an empty database,
+// statement by statement through the engine's dialect.
+void CreaEsquema(ConexionOdbc &cnn);
+
+} // namespace kelvora
