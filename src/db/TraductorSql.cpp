@@ -379,8 +379,9 @@ QString IdentificadorDeFila(Motor motor)
 }
 
 // UPDATE x SET ... FROM ... [WHERE ...]: the target named once. Inner joins
-// become a plain FROM list with their conditions in the WHERE clause; outer
-// joins keep the FROM list and tie the target to it by row identity.
+// become a plain FROM list with their conditions in the WHERE clause; with
+// outer joins the target's rows are picked by row identity from the joined
+// selection.
 std::optional<QString> ActualizaConUnion(const Piezas &p, const QList<qsizetype> &s, Motor motor)
 {
     if (s.size() < 4 || !p[s[0]].es(u"UPDATE") || !EsNombre(p[s[1]]) || !p[s[2]].es(u"SET"))
@@ -404,40 +405,36 @@ std::optional<QString> ActualizaConUnion(const Piezas &p, const QList<qsizetype>
     }
     const QString filtro = donde < p.size() ? Texto(p, donde + 1, p.size()) : QString();
 
-    bool soloInternas = true;
-    for (const ElementoFrom &e : *elementos)
-        soloInternas = soloInternas
-                       && (e.union_.isEmpty() || e.union_ == u"," || e.union_ == u"JOIN"
-                           || e.union_ == u"INNER JOIN");
-    QStringList condiciones;
-    QString sentencia;
-    if (soloInternas) {
-        QStringList otras;
-        for (qsizetype i = 0; i < elementos->size(); ++i) {
-            const ElementoFrom &e = (*elementos)[i];
-            if (!e.condicion.isEmpty())
-                condiciones << u'(' + e.condicion + u')';
-            if (i != objetivo)
-                otras << (e.alias.isEmpty() ? e.tabla : e.tabla + QStringLiteral(" AS ") + e.alias);
-        }
-        sentencia = QStringLiteral("UPDATE ") + meta.tabla
-                    + (meta.alias.isEmpty() ? QString() : QStringLiteral(" AS ") + meta.alias)
-                    + QStringLiteral(" SET ") + asignaciones.join(QStringLiteral(", "));
-        if (!otras.isEmpty())
-            sentencia += QStringLiteral(" FROM ") + otras.join(QStringLiteral(", "));
-    } else {
+    const QString cabeza = QStringLiteral("UPDATE ") + meta.tabla
+                           + (meta.alias.isEmpty() ? QString() : QStringLiteral(" AS ") + meta.alias)
+                           + QStringLiteral(" SET ") + asignaciones.join(QStringLiteral(", "));
+    const bool soloInternas = std::all_of(elementos->begin(), elementos->end(), [](const ElementoFrom &e) {
+        return e.union_.isEmpty() || e.union_ == u"," || e.union_ == u"JOIN" || e.union_ == u"INNER JOIN";
+    });
+    if (!soloInternas) {
+        // The target keeps its alias, so the assignments read it as before;
+        // the rows to change are those that the joined selection finds.
         const QString fila = IdentificadorDeFila(motor);
         const QString nombre = meta.alias.isEmpty() ? meta.tabla : meta.alias;
-        sentencia = QStringLiteral("UPDATE ") + meta.tabla + QStringLiteral(" AS k__objetivo SET ")
-                    + asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                    + Texto(p, desde + 1, donde);
-        condiciones << QStringLiteral("k__objetivo.%1 = %2.%1").arg(fila, nombre);
+        return cabeza
+               + QStringLiteral(" WHERE %1.%2 IN (SELECT %1.%2 FROM %3%4)")
+                     .arg(nombre, fila, Texto(p, desde + 1, donde),
+                          filtro.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro);
+    }
+    QStringList otras;
+    QStringList condiciones;
+    for (qsizetype i = 0; i < elementos->size(); ++i) {
+        const ElementoFrom &e = (*elementos)[i];
+        if (!e.condicion.isEmpty())
+            condiciones << u'(' + e.condicion + u')';
+        if (i != objetivo)
+            otras << (e.alias.isEmpty() ? e.tabla : e.tabla + QStringLiteral(" AS ") + e.alias);
     }
     if (!filtro.isEmpty())
         condiciones << u'(' + filtro + u')';
-    if (!condiciones.isEmpty())
-        sentencia += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
-    return sentencia;
+    return cabeza + (otras.isEmpty() ? QString() : QStringLiteral(" FROM ") + otras.join(QStringLiteral(", ")))
+           + (condiciones.isEmpty() ? QString()
+                                    : QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND ")));
 }
 
 // DELETE x FROM ... [WHERE ...]: the rows of the target that the join finds.

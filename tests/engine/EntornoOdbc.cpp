@@ -13,6 +13,13 @@ namespace kelvora::prueba {
 
 namespace {
 
+// The SQLite database file of the run; each test starts it anew.
+QString &ArchivoSQLite()
+{
+    static QString archivo;
+    return archivo;
+}
+
 QString Entorno(const char *nombre)
 {
     return qEnvironmentVariable(nombre);
@@ -91,6 +98,14 @@ void EnMotor::SetUp()
 {
     if (esPostgres() && !HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL (KELVORA_PG_PORT); scripts/test.sh lo inicia";
+    reinicia();
+}
+
+void EnMotor::reinicia()
+{
+    cnn.cierra();
+    if (!esPostgres())
+        QFile::remove(ArchivoSQLite());
     cnn.abre(dsn(), esPostgres() ? UsuarioPostgres() : QString(),
              esPostgres() ? ClavePostgres() : QString());
 }
@@ -124,6 +139,7 @@ int main(int argc, char **argv)
         || odbcIni.write(kelvora::prueba::OdbcIni(carpeta.path())) < 0)
         return 2;
     odbcIni.close();
+    kelvora::prueba::ArchivoSQLite() = carpeta.filePath(QStringLiteral("kelvora.db"));
     qputenv("ODBCINI", odbcIni.fileName().toUtf8());
     return RUN_ALL_TESTS();
 }

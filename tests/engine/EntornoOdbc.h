@@ -43,6 +43,8 @@ QByteArray AjustesPara(const QString &dsn, const QString &usuario = {}, const QS
 class EnMotor : public ::testing::TestWithParam<const char *> {
 protected:
     void SetUp() override;
+    // Opens the connection on an empty database.
+    void reinicia();
     bool esPostgres() const;
     QString dsn() const;
     QByteArray ajustesAdministrador() const;

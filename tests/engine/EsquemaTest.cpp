@@ -12,8 +12,13 @@ protected:
     void SetUp() override
     {
         EnMotor::SetUp();
-        if (IsSkipped())
-            return;
+        if (!IsSkipped())
+            creaFamilia();
+    }
+
+    // An empty database with the family schema.
+    void creaFamilia()
+    {
         if (esPostgres())
             for (const char *sql : {"DROP SCHEMA IF EXISTS familia CASCADE", "CREATE SCHEMA familia",
                                     "SET search_path TO familia"})
@@ -63,6 +68,196 @@ TEST_P(Familia, SeCreaDesdeCeroConSusSemillas)
     Resultado institucion = cnn.consulta(QStringLiteral("SELECT * FROM INSTITUCION"));
     EXPECT_TRUE(institucion.nombreCampo(2).compare(u"Tipo_Institucion", Qt::CaseInsensitive) == 0);
     EXPECT_TRUE(institucion.nombreCampo(33).compare(u"Tipo_BarrioVereda", Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
+
+namespace {
+
+// A statement of the migrations or loaders, run on the family database after
+// its preparation; the check reads what it did.
+struct CasoSentencia {
+    const char *nombre;
+    QStringList preparacion;
+    QStringList sentencias;
+    const char *consulta;
+    const char *esperado;
+};
+
+QString Texto(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss");
+    return v.toString();
+}
+
+const CasoSentencia kSentencias[] = {
+    {"ColumnaAmpliadaConservaDatos",
+     {"INSERT INTO Contratacion_ARS (Cod_Municipio, Cod_ARS, COD_CONCEPTO) VALUES ('05001', 'EPS001', 'A')"},
+     {"ALTER TABLE Contratacion_ARS ALTER COLUMN COD_CONCEPTO VARCHAR(2) NOT NULL",
+      "INSERT INTO Contratacion_ARS (Cod_Municipio, Cod_ARS, COD_CONCEPTO) VALUES ('05001', 'EPS002', 'AB')"},
+     "SELECT COD_CONCEPTO FROM Contratacion_ARS ORDER BY Cod_ARS", "A|AB"},
+    {"ActualizacionConUnionInterna",
+     {"INSERT INTO INSTITUCION (COD_INSTITUCION, Cod_Institucion_Ant) VALUES ('050010000101', 'VIEJO')",
+      "INSERT INTO Sangre VALUES (1, 'VIEJO', NULL)", "INSERT INTO Sangre VALUES (2, 'OTRO', NULL)",
+      "INSERT INTO Sangre VALUES (3, NULL, NULL)"},
+     {"Update Sangre Set Cod_Institucion = I.Cod_Institucion From Sangre as S INNER JOIN Institucion AS I "
+      "ON S.Cod_Institucion = I.Cod_Institucion_Ant"},
+     "SELECT Cod_Institucion FROM Sangre ORDER BY Consecutivo", "050010000101|OTRO|"},
+    {"ActualizacionDeAliasConTablasSeparadasPorComas",
+     {"INSERT INTO INSTITUCION (COD_INSTITUCION) VALUES ('050010123401')",
+      "INSERT INTO INSTITUCION (COD_INSTITUCION, Cod_Institucion_Ant) VALUES ('050010123402', 'VIEJO')",
+      "INSERT INTO Rips_Consulta (COD_IPS, NUM_FACTURA) VALUES ('VIEJO', 'F1')",
+      "INSERT INTO Rips_Consulta (COD_IPS, NUM_FACTURA) VALUES ('OTRO', 'F2')"},
+     {"UPDATE R SET R.Cod_Ips  = I1.Cod_Institucion FROM Institucion  as I1, Institucion as I2, "
+      "Rips_Consulta as R WHERE Substring(I1.Cod_Institucion,6,5) = Substring(I2.Cod_Institucion,6,5) "
+      "AND Substring(I1.Cod_Institucion,11,2) = '01' AND R.Cod_Ips = I2.Cod_Institucion_Ant"},
+     "SELECT COD_IPS FROM Rips_Consulta ORDER BY NUM_FACTURA", "050010123401|OTRO"},
+    {"ActualizacionConUnionExterna",
+     {"Alter Table Portafolio_Servicio Add Estado Varchar(2)",
+      "INSERT INTO INSTITUCION (COD_INSTITUCION) VALUES ('050010000101')",
+      "INSERT INTO Portafolio_Servicio (Cod_Institucion, Cod_Servicio, Estado) VALUES ('050010000101', '0001', 'AC')",
+      "INSERT INTO Portafolio_Servicio (Cod_Institucion, Cod_Servicio, Estado) VALUES ('BORRADA', '0001', 'AC')"},
+     {"Update P Set P.Estado = 'IN' From Portafolio_Servicio as P Left Join Institucion as I On "
+      "I.Cod_Institucion = p.Cod_Institucion Where I.Cod_Institucion Is Null "},
+     "SELECT Estado FROM Portafolio_Servicio ORDER BY Cod_Institucion", "AC|IN"},
+    {"BorradoDeAliasConUnionExterna",
+     {"Alter table CUPS add Tipo_Cups  varchar(2) NULL",
+      "INSERT INTO CUPS (Cod_Cups, Tipo_Cups) VALUES ('A1', '1')",
+      "INSERT INTO CUPS (Cod_Cups, Tipo_Cups) VALUES ('B2', '2')",
+      "INSERT INTO Servicio (Cod_Servicio) VALUES ('0001')",
+      "INSERT INTO Servicio_Cups VALUES ('0001', 'A1')", "INSERT INTO Servicio_Cups VALUES ('0001', 'B2')",
+      "INSERT INTO Poblacion_Emergencia VALUES (1, 'A1', NULL)"},
+     {"DELETE S FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C ON C.COD_CUPS=S.COD_CUPS  WHERE C.Tipo_CUPS = '1'",
+      "DELETE S FROM POBLACION_EMERGENCIA AS S LEFT JOIN CUPS AS C ON C.COD_CUPS=S.COD_CUPS  WHERE C.Tipo_CUPS = '1'",
+      "DELETE FROM CUPS WHERE Tipo_CUPS = '1'"},
+     "SELECT Cod_Cups FROM Servicio_Cups UNION ALL SELECT Cod_Cups FROM Poblacion_Emergencia "
+     "UNION ALL SELECT Cod_Cups FROM CUPS",
+     "B2|B2"},
+    {"SeleccionHaciaTablaNuevaYRecodificacion",
+     {"INSERT INTO ADMINISTRADORAS_SALUD (COD_EAS, NOMBRE_EAS) VALUES ('EPS009', 'UNA')",
+      "INSERT INTO ADMINISTRADORAS_SALUD (COD_EAS, NOMBRE_EAS) VALUES ('EPS010', 'OTRA')"},
+     {"Select * Into Administradoras_Salud_T From Administradoras_Salud Where Cod_EAS In ('EPS009', "
+      "'EPS033', 'EPS002', 'EPS003', 'EPS014', 'EPS026', 'EPS016')",
+      "Update Administradoras_Salud_T Set Cod_EAS = substring(Cod_EAS, 1, 3) + 'S' + substring(Cod_EAS, 5, 2) "
+      "Where Cod_EAS In ('EPS009', 'EPS033', 'EPS002', 'EPS003', 'EPS014', 'EPS026', 'EPS016')"},
+     "SELECT Cod_EAS FROM Administradoras_Salud_T", "EPSS09"},
+    {"FechaDiaMesAnio",
+     {"INSERT INTO P_Indicador VALUES ('F1', 'N', 'T', NULL)"},
+     {"INSERT INTO P_Indicador_Matriz VALUES ('F1', NULL, 'D', NULL, 'M','R', convert(datetime, '25/12/2020', 103), "
+      "'U', Convert(datetime, '', 103))"},
+     "SELECT Fecha_Revision FROM P_Indicador_Matriz UNION ALL SELECT Fecha_Sistema FROM P_Indicador_Matriz",
+     "2020-12-25 00:00:00|1900-01-01 00:00:00"},
+    {"TelefonosSoloDeDigitos",
+     {"INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('1', '6044445566')",
+      "INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('2', '604-444')",
+      "INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('3', '')",
+      "INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('4', NULL)",
+      "INSERT INTO Telefono_Institucion VALUES ('9', '1')"},
+     {"Truncate Table Telefono_Institucion",
+      "Insert Into Telefono_Institucion Select Cod_Institucion, Telefono From Institucion Where Telefono Is Not "
+      "NULL And Telefono <> '' And IsNumeric(Telefono) = 1"},
+     "SELECT Telefono FROM Telefono_Institucion", "6044445566"},
+    {"LlavePrimariaAgregadaRechazaDuplicados",
+     {"INSERT INTO PROFESIONAL_SALUD (MATRICULA, Nombres) VALUES ('77', 'ANA')"},
+     {"ALTER TABLE PROFESIONAL_SALUD DROP CONSTRAINT PROFESIONAL_SALUD_PK",
+      "Alter table Profesional_Salud alter Column MATRICULA numeric(15, 0) Not Null",
+      "ALTER TABLE dbo.PROFESIONAL_SALUD ADD CONSTRAINT PROFESIONAL_SALUD_PK PRIMARY KEY CLUSTERED (MATRICULA) "},
+     "SELECT MATRICULA FROM PROFESIONAL_SALUD", "77"},
+    {"PrimeraFila",
+     {"INSERT INTO Subsidiado_Vigente (Consecutivo_Subsidiado, Num_Hogar) VALUES (1, 4)",
+      "INSERT INTO Subsidiado_Vigente (Consecutivo_Subsidiado, Num_Hogar) VALUES (2, 4)"},
+     {},
+     "Select Top 1 Num_Hogar From Subsidiado_Vigente", "4"},
+};
+
+TEST_P(Familia, SentenciasHacenLoQueHaciaSqlServer)
+{
+    for (const CasoSentencia &caso : kSentencias) {
+        SCOPED_TRACE(caso.nombre);
+        if (&caso != kSentencias) {
+            reinicia();
+            creaFamilia();
+        }
+        for (const QString &sql : caso.preparacion)
+            cnn.ejecuta(sql);
+        for (const QString &sql : caso.sentencias)
+            EXPECT_EQ(error(sql), 0) << sql.toStdString();
+        QStringList valores;
+        for (Resultado r = cnn.consulta(QString::fromUtf8(caso.consulta)); !r.eof(); r.mueveSiguiente())
+            valores << Texto(r.campo(0));
+        EXPECT_EQ(valores.join(u'|'), QString::fromUtf8(caso.esperado));
+    }
+}
+
+TEST_P(Familia, LlavePrimariaAgregadaYColumnaNoNula)
+{
+    for (const char *sql : {"ALTER TABLE PROFESIONAL_SALUD DROP CONSTRAINT PROFESIONAL_SALUD_PK",
+                            "INSERT INTO PROFESIONAL_SALUD (MATRICULA, Nombres) VALUES ('77', 'ANA')",
+                            "ALTER TABLE dbo.PROFESIONAL_SALUD ADD CONSTRAINT PROFESIONAL_SALUD_PK PRIMARY "
+                            "KEY CLUSTERED (MATRICULA) "})
+        cnn.ejecuta(QString::fromUtf8(sql));
+    EXPECT_EQ(error(QStringLiteral("INSERT INTO PROFESIONAL_SALUD (MATRICULA, Nombres) VALUES ('77', 'EVA')")),
+              numero::ViolacionIntegridad);
+    EXPECT_EQ(error(QStringLiteral("ALTER TABLE dbo.PROFESIONAL_SALUD ADD CONSTRAINT OTRA_PK PRIMARY KEY (Nombres)")),
+              numero::ComandoRechazado);
+    cnn.ejecuta(QStringLiteral("ALTER TABLE Contratacion_ARS ALTER COLUMN COD_CONCEPTO VARCHAR(2) NOT NULL"));
+    EXPECT_EQ(error(QStringLiteral("INSERT INTO Contratacion_ARS (Cod_Municipio, Cod_ARS) VALUES ('05001', 'X')")),
+              numero::ViolacionIntegridad);
+}
+
+// What the translator does not know reaches the engine unchanged and is
+// rejected as SQL Server rejected it; a key that the rows break is a
+// rejected schema statement.
+TEST_P(Familia, RechazosComoEnSqlServer)
+{
+    const char *rechazadas[] = {
+        "DELETE S.* FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C ON C.COD_CUPS=S.COD_CUPS  WHERE C.Cod_Cups = '1'",
+        "UPDATE Sisben AS S, Subsidiado_Vigente AS SV SET SV.Relacion_Cabeza = 'F' WHERE S.Num_Doc = SV.Num_Documento",
+        "UPDATE Subsidiado_Vigente AS SV SET SV.Num_Documento_Cabeza = SV.Num_Documento",
+    };
+    for (const char *sql : rechazadas)
+        EXPECT_EQ(error(QString::fromUtf8(sql)), numero::ComandoRechazado) << sql;
+
+    cnn.ejecuta(QStringLiteral("INSERT INTO INSTITUCION (COD_INSTITUCION, COD_MUNICIPIO) VALUES ('1', '99999')"));
+    EXPECT_EQ(error(QStringLiteral("ALTER TABLE INSTITUCION ADD CONSTRAINT Institucion_Municipio_FK FOREIGN KEY "
+                                   "(COD_MUNICIPIO) REFERENCES Municipio (Cod_Municipio)")),
+              numero::ComandoRechazado);
+}
+
+TEST_P(Familia, IndiceBorradoYCreadoDeNuevoExisteUnaVez)
+{
+    const QString tabla = QStringLiteral("RIPS_CONSULTA");
+    cnn.ejecuta(QStringLiteral("DROP INDEX RIPS_CONSULTA.RIPS_CONSULTA"));
+    EXPECT_EQ(indices(tabla, tabla), 0);
+    const QString crea = QStringLiteral(
+        "CREATE  INDEX [RIPS_CONSULTA] ON[RIPS_CONSULTA]([COD_IPS], [NUM_FACTURA], [Tipo_DOCUMENTO], "
+        "[NUM_DOCUMENTO], [FECHA_CONSULTA], [COD_CONSULTA]) ");
+    cnn.ejecuta(crea);
+    EXPECT_EQ(error(crea), numero::ComandoRechazado);
+    EXPECT_EQ(indices(tabla, tabla), 1);
+}
+
+// Migrations are run again and again: the second time, what exists already
+// or is gone already fails under the numbers that the error policies pass over.
+TEST_P(Familia, SegundaVezFallaConNumerosTolerados)
+{
+    const std::pair<const char *, qint32> migraciones[] = {
+        {"ALTER TABLE Diagnostico     ADD Nombre125_Dx VARCHAR(125)", numero::ComandoRechazado},
+        {"CREATE TABLE Dx21grupos (Cod21gg [int] NOT NULL , Descripcion [nvarchar] (125) NULL) ON [PRIMARY]",
+         numero::ComandoRechazado},
+        {"DROP INDEX RIPS_CONSULTA.RIPS_CONSULTA", numero::ComandoRechazado},
+        {"ALTER TABLE CONTRATO_INSTITUCION_V DROP CONSTRAINT CONTRATO_INSTITUCION_V_FK00", numero::ComandoRechazado},
+        {"ALTER TABLE INSTITUCION ADD CONSTRAINT Otra_FK FOREIGN KEY (COD_MUNICIPIO) REFERENCES Municipio (Cod_Municipio)",
+         numero::ComandoRechazado},
+        {"Drop Table Administradoras_Salud_T", numero::ObjetoInexistente},
+    };
+    for (const auto &[sql, segunda] : migraciones) {
+        const QString texto = QString::fromUtf8(sql);
+        const qint32 primera = error(texto);
+        EXPECT_TRUE(primera == 0 || primera == numero::ObjetoInexistente) << sql;
+        EXPECT_EQ(error(texto), segunda) << sql;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Familia, ::testing::Values("SQLite", "PostgreSQL"),
