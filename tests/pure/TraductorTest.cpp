@@ -1,0 +1,98 @@
+#include "db/TraductorSql.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+
+namespace {
+
+struct CasoTraduccion {
+    const char16_t *sqlServer;
+    const char16_t *sqlite;
+    const char16_t *postgres;
+};
+
+// The texts each engine receives; the engine tests check what they do.
+const CasoTraduccion kCasos[] = {
+    {u"CREATE TABLE Dx21grupos (Cod21gg [int] NOT NULL , Descripcion [nvarchar] (125) NULL) ON [PRIMARY]",
+     u"CREATE TABLE Dx21grupos (Cod21gg int NOT NULL , Descripcion nvarchar (125) NULL)",
+     u"CREATE TABLE Dx21grupos (Cod21gg int NOT NULL , Descripcion varchar (125) NULL)"},
+    {u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD NUMERIC(15)",
+     u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD NUMERIC(15)",
+     u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD TYPE NUMERIC(15) USING "
+     u"CAST(CAST(CANTIDAD AS text) AS NUMERIC(15)), ALTER COLUMN CANTIDAD DROP NOT NULL"},
+    {u"DROP INDEX RIPS_CONSULTA.RIPS_CONSULTA", u"DROP INDEX rips_consulta__rips_consulta",
+     u"DROP INDEX rips_consulta__rips_consulta"},
+    {u"CREATE  INDEX [RIPS_DA] ON[RIPS_DESCRIPCION_AGRUPADA]([COD_IPS], [COD_CONCEPTO]) ",
+     u"CREATE  INDEX rips_descripcion_agrupada__rips_da ON \"RIPS_DESCRIPCION_AGRUPADA\" (\"COD_IPS\", \"COD_CONCEPTO\")",
+     u"CREATE  INDEX rips_descripcion_agrupada__rips_da ON \"rips_descripcion_agrupada\" (\"cod_ips\", \"cod_concepto\")"},
+    {u"ALTER TABLE dbo.PROFESIONAL_SALUD ADD CONSTRAINT PROFESIONAL_SALUD_PK PRIMARY KEY CLUSTERED (MATRICULA Asc) ",
+     u"ALTER TABLE PROFESIONAL_SALUD ADD CONSTRAINT PROFESIONAL_SALUD_PK PRIMARY KEY  (MATRICULA Asc)",
+     u"ALTER TABLE PROFESIONAL_SALUD ADD CONSTRAINT PROFESIONAL_SALUD_PK PRIMARY KEY  (MATRICULA )"},
+    {u"ALTER TABLE T ADD CONSTRAINT A FOREIGN KEY (X) REFERENCES R (X), CONSTRAINT B FOREIGN KEY (Y) REFERENCES S (Y)",
+     u"ALTER TABLE T ADD CONSTRAINT A FOREIGN KEY (X) REFERENCES R (X), CONSTRAINT B FOREIGN KEY (Y) REFERENCES S (Y)",
+     u"ALTER TABLE T ADD CONSTRAINT A FOREIGN KEY (X) REFERENCES R (X), ADD CONSTRAINT B FOREIGN KEY (Y) REFERENCES S (Y)"},
+    {u"ALTER TABLE dbo.Hab_Institucion_Principal CHECK CONSTRAINT ckc00_hab_institucion_principal",
+     u"ALTER TABLE Hab_Institucion_Principal CHECK CONSTRAINT ckc00_hab_institucion_principal",
+     u"ALTER TABLE Hab_Institucion_Principal VALIDATE CONSTRAINT ckc00_hab_institucion_principal"},
+    {u"Select Top 1 Num_Hogar From Subsidiado_Vigente", u"Select Num_Hogar From Subsidiado_Vigente LIMIT 1",
+     u"Select Num_Hogar From Subsidiado_Vigente LIMIT 1"},
+    {u"Select * Into Contrato_ARS_T From Contrato_ARS Where Cod_ARS In ('EPS009')",
+     u"CREATE TABLE Contrato_ARS_T AS Select * From Contrato_ARS Where Cod_ARS In ('EPS009')",
+     u"CREATE TABLE Contrato_ARS_T AS Select * From Contrato_ARS Where Cod_ARS In ('EPS009')"},
+    {u"Truncate Table Telefono_Institucion", u"DELETE FROM Telefono_Institucion",
+     u"Truncate Table Telefono_Institucion"},
+    {u"Update T Set C = substring(C, 1, 3) + 'S' + substring(C, 5, 2), N = N + 1",
+     u"Update T Set C = substr(C, 1, 3) || 'S' || substr(C, 5, 2), N = N + 1",
+     u"Update T Set C = substr(C, 1, 3) || 'S' || substr(C, 5, 2), N = N + 1"},
+    {u"INSERT INTO P VALUES (convert(datetime, '25/12/2020', 103), Convert(datetime, '', 103), getdate())",
+     u"INSERT INTO P VALUES ('2020-12-25 00:00:00', '1900-01-01 00:00:00', datetime('now', 'localtime'))",
+     u"INSERT INTO P VALUES (TIMESTAMP '2020-12-25 00:00:00', TIMESTAMP '1900-01-01 00:00:00', LOCALTIMESTAMP(0))"},
+    {u"Update Tabla Set Columna = I.Cod From Tabla as S INNER JOIN Institucion AS I ON S.Columna = I.Ant",
+     u"UPDATE Tabla AS S SET Columna = I.Cod FROM Institucion AS I WHERE (S.Columna = I.Ant)",
+     u"UPDATE Tabla AS S SET Columna = I.Cod FROM Institucion AS I WHERE (S.Columna = I.Ant)"},
+    {u"Update P Set P.Estado = 'IN' From Portafolio_Servicio as P Left Join Institucion as I On I.Cod = P.Cod "
+     u"Where I.Cod Is Null",
+     u"UPDATE Portafolio_Servicio AS P SET Estado = 'IN' WHERE P.rowid IN (SELECT P.rowid FROM "
+     u"Portafolio_Servicio as P Left Join Institucion as I On I.Cod = P.Cod WHERE I.Cod Is Null)",
+     u"UPDATE Portafolio_Servicio AS P SET Estado = 'IN' WHERE P.ctid IN (SELECT P.ctid FROM "
+     u"Portafolio_Servicio as P Left Join Institucion as I On I.Cod = P.Cod WHERE I.Cod Is Null)"},
+    {u"DELETE S FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C ON C.COD_CUPS=S.COD_CUPS  WHERE C.Tipo_CUPS = '1'",
+     u"DELETE FROM SERVICIO_CUPS WHERE rowid IN (SELECT S.rowid FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C "
+     u"ON C.COD_CUPS=S.COD_CUPS  WHERE C.Tipo_CUPS = '1')",
+     u"DELETE FROM SERVICIO_CUPS WHERE ctid IN (SELECT S.ctid FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C "
+     u"ON C.COD_CUPS=S.COD_CUPS  WHERE C.Tipo_CUPS = '1')"},
+    // Access forms that SQL Server rejects pass unchanged, for the engine to reject.
+    {u"DELETE S.* FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C ON C.COD_CUPS=S.COD_CUPS",
+     u"DELETE S.* FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C ON C.COD_CUPS=S.COD_CUPS",
+     u"DELETE S.* FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C ON C.COD_CUPS=S.COD_CUPS"},
+};
+
+TEST(Traductor, TextosPorMotor)
+{
+    for (const CasoTraduccion &caso : kCasos) {
+        const QString sql = QString::fromUtf16(caso.sqlServer);
+        EXPECT_EQ(TraduceSql(sql, Motor::SQLite).texto.trimmed(), QString::fromUtf16(caso.sqlite)) << sql.toStdString();
+        EXPECT_EQ(TraduceSql(sql, Motor::PostgreSQL).texto.trimmed(), QString::fromUtf16(caso.postgres))
+            << sql.toStdString();
+        EXPECT_EQ(TraduceSql(sql, Motor::SqlServer).texto, sql);
+    }
+}
+
+TEST(Traductor, SQLiteReconstruyeParaLasFormasQueLeFaltan)
+{
+    const Traduccion columna = TraduceSql(
+        QStringLiteral("ALTER TABLE Contratacion_ARS ALTER COLUMN COD_CONCEPTO VARCHAR(2) NOT NULL"), Motor::SQLite);
+    EXPECT_EQ(columna.forma, Traduccion::Forma::AlteraColumna);
+    EXPECT_EQ(columna.tabla, u"Contratacion_ARS");
+    EXPECT_EQ(columna.nombre, u"COD_CONCEPTO");
+    EXPECT_EQ(columna.definicion, u"VARCHAR(2) NOT NULL");
+    EXPECT_TRUE(columna.esDefinicion);
+
+    const Traduccion quita = TraduceSql(
+        QStringLiteral("ALTER TABLE CONTRATO_INSTITUCION_V DROP CONSTRAINT CONTRATO_INSTITUCION_V_FK00"), Motor::SQLite);
+    EXPECT_EQ(quita.forma, Traduccion::Forma::QuitaRestriccion);
+    EXPECT_EQ(quita.nombre, u"CONTRATO_INSTITUCION_V_FK00");
+}
+
+} // namespace
