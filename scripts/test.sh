@@ -5,25 +5,10 @@
 set -euo pipefail
 
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-build=${KELVORA_BUILD_DIR:-$raiz/build}
+export KELVORA_BUILD_DIR=${KELVORA_BUILD_DIR:-$raiz/build}
+build=$KELVORA_BUILD_DIR
 
-paquetes=(g++ cmake pkgconf qt6-base-dev unixodbc unixodbc-dev odbcinst libsqliteodbc
-          odbc-postgresql tdsodbc postgresql postgresql-client googletest libgtest-dev)
-faltan=()
-for paquete in "${paquetes[@]}"; do
-  dpkg-query -W -f='${Status}' "$paquete" 2>/dev/null | grep -q 'install ok installed' \
-    || faltan+=("$paquete")
-done
-if ((${#faltan[@]})); then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  echo "Instalando: ${faltan[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${faltan[@]}"
-fi
-
-cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j2
+"$raiz/scripts/construye.sh"
 
 # ---- private PostgreSQL on a free loopback port
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)

@@ -43,9 +43,9 @@ int PuertoCerrado()
 // under "ODBC Data Sources"; the others are found through their Driver key.
 QByteArray OdbcIni(const QString &carpeta)
 {
-    const QString pg = QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\n"
-                                      "Database=%2\n")
-                           .arg(Entorno("KELVORA_PG_PORT"), Entorno("KELVORA_PG_DB"));
+    const QString pg = QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\n")
+                           .arg(Entorno("KELVORA_PG_PORT"));
+    const QString base = pg + QStringLiteral("Database=%1\n").arg(Entorno("KELVORA_PG_DB"));
     return QStringLiteral("[ODBC Data Sources]\n"
                           "KelvoraSQLite = SQLite3 ODBC Driver\n"
                           "KelvoraAccessPG = Microsoft Access Driver (*.mdb, *.accdb)\n"
@@ -54,8 +54,9 @@ QByteArray OdbcIni(const QString &carpeta)
                           "[KelvoraPG]\n%2\n"
                           "[KelvoraAccessPG]\n%2Username=kelvora_access\n\n"
                           "[KelvoraOraclePG]\n%2\n"
-                          "[KelvoraTDS]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=%3\nTDS_Version=7.4\n")
-        .arg(carpeta, pg)
+                          "[KelvoraPGCli]\n%3Database=kelvora_cli\n\n"
+                          "[KelvoraTDS]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=%4\nTDS_Version=7.4\n")
+        .arg(carpeta, base, pg)
         .arg(PuertoCerrado())
         .toUtf8();
 }

@@ -16,6 +16,8 @@ inline const QString kDsnPostgres = QStringLiteral("KelvoraPG");
 inline const QString kDsnTdsCerrado = QStringLiteral("KelvoraTDS");
 inline const QString kDsnAccessEnPostgres = QStringLiteral("KelvoraAccessPG");
 inline const QString kDsnOracleEnPostgres = QStringLiteral("KelvoraOraclePG");
+// A database of its own on the PostgreSQL server, for the command line.
+inline const QString kDsnPostgresCli = QStringLiteral("KelvoraPGCli");
 
 bool HayPostgres();
 QString UsuarioPostgres();
