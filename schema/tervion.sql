@@ -289,8 +289,8 @@ CREATE TABLE Rips_Remision (COD_IPS varchar(12) NOT NULL, Remision varchar(20) N
 GO
 CREATE TABLE Rips_Remision_Archivos (Cod_Prestador varchar(12) NOT NULL, Remision varchar(20) NOT NULL, Archivo varchar(20) NULL)
 GO
-CREATE TABLE Rips_Remision_Control (COD_IPS varchar(12) NOT NULL, Remision varchar(20) NOT NULL, Fecha_Control datetime NULL,
-	CONSTRAINT aaaaaRips_Remision_Control_PK PRIMARY KEY (COD_IPS, Remision))
+CREATE TABLE Rips_Remision_Control (COD_IPS varchar(12) NOT NULL, Consecutivo int NOT NULL, Remision varchar(20) NOT NULL, Fecha_Control datetime NULL,
+	CONSTRAINT aaaaaRips_Remision_Control_PK PRIMARY KEY (COD_IPS, Consecutivo))
 GO
 CREATE TABLE Rips_Servicios_Facturados (COD_IPS varchar(12) NOT NULL, NUM_FACTURA varchar(20) NOT NULL, COD_EAS varchar(11) NULL, Valor numeric(15, 2) NULL)
 GO

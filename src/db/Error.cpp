@@ -64,6 +64,7 @@ constexpr FilaEstado kEstados[] = {
     {"42P16", numero::ComandoRechazado},    // invalid table definition (second primary key)
     {"42804", numero::ComandoRechazado},    // datatype mismatch in a definition
     {"0A000", numero::ComandoRechazado},    // feature not supported
+    {"2BP01", numero::ComandoRechazado},    // other objects still depend on it (drop refused)
     {"42", numero::ComandoRechazado},       // any other rejected statement (ODBC 42000, 42Sxx)
     {"23", numero::ViolacionIntegridad},    // key, foreign key, not null, check
     {"28000", numero::AutenticacionFallida},

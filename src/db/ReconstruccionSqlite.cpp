@@ -124,9 +124,9 @@ QStringList ColumnasReferidas(const QList<Tabla> &tablas, const QString &tabla)
     return columnas;
 }
 
-// The object that keeps a column from being altered, if any.
-QString DependienteDeColumna(ConexionOdbc &cnn, const QList<Tabla> &tablas, const Definicion &d,
-                             const QString &columna)
+// The key that keeps a column from being altered, if any: its own primary,
+// unique or foreign key, or a foreign key of another table that points at it.
+QString DependienteDeColumna(const QList<Tabla> &tablas, const Definicion &d, const QString &columna)
 {
     for (const QString &elemento : d.elementos) {
         const Piezas p = PiezasDe(elemento);
@@ -143,15 +143,6 @@ QString DependienteDeColumna(ConexionOdbc &cnn, const QList<Tabla> &tablas, cons
     }
     if (ColumnasReferidas(tablas, d.nombre).contains(columna, Qt::CaseInsensitive))
         return QStringLiteral("una llave foránea de otra tabla");
-    for (Resultado r = cnn.consultaNativa(
-             QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
-                            "AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL"),
-             {d.nombre});
-         !r.eof(); r.mueveSiguiente()) {
-        const Piezas p = PiezasDe(r.campo(1).toString());
-        if (Columnas(p, Posicion(p, u"ON")).contains(columna, Qt::CaseInsensitive))
-            return r.campo(0).toString();
-    }
     return {};
 }
 
@@ -211,7 +202,7 @@ void AgregaRestriccion(const QList<Tabla> &tablas, Definicion &d, const QString 
 
 // Applies the change to the definition; returns false when there is nothing
 // to rebuild.
-bool Cambia(ConexionOdbc &cnn, const QList<Tabla> &tablas, Definicion &d, const Traduccion &t)
+bool Cambia(const QList<Tabla> &tablas, Definicion &d, const Traduccion &t)
 {
     using F = Traduccion::Forma;
     switch (t.forma) {
@@ -220,7 +211,7 @@ bool Cambia(ConexionOdbc &cnn, const QList<Tabla> &tablas, Definicion &d, const 
             const Piezas p = PiezasDe(elemento);
             if (EsRestriccion(p) || !Mismo(p.value(0).nombre(), t.nombre))
                 continue;
-            const QString dependiente = DependienteDeColumna(cnn, tablas, d, t.nombre);
+            const QString dependiente = DependienteDeColumna(tablas, d, t.nombre);
             if (!dependiente.isEmpty())
                 throw Rechazo(QStringLiteral("ALTER TABLE ALTER COLUMN %1 falló: %2 depende de la columna.")
                                   .arg(t.nombre, dependiente));
@@ -292,7 +283,7 @@ qint64 ReconstruyeTablaSqlite(ConexionOdbc &cnn, const Traduccion &t)
         throw Error(numero::ObjetoInexistente, QStringLiteral("no such table: %1").arg(t.tabla),
                     QStringLiteral("HY000"), 1, QStringLiteral("SQLite"));
     Definicion d = LeeDefinicion(tabla->nombre, tabla->sql);
-    if (!Cambia(cnn, tablas, d, t))
+    if (!Cambia(tablas, d, t))
         return 0;
 
     // Foreign keys are switched off around the rebuild, as SQLite's procedure

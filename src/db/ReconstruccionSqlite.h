@@ -12,7 +12,7 @@ struct Traduccion;
 // table-rebuild procedure, in one transaction: a new table with the changed
 // definition, the rows copied, the old table dropped, the new one renamed,
 // the indexes and triggers created again. Refuses, as SQL Server did, to
-// alter a column that a key, a foreign key or an index uses.
+// alter a column that a key or a foreign key uses.
 qint64 ReconstruyeTablaSqlite(ConexionOdbc &cnn, const Traduccion &t);
 
 } // namespace kelvora

@@ -260,6 +260,91 @@ TEST_P(Familia, SegundaVezFallaConNumerosTolerados)
     }
 }
 
+// The structure update and the key widening as SQL Server runs them, twice,
+// under the error policy of the migrations: only the three tolerated numbers
+// may stop a statement.
+const char *const kMigracion[] = {
+    "ALTER TABLE Contratacion_ARS ALTER COLUMN COD_CONCEPTO VARCHAR(2) NOT NULL",
+    "ALTER TABLE Rips_Descripcion_Agrupada ALTER COLUMN COD_CONCEPTO VARCHAR(2) NOT NULL",
+    "ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD NUMERIC(15)",
+    "ALTER TABLE RIPS_Remision_Control ALTER COLUMN Remision Varchar(50) Not NULL",
+    "ALTER TABLE Rips_Remision_Archivos ALTER COLUMN Cod_Prestador Varchar(15) Not NULL",
+    "ALTER TABLE DiagnosticoCIE9 ADD Nombre125_Dx VARCHAR(125)",
+    "ALTER TABLE Diagnostico     ADD Nombre125_Dx VARCHAR(125)",
+    "UPDATE DIAGNOSTICO SET NOMBRE125_DX = SUBSTRING(Nombre_Dx, 1, 125)",
+    "UPDATE DIAGNOSTICOCIE9 SET NOMBRE125_DX = SUBSTRING(Nombre_Dx, 1, 125)",
+    "ALTER TABLE NivelesSisben ADD PUNTAJE_INICIAL_NVO NUMERIC(5,2)",
+    "ALTER TABLE NivelesSisben ADD PUNTAJE_FINAL_NVO NUMERIC(5,2)",
+    "ALTER TABLE NivelesSisben ALTER COLUMN PUNTAJE_INICIAL NUMERIC(5,2)",
+    "ALTER TABLE NivelesSisben ALTER COLUMN PUNTAJE_FINAL NUMERIC(5,2)",
+    "ALTER TABLE Sisben ALTER COLUMN PUNTAJE_SISBEN NUMERIC(5,2)",
+    "ALTER TABLE Subsidiado_Vigente ALTER COLUMN PUNTAJE_SISBEN NUMERIC(5,2)",
+    "ALTER TABLE Subsidiado_No_Vigente ALTER COLUMN PUNTAJE_SISBEN NUMERIC(5,2)",
+    "CREATE TABLE Dx21grupos (Cod21gg [int] NOT NULL , Descripcion [nvarchar] (125) NULL) ON [PRIMARY]",
+    "CREATE TABLE Dx298grupos (Cod298 [int] NOT NULL , Descripcion [nvarchar] (125) NULL) ON [PRIMARY]",
+    "DROP INDEX RIPS_CONSULTA.RIPS_CONSULTA",
+    "DROP INDEX RIPS_DESCRIPCION_AGRUPADA.RIPS_DA",
+    "CREATE  INDEX [RIPS_CONSULTA] ON[RIPS_CONSULTA]([COD_IPS], [NUM_FACTURA], [Tipo_DOCUMENTO], [NUM_DOCUMENTO], "
+    "[FECHA_CONSULTA], [COD_CONSULTA]) ",
+    "CREATE  INDEX [RIPS_DA] ON[RIPS_DESCRIPCION_AGRUPADA]([COD_IPS], [NUM_FACTURA], [COD_CONCEPTO]) ",
+    "ALTER TABLE CONTRATO_INSTITUCION_V DROP CONSTRAINT CONTRATO_INSTITUCION_V_FK00",
+    "ALTER TABLE CONTRATO_ARS_SEGUIMIENTO DROP CONSTRAINT FK_CONTRATO_ARS_SEGUIMIENTO_INSTITUCION",
+    "ALTER TABLE Contrato_Institucion_V ALTER COLUMN Num_Contrato VARCHAR(20)",
+    "ALTER TABLE INSTITUCION DROP CONSTRAINT INSTITUCION_PK",
+    "DROP INDEX INSTITUCION.INSTITUCIONCOD_INSTITUCION",
+    "ALTER TABLE INSTITUCION ALTER COLUMN COD_INSTITUCION VARCHAR(15) NOT NULL",
+    "DROP INDEX CONTRATO_INSTITUCION_V.InstitucionContrato_Institucion_V",
+    "DROP INDEX CONTRATO_INSTITUCION_V.Contrato_Institucion_VCod_Institucion",
+    "ALTER TABLE CONTRATO_INSTITUCION_V ALTER COLUMN COD_INSTITUCION VARCHAR(15) NOT NULL",
+    "ALTER TABLE CONTRATO_ARS_SEGUIMIENTO DROP CONSTRAINT aaaaaContrato_ARS_Seguimiento_PK",
+    "ALTER TABLE CONTRATO_ARS_SEGUIMIENTO ALTER COLUMN COD_IPS VARCHAR(15) NOT NULL",
+    "ALTER TABLE INSTITUCION ADD CONSTRAINT INSTITUCION_PK PRIMARY KEY (COD_INSTITUCION)",
+    "ALTER TABLE CONTRATO_ARS_SEGUIMIENTO ADD CONSTRAINT aaaaaContrato_ARS_Seguimiento_PK PRIMARY KEY "
+    "(COD_MUNICIPIO, COD_ARS, NUM_CONTRATO, COD_IPS)",
+    "CREATE INDEX INSTITUCIONCOD_INSTITUCION ON INSTITUCION (COD_INSTITUCION)",
+    "ALTER TABLE CONTRATO_INSTITUCION_V ADD CONSTRAINT CONTRATO_INSTITUCION_V_FK00 FOREIGN KEY (COD_INSTITUCION) "
+    "REFERENCES INSTITUCION (COD_INSTITUCION)",
+    "ALTER TABLE CONTRATO_ARS_SEGUIMIENTO ADD CONSTRAINT FK_CONTRATO_ARS_SEGUIMIENTO_INSTITUCION FOREIGN KEY "
+    "(COD_IPS) REFERENCES INSTITUCION (COD_INSTITUCION)",
+    "CREATE INDEX InstitucionContrato_Institucion_V ON CONTRATO_INSTITUCION_V (Cod_Institucion)",
+    "CREATE INDEX Contrato_Institucion_VCod_Institucion ON CONTRATO_INSTITUCION_V (Cod_Institucion)",
+    "ALTER TABLE RIPS_Calidad DROP CONSTRAINT aaaaaRips_Calidad_PK",
+    "ALTER TABLE RIPS_Remision_Control DROP CONSTRAINT aaaaaRips_Remision_Control_PK",
+    "ALTER TABLE Rips_Calidad ALTER COLUMN COD_IPS VARCHAR(15) Not Null",
+    "ALTER TABLE Rips_Consulta ALTER COLUMN COD_IPS VARCHAR(15) Not Null",
+    "ALTER TABLE Rips_Remision_Control ALTER COLUMN COD_IPS VARCHAR(15) Not Null",
+    "ALTER TABLE Rips_Remision_Archivos ALTER COLUMN COD_PRESTADOR VARCHAR(15) Not Null",
+};
+
+TEST_P(Familia, MigracionDeEstructuraYLlavesDosVeces)
+{
+    for (const char *sql : {"INSERT INTO Diagnostico (Cod_Dx, Nombre_Dx) VALUES ('A00', 'CÓLERA')",
+                            "INSERT INTO INSTITUCION (COD_INSTITUCION) VALUES ('050010123401')",
+                            "INSERT INTO CONTRATO_INSTITUCION_V (Num_Contrato, Cod_Institucion) VALUES ('C1', '050010123401')",
+                            "INSERT INTO Rips_Consulta (COD_IPS, NUM_FACTURA) VALUES ('050010123401', 'F1')"})
+        cnn.ejecuta(QString::fromUtf8(sql));
+    for (int vez = 1; vez <= 2; ++vez)
+        for (const char *sql : kMigracion) {
+            const qint32 n = error(QString::fromUtf8(sql));
+            EXPECT_TRUE(n == 0 || n == numero::ObjetoInexistente || n == numero::ComandoRechazado
+                        || n == numero::NoEspecificado)
+                << "vez " << vez << ": " << sql << " → " << n;
+        }
+
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre125_Dx FROM Diagnostico")).toString(), u"CÓLERA");
+    EXPECT_EQ(valor(QStringLiteral("SELECT COD_IPS FROM Rips_Consulta")).toString(), u"050010123401");
+    // Wider keys take wider values; the institution key holds again.
+    EXPECT_EQ(error(QStringLiteral("INSERT INTO INSTITUCION (COD_INSTITUCION) VALUES ('050010123401999')")), 0);
+    EXPECT_EQ(error(QStringLiteral("INSERT INTO CONTRATO_INSTITUCION_V (Num_Contrato, Cod_Institucion) "
+                                   "VALUES ('C-2026-000000000001', '050010123401999')")),
+              0);
+    EXPECT_EQ(error(QStringLiteral("INSERT INTO INSTITUCION (COD_INSTITUCION) VALUES ('050010123401')")),
+              numero::ViolacionIntegridad);
+    EXPECT_EQ(indices(QStringLiteral("RIPS_CONSULTA"), QStringLiteral("RIPS_CONSULTA")), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Dx21grupos")).toInt(), 0);
+}
+
+
 INSTANTIATE_TEST_SUITE_P(Motores, Familia, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 

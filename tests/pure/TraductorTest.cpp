@@ -17,6 +17,9 @@ const CasoTraduccion kCasos[] = {
     {u"CREATE TABLE Dx21grupos (Cod21gg [int] NOT NULL , Descripcion [nvarchar] (125) NULL) ON [PRIMARY]",
      u"CREATE TABLE Dx21grupos (Cod21gg int NOT NULL , Descripcion nvarchar (125) NULL)",
      u"CREATE TABLE Dx21grupos (Cod21gg int NOT NULL , Descripcion varchar (125) NULL)"},
+    {u"CREATE TABLE P_X (A Short NOT NULL, B Double NULL, C Single NULL, D DateTime NOT NULL, E bit)",
+     u"CREATE TABLE P_X (A Short NOT NULL, B Double NULL, C Single NULL, D DateTime NOT NULL, E bit)",
+     u"CREATE TABLE P_X (A smallint NOT NULL, B double precision NULL, C real NULL, D timestamp NOT NULL, E smallint)"},
     {u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD NUMERIC(15)",
      u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD NUMERIC(15)",
      u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD TYPE NUMERIC(15) USING "
