@@ -1,19 +1,35 @@
+#include "cli/PantallaTerminal.h"
+#include "db/Arranque.h"
 #include "db/ConexionOdbc.h"
+#include "db/Contexto.h"
 #include "db/Demo.h"
 #include "db/Esquema.h"
+#include "db/FinPrograma.h"
+#include "db/Ingreso.h"
+#include "updates/Catalogo.h"
+#include "updates/ControlEjecucion.h"
+#include "updates/Despachador.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
+#include <optional>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace kelvora;
 
-// The headless front end. Exit codes: 0 done, 3 configuration or connection
-// refused, 64 usage.
+// The headless front end: the catalogue, runs of table keys, the demo
+// installation and the family schema. Exit codes: 0 every task ran without
+// error, 1 a task reported an error, 2 ended by an error or an answer,
+// 3 configuration, connection or login refused, 4 another copy is running,
+// 64 usage.
 
 namespace {
 
-constexpr int kSalidaConfiguracion = 3;
+constexpr int kSalidaConErrores = 1;
 constexpr int kSalidaUso = 64;
 
 QTextStream &Salida()
@@ -28,26 +44,156 @@ QTextStream &Errores()
     return errores;
 }
 
-int Uso()
+int Uso(const QString &motivo = {})
 {
-    Errores() << "uso: kelvora-cli demo CARPETA [--user CODIGO]\n"
+    if (!motivo.isEmpty())
+        Errores() << "kelvora-cli: " << motivo << "\n";
+    Errores() << "uso: kelvora-cli tasks\n"
+                 "     kelvora-cli run [opciones] CLAVE...\n"
+                 "     kelvora-cli run [opciones] --all\n"
+                 "     kelvora-cli demo CARPETA [--user CODIGO]\n"
                  "     kelvora-cli schema DATASOURCE [--user USUARIO]\n"
-                 "La contraseña se toma de KELVORA_PASSWORD.\n";
+                 "opciones: --system-dir CARPETA  --app-dir CARPETA  --user CODIGO\n"
+                 "          --on-error stop|continue  --sql-log ARCHIVO\n"
+                 "La contraseña se toma de KELVORA_PASSWORD o se pide en la terminal.\n";
     return kSalidaUso;
 }
 
-// The program's folder, which holds Archivos.
-QString DirectorioAplicacion()
+// Options of the form --name VALUE, taken out of the argument list.
+std::optional<QString> Opcion(QStringList &argumentos, const QString &nombre)
 {
+    const qsizetype i = argumentos.indexOf(nombre);
+    if (i < 0 || i + 1 >= argumentos.size())
+        return std::nullopt;
+    const QString valor = argumentos.takeAt(i + 1);
+    argumentos.removeAt(i);
+    return valor;
+}
+
+// The program's folder, which holds Archivos.
+QString DirectorioAplicacion(const std::optional<QString> &opcion)
+{
+    if (opcion)
+        return *opcion;
     const QString entorno = qEnvironmentVariable("KELVORA_APP_DIR");
     return entorno.isEmpty() ? QStringLiteral(KELVORA_DIRECTORIO_DATOS) : entorno;
 }
 
-int Demo(const QString &carpeta, const QString &usuario)
+// KELVORA_PASSWORD, else asked on the terminal without echo; never an argument.
+QString Clave(const QString &usuario)
 {
+    if (qEnvironmentVariableIsSet("KELVORA_PASSWORD"))
+        return qEnvironmentVariable("KELVORA_PASSWORD");
+    QFile terminal(QStringLiteral("/dev/tty"));
+    if (!terminal.open(QIODevice::ReadWrite))
+        return {};
+    terminal.write(QStringLiteral("Contraseña de %1: ").arg(usuario).toUtf8());
+    terminal.flush();
+    termios anterior{};
+    tcgetattr(terminal.handle(), &anterior);
+    termios sinEco = anterior;
+    sinEco.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(terminal.handle(), TCSANOW, &sinEco);
+    const QString clave = QString::fromUtf8(terminal.readLine()).chopped(1);
+    tcsetattr(terminal.handle(), TCSANOW, &anterior);
+    terminal.write("\n");
+    return clave;
+}
+
+int Tareas()
+{
+    for (const NodoCatalogo &nodo : Catalogo())
+        if (nodo.esTarea())
+            Salida() << nodo.indice << '\t' << nodo.claveTabla << '\t' << RutaDeTitulos(nodo) << '\n';
+    return 0;
+}
+
+// The tasks of the given keys, in the order given; a key outside the
+// catalogue that the dispatcher knows runs under its own name.
+std::optional<QList<NodoCatalogo>> TareasDeClaves(const QStringList &claves)
+{
+    const QStringList conocidas = ClavesDelDespachador();
+    QList<NodoCatalogo> tareas;
+    for (const QString &clave : claves) {
+        if (!conocidas.contains(clave)) {
+            Uso(QStringLiteral("clave de tabla desconocida: %1").arg(clave));
+            return std::nullopt;
+        }
+        const auto nodo = std::find_if(Catalogo().begin(), Catalogo().end(),
+                                       [&](const NodoCatalogo &n) { return n.claveTabla == clave; });
+        tareas << (nodo != Catalogo().end() ? *nodo : NodoCatalogo{0, QString(), clave, QString(), clave});
+    }
+    return tareas;
+}
+
+int Ejecuta(QStringList argumentos)
+{
+    if (const auto sistema = Opcion(argumentos, QStringLiteral("--system-dir")))
+        qputenv("TERVION_SYSTEM_DIR", sistema->toUtf8());
+    const QString aplicacion = DirectorioAplicacion(Opcion(argumentos, QStringLiteral("--app-dir")));
+    const auto usuario = Opcion(argumentos, QStringLiteral("--user"));
+    const QString alError = Opcion(argumentos, QStringLiteral("--on-error")).value_or(QStringLiteral("stop"));
+    const auto bitacora = Opcion(argumentos, QStringLiteral("--sql-log"));
+    const bool todas = argumentos.removeAll(QStringLiteral("--all")) > 0;
+    if (!usuario)
+        return Uso(QStringLiteral("falta --user"));
+    if (alError != u"stop" && alError != u"continue")
+        return Uso(QStringLiteral("--on-error admite stop o continue"));
+    if (todas == !argumentos.isEmpty())
+        return Uso(QStringLiteral("indique las claves o --all"));
+    for (const QString &argumento : argumentos)
+        if (argumento.startsWith(u"--"))
+            return Uso(QStringLiteral("opción desconocida: %1").arg(argumento));
+
+    QList<NodoCatalogo> tareas;
+    if (todas) {
+        for (const NodoCatalogo &nodo : Catalogo())
+            if (nodo.esTarea())
+                tareas << nodo;
+    } else if (const auto dadas = TareasDeClaves(argumentos)) {
+        tareas = *dadas;
+    } else {
+        return kSalidaUso;
+    }
+
+    QFile archivoBitacora(bitacora.value_or(QString()));
+    QTextStream lineas(&archivoBitacora);
+    PantallaTerminal pantalla(alError == u"stop");
+    Contexto ctx(pantalla);
+    ctx.strRutaAplicacion = QDir(aplicacion).absolutePath();
+    if (bitacora) {
+        if (!archivoBitacora.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            return Uso(QStringLiteral("no se puede escribir %1").arg(*bitacora));
+        ctx.bitacora = [&lineas](const QString &linea) { lineas << linea << Qt::endl; };
+    }
+    try {
+        const auto bloqueo = Arranca(ctx, QStringLiteral("kelvora-cli"));
+        if (IntentaIngreso(ctx, usuario->trimmed().toUpper(), Clave(*usuario)) != ResultadoIngreso::Aceptado)
+            return FinPrograma::kAccesoRechazado;
+        const QList<NodoCatalogo> conError = EjecutaTareas(ctx, tareas);
+        InformaFinDeEjecucion(ctx, conError);
+        Salida() << "Resumen: " << tareas.size() << " tareas, " << conError.size() << " con errores\n";
+        for (const NodoCatalogo &tarea : tareas) {
+            const bool fallo = std::any_of(conError.begin(), conError.end(), [&](const NodoCatalogo &e) {
+                return e.claveTabla == tarea.claveTabla;
+            });
+            Salida() << (fallo ? "  error  " : "  bien   ") << tarea.claveTabla << '\t' << RutaDeTitulos(tarea)
+                     << '\n';
+        }
+        return conError.isEmpty() ? 0 : kSalidaConErrores;
+    } catch (const FinPrograma &fin) {
+        return fin.codigoSalida();
+    }
+}
+
+int Demo(QStringList argumentos)
+{
+    const QString usuario = Opcion(argumentos, QStringLiteral("--user")).value_or(QStringLiteral("DEMO"));
+    if (argumentos.size() != 1)
+        return Uso();
     const InstalacionDemo demo =
-        CreaInstalacionDemo(carpeta, usuario, qEnvironmentVariable("KELVORA_PASSWORD"),
-                            QDir(DirectorioAplicacion()).filePath(QStringLiteral("Archivos")));
+        CreaInstalacionDemo(argumentos[0], usuario, qEnvironmentVariable("KELVORA_PASSWORD"),
+                            QDir(DirectorioAplicacion(std::nullopt)).filePath(QStringLiteral("Archivos")));
     const QString programas = QCoreApplication::applicationDirPath();
     QTextStream &out = Salida();
     out << "Instalación de demostración creada en " << demo.carpeta << "\n"
@@ -63,12 +209,15 @@ int Demo(const QString &carpeta, const QString &usuario)
     return 0;
 }
 
-int Esquema(const QString &dataSource, const QString &usuario)
+int Esquema(QStringList argumentos)
 {
+    const QString usuario = Opcion(argumentos, QStringLiteral("--user")).value_or(QString());
+    if (argumentos.size() != 1)
+        return Uso();
     ConexionOdbc cnn;
-    cnn.abre(dataSource, usuario, qEnvironmentVariable("KELVORA_PASSWORD"));
+    cnn.abre(argumentos[0], usuario, qEnvironmentVariable("KELVORA_PASSWORD"));
     CreaEsquema(cnn);
-    Salida() << "Base de datos de la familia creada en " << dataSource << " (" << cnn.nombreDbms()
+    Salida() << "Base de datos de la familia creada en " << argumentos[0] << " (" << cnn.nombreDbms()
              << ")\n";
     return 0;
 }
@@ -79,23 +228,21 @@ int main(int argc, char *argv[])
 {
     QCoreApplication aplicacion(argc, argv);
     QStringList argumentos = aplicacion.arguments().mid(1);
-    QString usuario;
-    if (const qsizetype i = argumentos.indexOf(QStringLiteral("--user")); i >= 0) {
-        if (i + 1 >= argumentos.size())
-            return Uso();
-        usuario = argumentos.takeAt(i + 1);
-        argumentos.removeAt(i);
-    }
-    if (argumentos.size() != 2)
+    if (argumentos.isEmpty())
         return Uso();
+    const QString orden = argumentos.takeFirst();
     try {
-        if (argumentos[0] == u"demo")
-            return Demo(argumentos[1], usuario.isEmpty() ? QStringLiteral("DEMO") : usuario);
-        if (argumentos[0] == u"schema")
-            return Esquema(argumentos[1], usuario);
+        if (orden == u"tasks" && argumentos.isEmpty())
+            return Tareas();
+        if (orden == u"run")
+            return Ejecuta(argumentos);
+        if (orden == u"demo")
+            return Demo(argumentos);
+        if (orden == u"schema")
+            return Esquema(argumentos);
     } catch (const Error &e) {
         Errores() << "Kelvora: " << e.descripcion() << "\n";
-        return kSalidaConfiguracion;
+        return FinPrograma::kAccesoRechazado;
     }
     return Uso();
 }

@@ -33,6 +33,14 @@ constexpr VarianteConexion kConectaDB{
     u"No se ha obtenido respuesta del servidor de base de datos",
     u"DOS-La base de datos no se encuentra configurada correctamente."};
 
+// A new, unopened connection in place of the old one; it writes to the
+// statement log when somebody listens.
+void NuevaConexion(Contexto &ctx)
+{
+    ctx.cnnBD = std::make_unique<ConexionOdbc>();
+    ctx.cnnBD->fijaBitacora(ctx.bitacora);
+}
+
 void MuestraFalla(Contexto &ctx, const VarianteConexion &variante, const QString &texto)
 {
     if (variante.punteroOcupado)
@@ -49,7 +57,7 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
     // 1. Nothing open, nothing detected yet.
     ctx.blnEsAccess = false;
     bool respuesta = false;
-    ctx.cnnBD = std::make_unique<ConexionOdbc>();
+    NuevaConexion(ctx);
 
     // 2. A data source must be configured.
     if (ctx.strNombreBD.trimmed().isEmpty()) {
@@ -83,7 +91,7 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
         ctx.blnEsAccess = respuesta;
     } else {
         // 6. SQL Server and the rest: the caller's user when given.
-        ctx.cnnBD = std::make_unique<ConexionOdbc>();
+        NuevaConexion(ctx);
         respuesta = strUsuario.isEmpty()
                         ? abre(ctx.strUsuarioBD, ctx.strClaveBD)
                         : abre(strUsuario.trimmed(), strClave.toUpper().trimmed());

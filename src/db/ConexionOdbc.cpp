@@ -1,5 +1,6 @@
 #include "db/ConexionOdbc.h"
 
+#include "db/LexicoSql.h"
 #include "db/ReconstruccionSqlite.h"
 
 #include <QDateTime>
@@ -142,6 +143,47 @@ QString TextoLargo(SQLHSTMT stmt, SQLUSMALLINT columna, bool &nulo)
     return texto;
 }
 
+// A statement on one line of the log.
+QString LineaDeBitacora(const QString &texto, const QString &enviada, const QString &resultado)
+{
+    const auto enUnaLinea = [](QString t) { return t.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' '); };
+    return enUnaLinea(texto) + u'\t' + enUnaLinea(enviada) + u'\t' + enUnaLinea(resultado);
+}
+
+QString Resumen(qint64 filas)
+{
+    return QStringLiteral("%1 filas").arg(filas);
+}
+
+QString Resumen(const Resultado &)
+{
+    return QStringLiteral("consulta");
+}
+
+// The statement as built: each ? marker replaced by its value as the
+// statement text would carry it.
+QString ConValores(const QString &plantilla, const QVariantList &valores)
+{
+    if (valores.isEmpty())
+        return plantilla;
+    QString texto;
+    qsizetype siguiente = 0;
+    for (const Pieza &pieza : Trocea(plantilla)) {
+        if (!pieza.es(u"?") || siguiente >= valores.size()) {
+            texto += pieza.texto;
+            continue;
+        }
+        const QVariant &v = valores[siguiente++];
+        if (v.isNull())
+            texto += QStringLiteral("NULL");
+        else if (v.typeId() == QMetaType::QString)
+            texto += u'\'' + v.toString().replace(u"'"_qs, u"''"_qs) + u'\'';
+        else
+            texto += v.toString();
+    }
+    return texto;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Resultado
@@ -264,9 +306,28 @@ QVariant Resultado::campo(const QString &nombre) const
 
 // ------------------------------------------------------- SentenciaPreparada
 
-SentenciaPreparada::SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia)
-    : sentencia_(std::move(sentencia))
+SentenciaPreparada::SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia, QString plantilla,
+                                       QString enviada, std::shared_ptr<Bitacora> bitacora)
+    : sentencia_(std::move(sentencia)), plantilla_(std::move(plantilla)), enviada_(std::move(enviada)),
+      bitacora_(std::move(bitacora))
 {
+}
+
+template <typename Funcion>
+auto SentenciaPreparada::anotada(const QVariantList &valores, Funcion funcion)
+{
+    if (!*bitacora_)
+        return funcion();
+    const QString texto = ConValores(plantilla_, valores);
+    const QString enviada = enviada_ == plantilla_ ? QString() : ConValores(enviada_, valores);
+    try {
+        auto resultado = funcion();
+        (*bitacora_)(LineaDeBitacora(texto, enviada, Resumen(resultado)));
+        return resultado;
+    } catch (const Error &e) {
+        (*bitacora_)(LineaDeBitacora(texto, enviada, QStringLiteral("error %1 %2").arg(e.numero()).arg(e.descripcion())));
+        throw;
+    }
 }
 
 void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
@@ -312,16 +373,20 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
 
 qint64 SentenciaPreparada::ejecuta(const QVariantList &valores)
 {
-    enlazaYEjecuta(valores);
-    const qint64 filas = FilasAfectadas(*sentencia_);
-    SQLFreeStmt(sentencia_->stmt, SQL_CLOSE);
-    return filas;
+    return anotada(valores, [&] {
+        enlazaYEjecuta(valores);
+        const qint64 filas = FilasAfectadas(*sentencia_);
+        SQLFreeStmt(sentencia_->stmt, SQL_CLOSE);
+        return filas;
+    });
 }
 
 Resultado SentenciaPreparada::consulta(const QVariantList &valores)
 {
-    enlazaYEjecuta(valores);
-    return Resultado(sentencia_);
+    return anotada(valores, [&] {
+        enlazaYEjecuta(valores);
+        return Resultado(sentencia_);
+    });
 }
 
 // ------------------------------------------------------------ ConexionOdbc
@@ -423,24 +488,44 @@ auto ComoDefinicion(const Traduccion &t, Funcion funcion)
 
 } // namespace
 
+template <typename Funcion>
+auto ConexionOdbc::anotada(const QString &sql, const Traduccion &t, Funcion funcion)
+{
+    if (!*bitacora_)
+        return funcion();
+    const QString enviada = t.forma != Traduccion::Forma::Texto
+                                ? QStringLiteral("(tabla %1 reconstruida)").arg(t.tabla)
+                                : (t.texto == sql ? QString() : t.texto);
+    try {
+        auto resultado = funcion();
+        (*bitacora_)(LineaDeBitacora(sql, enviada, Resumen(resultado)));
+        return resultado;
+    } catch (const Error &e) {
+        (*bitacora_)(LineaDeBitacora(sql, enviada, QStringLiteral("error %1 %2").arg(e.numero()).arg(e.descripcion())));
+        throw;
+    }
+}
+
 Resultado ConexionOdbc::consulta(const QString &sql)
 {
     const Traduccion t = traduce(sql);
-    return ComoDefinicion(t, [&] { return consultaNativa(t.texto); });
+    return anotada(sql, t, [&] { return ComoDefinicion(t, [&] { return consultaNativa(t.texto); }); });
 }
 
 qint64 ConexionOdbc::ejecuta(const QString &sql)
 {
     const Traduccion t = traduce(sql);
-    return ComoDefinicion(t, [&] {
-        return t.forma == Traduccion::Forma::Texto ? ejecutaNativo(t.texto)
-                                                   : ReconstruyeTablaSqlite(*this, t);
+    return anotada(sql, t, [&] {
+        return ComoDefinicion(t, [&] {
+            return t.forma == Traduccion::Forma::Texto ? ejecutaNativo(t.texto)
+                                                       : ReconstruyeTablaSqlite(*this, t);
+        });
     });
 }
 
 SentenciaPreparada &ConexionOdbc::prepara(const QString &plantilla)
 {
-    return preparaNativa(traduce(plantilla).texto);
+    return preparaNativa(traduce(plantilla).texto, plantilla);
 }
 
 Resultado ConexionOdbc::consultaNativa(const QString &sql, const QVariantList &valores)
@@ -463,14 +548,15 @@ qint64 ConexionOdbc::ejecutaNativo(const QString &sql)
     return FilasAfectadas(*s);
 }
 
-SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto)
+SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QString &plantilla)
 {
     if (auto encontrada = preparadas_.value(texto))
         return *encontrada;
     auto s = nuevaSentencia();
     std::u16string w = texto.toStdU16String();
     VerificaSentencia(SQLPrepareW(s->stmt, W(w), SQLINTEGER(w.size())), *s);
-    auto preparada = std::make_shared<SentenciaPreparada>(std::move(s));
+    auto preparada = std::make_shared<SentenciaPreparada>(
+        std::move(s), plantilla.isEmpty() ? texto : plantilla, texto, bitacora_);
     preparadas_.insert(texto, preparada);
     return *preparada;
 }

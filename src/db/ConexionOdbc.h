@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,17 +48,26 @@ private:
 
 // A statement prepared once and run many times with bound values. Values are
 // never pasted into the text, so data cannot change what the statement does.
+// Where a connection writes a line per statement, when somebody listens.
+using Bitacora = std::function<void(const QString &)>;
+
 class SentenciaPreparada {
 public:
-    explicit SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia);
+    SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia, QString plantilla,
+                       QString enviada, std::shared_ptr<Bitacora> bitacora);
 
     qint64 ejecuta(const QVariantList &valores);
     Resultado consulta(const QVariantList &valores);
 
 private:
     void enlazaYEjecuta(const QVariantList &valores);
+    template <typename Funcion>
+    auto anotada(const QVariantList &valores, Funcion funcion);
 
     std::shared_ptr<odbc::Sentencia> sentencia_;
+    QString plantilla_;
+    QString enviada_;
+    std::shared_ptr<Bitacora> bitacora_;
     std::vector<std::u16string> textos_;
     std::vector<qint64> enteros_;
     std::vector<double> reales_;
@@ -77,6 +87,9 @@ public:
     void abre(const QString &dataSource, const QString &usuario, const QString &clave);
     void cierra();
     bool abierta() const { return abierta_; }
+
+    // Every later statement is written to this log.
+    void fijaBitacora(Bitacora bitacora) { *bitacora_ = std::move(bitacora); }
 
     // Time-out in seconds of every later statement; 0 waits for ever.
     void fijaTiempoComando(qint32 segundos) { tiempoComando_ = segundos; }
@@ -110,7 +123,9 @@ public:
 private:
     std::shared_ptr<odbc::Sentencia> nuevaSentencia();
     Traduccion traduce(const QString &sql);
-    SentenciaPreparada &preparaNativa(const QString &texto);
+    template <typename Funcion>
+    auto anotada(const QString &sql, const Traduccion &t, Funcion funcion);
+    SentenciaPreparada &preparaNativa(const QString &texto, const QString &plantilla = {});
     void terminaTransaccion(bool confirmar);
 
     std::shared_ptr<odbc::Entorno> entorno_;
@@ -121,6 +136,7 @@ private:
     QString nombreDbms_;
     QHash<QString, std::shared_ptr<SentenciaPreparada>> preparadas_;
     QHash<QString, Traduccion> traducciones_;
+    std::shared_ptr<Bitacora> bitacora_ = std::make_shared<Bitacora>();
 };
 
 } // namespace kelvora

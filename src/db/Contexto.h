@@ -5,6 +5,7 @@
 #include "db/Utilidades.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kelvora {
@@ -34,6 +35,15 @@ struct Contexto {
 
     // The common-services component, created on first use.
     clsUtilidades &utilidades();
+
+    // The statement log of the headless front end: one line per statement
+    // and per decision of an error policy. Empty when nobody listens.
+    std::function<void(const QString &)> bitacora;
+    void anota(const QString &linea) const
+    {
+        if (bitacora)
+            bitacora(linea);
+    }
 
 private:
     std::unique_ptr<clsUtilidades> utilidades_;

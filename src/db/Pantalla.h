@@ -18,6 +18,9 @@ inline const QString kNombreProducto = QStringLiteral("Kelvora");
 // program, the headless front end and the tests each implement it.
 class Pantalla {
 public:
+    // The controls of the main window's progress display.
+    enum class Control { Barra, Proceso, Registros };
+
     virtual ~Pantalla() = default;
 
     virtual Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
@@ -29,6 +32,55 @@ public:
 
     virtual Puntero puntero() const = 0;
     virtual void fijaPuntero(Puntero puntero) = 0;
+
+    // Repaints the button frame, the texts, the progress panel and the
+    // buttons of the main window.
+    virtual void refrescaBotones() = 0;
+
+    // The progress bar proValida (single precision, as the control held
+    // them), the status label lblProceso and the counter label lblRegs.
+    // Each change is shown at once.
+    float maximo() const { return maximo_; }
+    float valor() const { return valor_; }
+    const QString &proceso() const { return proceso_; }
+    const QString &registros() const { return registros_; }
+    void fijaMaximo(float maximo);
+    void fijaValor(float valor);
+    void fijaProceso(const QString &texto);
+    void fijaRegistros(const QString &texto);
+
+protected:
+    virtual void muestra(Control control) = 0;
+
+private:
+    float maximo_ = 100;
+    float valor_ = 0;
+    QString proceso_;
+    QString registros_ = QStringLiteral("000000000");
 };
+
+inline void Pantalla::fijaMaximo(float maximo)
+{
+    maximo_ = maximo;
+    muestra(Control::Barra);
+}
+
+inline void Pantalla::fijaValor(float valor)
+{
+    valor_ = valor;
+    muestra(Control::Barra);
+}
+
+inline void Pantalla::fijaProceso(const QString &texto)
+{
+    proceso_ = texto;
+    muestra(Control::Proceso);
+}
+
+inline void Pantalla::fijaRegistros(const QString &texto)
+{
+    registros_ = texto;
+    muestra(Control::Registros);
+}
 
 } // namespace kelvora

@@ -15,6 +15,7 @@ clsUtilidades &Contexto::utilidades()
 
 bool clsUtilidades::ManejaError(qint32 numero, const QString &descripcion)
 {
+    CuentaError();
     const QString texto = QStringLiteral("Se produjo el error número %1:\n%2\n\n"
                                          "¿Desea terminar la aplicación?")
                               .arg(numero)

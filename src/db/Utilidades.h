@@ -18,6 +18,10 @@ public:
     // Shows the error's number and description and asks whether to end the
     // application; true is yes.
     bool ManejaError(qint32 numero, const QString &descripcion);
+    // How many errors have been reported so far: those that reached
+    // ManejaError and the tasks that could not run.
+    int ErroresInformados() const { return errores_; }
+    void CuentaError() { ++errores_; }
     static QString CodificaClave(const QString &texto, const QString &clave);
     static QString EncriptaClave(const QString &texto, bool distingueMayusculas);
     // Starts the component afresh: forgets the statement translations.
@@ -28,6 +32,7 @@ public:
 private:
     Pantalla &pantalla_;
     QHash<QString, QString> traducciones_;
+    int errores_ = 0;
 };
 
 // The statement as the connected engine needs it: unchanged, or translated

@@ -21,4 +21,19 @@ void PantallaGrabadora::fijaPuntero(Puntero puntero)
     puntero_ = puntero;
 }
 
+void PantallaGrabadora::muestra(Control control)
+{
+    switch (control) {
+    case Control::Barra:
+        progreso << QStringLiteral("barra %1/%2").arg(valor()).arg(maximo());
+        break;
+    case Control::Proceso:
+        progreso << QStringLiteral("proceso ") + proceso();
+        break;
+    case Control::Registros:
+        progreso << QStringLiteral("registros ") + registros();
+        break;
+    }
+}
+
 } // namespace kelvora

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kelvora {
 
@@ -26,11 +27,19 @@ public:
     bool preguntaError(qint32 numero, const QString &descripcion, const QString &texto) override;
     Puntero puntero() const override { return puntero_; }
     void fijaPuntero(Puntero puntero) override;
+    void refrescaBotones() override { ++refrescos; }
 
     QList<Mensaje> mensajes;
     QList<PreguntaError> preguntas;
     QList<Puntero> punteros;
+    // Each change of the progress display, as "barra 10/100", "proceso texto"
+    // or "registros 7".
+    QStringList progreso;
+    int refrescos = 0;
     bool respuestaError = false; // the answer to ManejaError's question
+
+protected:
+    void muestra(Control control) override;
 
 private:
     Puntero puntero_ = Puntero::Normal;

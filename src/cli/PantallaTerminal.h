@@ -1,0 +1,36 @@
+#pragma once
+
+#include "db/Pantalla.h"
+
+#include <QTextStream>
+
+namespace kelvora {
+
+// The screen of the headless front end: each message box is one line on
+// standard error (title: text); ManejaError is answered by --on-error; the
+// progress is a live bar on a terminal, a line per task otherwise.
+class PantallaTerminal : public Pantalla {
+public:
+    explicit PantallaTerminal(bool terminaEnError);
+
+    Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
+                      Botones botones) override;
+    bool preguntaError(qint32 numero, const QString &descripcion, const QString &texto) override;
+    Puntero puntero() const override { return puntero_; }
+    void fijaPuntero(Puntero puntero) override { puntero_ = puntero; }
+    void refrescaBotones() override {}
+
+protected:
+    void muestra(Control control) override;
+
+private:
+    void terminaLineaViva();
+
+    QTextStream errores_;
+    bool terminaEnError_;
+    bool esTerminal_;
+    bool lineaViva_ = false;
+    Puntero puntero_ = Puntero::Normal;
+};
+
+} // namespace kelvora

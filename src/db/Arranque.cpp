@@ -1,0 +1,49 @@
+#include "db/Arranque.h"
+
+#include "db/ConectaBaseDatos.h"
+#include "db/Configuracion.h"
+#include "db/Contexto.h"
+#include "db/FinPrograma.h"
+
+#include <QDir>
+
+namespace kelvora {
+
+namespace {
+
+// One lock per user: the desktop program and the command line share it,
+// since both update the same database.
+QString ArchivoDeBloqueo()
+{
+    const QString usuario = qEnvironmentVariable("USER", QStringLiteral("kelvora"));
+    return QDir::temp().filePath(QStringLiteral("kelvora-%1.lock").arg(usuario));
+}
+
+} // namespace
+
+std::unique_ptr<QLockFile> Arranca(Contexto &ctx, const QString &nombrePrograma)
+{
+    // 1. Single copy.
+    auto bloqueo = std::make_unique<QLockFile>(ArchivoDeBloqueo());
+    bloqueo->setStaleLockTime(0); // a lock counts only while its process lives
+    if (!bloqueo->tryLock(0)) {
+        ctx.pantalla.mensaje(QStringLiteral("¡Una copia de la aplicación está en ejecución!"), nombrePrograma,
+                             Icono::Exclamacion, Botones::Aceptar);
+        throw FinPrograma(FinPrograma::kOtraCopia);
+    }
+    // 2. Common services.
+    ctx.utilidades().Inicializa();
+    // 3. Jet engine tuning.
+    ConfiguraMotorJet(ctx);
+    // 4. Settings.
+    LeeConfiguracion(ctx);
+    // 5, 6. The data source opens with the settings' credentials.
+    if (!ConectaBaseDatos(ctx, QString(), QString()))
+        throw FinPrograma(FinPrograma::kAccesoRechazado);
+    ctx.cnnBD->cierra();
+    // 7.
+    ctx.intIntentos = 0;
+    return bloqueo;
+}
+
+} // namespace kelvora

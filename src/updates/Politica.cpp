@@ -1,0 +1,38 @@
+#include "updates/Politica.h"
+
+#include "db/Contexto.h"
+#include "db/FinPrograma.h"
+
+namespace kelvora {
+
+bool EsNumeroTolerado(qint32 n)
+{
+    return n == numero::ObjetoInexistente || n == numero::ComandoRechazado || n == numero::NoEspecificado;
+}
+
+void TerminaPorError(Contexto &ctx, const QString &descripcion)
+{
+    ctx.pantalla.mensaje(QStringLiteral("Error: ") + descripcion, kTituloAplicacion, Icono::Ninguno,
+                         Botones::Aceptar);
+    throw FinPrograma(FinPrograma::kPorError);
+}
+
+bool Paso(Contexto &ctx, const std::function<void()> &paso)
+{
+    try {
+        paso();
+        return true;
+    } catch (const Error &e) {
+        if (EsNumeroTolerado(e.numero())) {
+            ctx.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
+            return true;
+        }
+        const bool termina = ctx.utilidades().ManejaError(e.numero(), e.descripcion());
+        ctx.anota(QStringLiteral("política: ManejaError %1 → %2").arg(e.numero()).arg(termina ? u"sí" : u"no"));
+        if (termina)
+            TerminaPorError(ctx, e.descripcion());
+        return false;
+    }
+}
+
+} // namespace kelvora
