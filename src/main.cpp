@@ -1,26 +1,37 @@
+#include "app/Inicio.h"
 #include "app/PantallaQt.h"
-#include "db/ConectaBaseDatos.h"
-#include "db/Configuracion.h"
+#include "app/Terminacion.h"
+#include "app/VentanaPrincipal.h"
+#include "db/Arranque.h"
 #include "db/Contexto.h"
+#include "db/FinPrograma.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 using namespace kelvora;
 
-// The desktop program: prepares the settings and proves that the configured
-// data source opens. The login and the catalogue come next.
+// The desktop program: the main window is created first; the start-up
+// sequence and the login come before it is shown.
 int main(int argc, char *argv[])
 {
     QApplication aplicacion(argc, argv);
     PantallaQt pantalla;
     Contexto ctx(pantalla);
-    ctx.utilidades().Inicializa();
-    ConfiguraMotorJet(ctx);
-    LeeConfiguracion(ctx);
-    if (!ConectaBaseDatos(ctx, QString(), QString()))
-        return 3;
-    ctx.cnnBD->cierra();
-    pantalla.mensaje(QStringLiteral("La base de datos %1 está disponible.").arg(ctx.strNombreBD),
-                     kNombreProducto, Icono::Informacion, Botones::Aceptar);
-    return 0;
+    Terminacion fin;
+    VentanaPrincipal ventana(ctx, fin);
+    pantalla.conecta(&ventana);
+    try {
+        const auto bloqueo = Arranca(ctx, QFileInfo(QCoreApplication::applicationFilePath()).baseName());
+        Inicio inicio(ctx, fin);
+        inicio.exec();
+        if (fin.codigo())
+            return *fin.codigo();
+        ventana.show();
+        ventana.IniciarControl();
+        const int salida = aplicacion.exec();
+        return fin.codigo().value_or(salida);
+    } catch (const FinPrograma &final) {
+        return final.codigoSalida();
+    }
 }

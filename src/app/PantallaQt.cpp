@@ -1,7 +1,11 @@
 #include "app/PantallaQt.h"
 
+#include "app/VentanaPrincipal.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace kelvora {
@@ -25,14 +29,20 @@ QMessageBox::Icon IconoQt(Icono icono)
     return QMessageBox::NoIcon;
 }
 
+// Paints what changed now: during a run the thread does not return to the
+// event loop, and input to the main window is dropped meanwhile.
+void PintaYa()
+{
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
-Respuesta PantallaQt::mensaje(const QString &texto, const QString &titulo, Icono icono,
-                              Botones botones)
+Respuesta PantallaQt::mensaje(const QString &texto, const QString &titulo, Icono icono, Botones botones)
 {
     QMessageBox caja(IconoQt(icono), titulo, texto,
                      botones == Botones::SiNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                     padre_);
+                     QApplication::activeWindow());
     if (botones == Botones::SiNo) {
         caja.button(QMessageBox::Yes)->setText(QStringLiteral("&Sí"));
         caja.button(QMessageBox::No)->setText(QStringLiteral("&No"));
@@ -63,6 +73,36 @@ void PantallaQt::fijaPuntero(Puntero puntero)
     else
         QApplication::restoreOverrideCursor();
     puntero_ = puntero;
+}
+
+void PantallaQt::refrescaBotones()
+{
+    if (ventana_)
+        ventana_->RefrescaBotones();
+    PintaYa();
+}
+
+void PantallaQt::muestra(Control control)
+{
+    if (!ventana_)
+        return;
+    switch (control) {
+    case Control::Barra: {
+        const float tope = maximo() > 0 ? maximo() : 1;
+        ventana_->proValida()->setValue(qBound(0, qRound(1000 * valor() / tope), 1000));
+        ventana_->proValida()->repaint();
+        break;
+    }
+    case Control::Proceso:
+        ventana_->lblProceso()->setText(proceso());
+        ventana_->lblProceso()->repaint();
+        break;
+    case Control::Registros:
+        ventana_->lblRegs()->setText(registros());
+        ventana_->lblRegs()->repaint();
+        break;
+    }
+    PintaYa();
 }
 
 } // namespace kelvora

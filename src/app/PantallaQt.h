@@ -2,23 +2,29 @@
 
 #include "db/Pantalla.h"
 
-class QWidget;
-
 namespace kelvora {
 
-// The screen of the desktop program: message boxes and the mouse pointer.
+class VentanaPrincipal;
+
+// The screen of the desktop program: message boxes, the mouse pointer and
+// the progress panel of the main window, repainted at once while a run
+// keeps the user-interface thread busy.
 class PantallaQt : public Pantalla {
 public:
-    explicit PantallaQt(QWidget *padre = nullptr) : padre_(padre) {}
+    void conecta(VentanaPrincipal *ventana) { ventana_ = ventana; }
 
     Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
                       Botones botones) override;
     bool preguntaError(qint32 numero, const QString &descripcion, const QString &texto) override;
     Puntero puntero() const override { return puntero_; }
     void fijaPuntero(Puntero puntero) override;
+    void refrescaBotones() override;
+
+protected:
+    void muestra(Control control) override;
 
 private:
-    QWidget *padre_;
+    VentanaPrincipal *ventana_ = nullptr;
     Puntero puntero_ = Puntero::Normal;
 };
 

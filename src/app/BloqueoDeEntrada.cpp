@@ -1,0 +1,42 @@
+#include "app/BloqueoDeEntrada.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace kelvora {
+
+BloqueoDeEntrada::BloqueoDeEntrada(QWidget *ventana) : ventana_(ventana)
+{
+    qApp->installEventFilter(this);
+}
+
+BloqueoDeEntrada::~BloqueoDeEntrada()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool BloqueoDeEntrada::eventFilter(QObject *objeto, QEvent *evento)
+{
+    switch (evento->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Close: {
+        auto *widget = qobject_cast<QWidget *>(objeto);
+        return widget && widget->window() == ventana_;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace kelvora

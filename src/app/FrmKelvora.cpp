@@ -1,0 +1,91 @@
+#include "app/FrmKelvora.h"
+
+#include "app/Imagenes.h"
+#include "app/LogoFabricante.h"
+#include "app/Terminacion.h"
+#include "db/ConectaBaseDatos.h"
+#include "db/Contexto.h"
+#include "db/FinPrograma.h"
+#include "updates/ControlEjecucion.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+FrmKelvora::FrmKelvora(Contexto &ctx, Terminacion &fin, QWidget *padre) : QWidget(padre), ctx_(ctx), fin_(fin)
+{
+    setWindowTitle(QStringLiteral("Actualización de Contenidos en Base de Datos"));
+    setWindowIcon(QIcon(LogoAplicacion(64)));
+    auto *marco = new QFrame(this);
+    marco->setFrameShape(QFrame::StyledPanel);
+    auto *titulo = new QLabel(QStringLiteral("Sistema de Actualización de Bases de Datos de Quorvale."), marco);
+    QFont negrita = titulo->font();
+    negrita.setBold(true);
+    titulo->setFont(negrita);
+    auto *columnaMarco = new QVBoxLayout(marco);
+    columnaMarco->addWidget(titulo);
+    columnaMarco->addWidget(new QLabel(QStringLiteral("Progresión de la Actualización"), marco));
+    columnaMarco->addWidget(new QProgressBar(marco));
+    columnaMarco->addWidget(new QLabel(QStringLiteral("000000000"), marco), 0, Qt::AlignRight);
+    columnaMarco->addWidget(new QLabel(QStringLiteral("Progresión de la Actualización"), marco));
+    auto *mensaje = new QLabel(QStringLiteral("Quorvale"), marco);
+    mensaje->setFrameShape(QFrame::Panel);
+    columnaMarco->addWidget(mensaje);
+    auto *columna = new QVBoxLayout(this);
+    columna->addWidget(marco, 1);
+    columna->addWidget(new LogoFabricante(this));
+}
+
+bool FrmKelvora::ConectaDB(const QString &strUsuarioSQL, const QString &strClaveSQL)
+{
+    bool conectado = false;
+    kelvora::ConectaDB(ctx_, strUsuarioSQL, strClaveSQL, conectado);
+    return conectado;
+}
+
+void FrmKelvora::Registra(const QString &strTabla)
+{
+    try {
+        kelvora::Registra(ctx_, strTabla);
+    } catch (const FinPrograma &fin) {
+        fin_.ahora(fin.codigoSalida());
+    }
+}
+
+QStringList FrmKelvora::TiposDeArchivo(const QString &Aplicacion, const QString &TipoArchivo)
+{
+    const QString &a = Aplicacion;
+    const QString &t = TipoArchivo;
+    return {QStringLiteral("Todos los archivos (*.*)"),
+            QStringLiteral("Texto %1 (%2*.txt)").arg(a, t),
+            QStringLiteral("Datos %1 (%2*.dat; %2*.lst)").arg(a, t),
+            QStringLiteral("Texto (*.txt)")};
+}
+
+QString FrmKelvora::SeleccionaArchivoImportar(const QString &Aplicacion, const QString &TipoArchivo)
+{
+    QFileDialog dialogo(this, QStringLiteral("Importar Archivo ") + Aplicacion, ctx_.strRutaAplicacion);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setOption(QFileDialog::ReadOnly, false);
+    const QStringList tipos = TiposDeArchivo(Aplicacion, TipoArchivo);
+    dialogo.setNameFilters(tipos);
+    dialogo.selectNameFilter(tipos[1]);
+    if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
+        return dialogo.selectedFiles().constFirst();
+    ctx_.pantalla.mensaje(QStringLiteral("Aplicacion Finalizada por el usuario"), kTituloAplicacion, Icono::Ninguno,
+                          Botones::Aceptar);
+    return {};
+}
+
+void FrmKelvora::closeEvent(QCloseEvent *evento)
+{
+    evento->ignore();
+    fin_.ahora(FinPrograma::kPorUsuario);
+}
+
+} // namespace kelvora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+namespace kelvora {
+
+// How the desktop program ends at once: the windows are hidden without their
+// closing steps and every event loop returns with the exit code.
+class Terminacion {
+public:
+    void ahora(int codigoSalida);
+    std::optional<int> codigo() const { return codigo_; }
+
+private:
+    std::optional<int> codigo_;
+};
+
+} // namespace kelvora

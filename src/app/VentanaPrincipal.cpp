@@ -1,0 +1,228 @@
+#include "app/VentanaPrincipal.h"
+
+#include "app/BloqueoDeEntrada.h"
+#include "app/Imagenes.h"
+#include "app/LogoFabricante.h"
+#include "app/Terminacion.h"
+#include "db/Contexto.h"
+#include "db/FinPrograma.h"
+#include "updates/Catalogo.h"
+#include "updates/ControlEjecucion.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+constexpr int kMarcada = 1;
+constexpr int kCarpetaCerrada = 2;
+constexpr int kCarpetaAbierta = 3;
+constexpr int kSinMarcar = 4;
+constexpr int kRolEstado = Qt::UserRole + 1;
+
+QLabel *Nota(const QString &texto, QWidget *padre)
+{
+    auto *nota = new QLabel(texto, padre);
+    nota->setWordWrap(true);
+    return nota;
+}
+
+} // namespace
+
+VentanaPrincipal::VentanaPrincipal(Contexto &ctx, Terminacion &fin) : ctx_(ctx), fin_(fin)
+{
+    setWindowTitle(QStringLiteral("Actualizacion  Base de Datos"));
+    setWindowIcon(QIcon(LogoAplicacion(64)));
+    resize(820, 600);
+
+    textos_ = new QFrame(this);
+    textos_->setFrameShape(QFrame::StyledPanel);
+    auto *titulo = new QLabel(QStringLiteral("Sistema de Actualización de Bases de Datos de Quorvale."), textos_);
+    QFont negrita = titulo->font();
+    negrita.setBold(true);
+    negrita.setPointSizeF(negrita.pointSizeF() * 1.2);
+    titulo->setFont(negrita);
+    arbol_ = new QTreeWidget(textos_);
+    arbol_->setHeaderHidden(true);
+    arbol_->setItemsExpandable(false); // folders open and close through the click rule only
+    arbol_->setExpandsOnDoubleClick(false);
+    connect(arbol_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *nodo) { pulsaNodo(nodo); });
+    auto *columnaTextos = new QVBoxLayout(textos_);
+    columnaTextos->addWidget(titulo);
+    columnaTextos->addWidget(Nota(
+        QStringLiteral("Si Usted es Personal Del área de Desarrollo, Pulse su combinación de teclas asignadas, "
+                       "para poder acceder a la Customización de tablas y parámetros a actualizar en la Base de "
+                       "Datos  pre seleccionada. Cuando Finalice su tarea, Vualva a encapsular el código, y "
+                       "exportelo hacia el Usuario Final."),
+        textos_));
+    columnaTextos->addWidget(arbol_, 1);
+    columnaTextos->addWidget(Nota(QStringLiteral("Si Usted es Personal Del área de Desarrollo No Olvide encapsular "
+                                                 "el código, antes de enviarlo hacia el Usuario Final."),
+                                  textos_));
+
+    botones_ = new QFrame(this);
+    botones_->setFrameShape(QFrame::StyledPanel);
+    aceptar_ = new QPushButton(QStringLiteral("&Aceptar"), botones_);
+    cancelar_ = new QPushButton(QStringLiteral("&Cancelar"), botones_);
+    auto *logo = new QLabel(botones_);
+    logo->setPixmap(LogoAplicacion(96));
+    logo->setAlignment(Qt::AlignCenter);
+    auto *columnaBotones = new QVBoxLayout(botones_);
+    columnaBotones->addWidget(aceptar_);
+    columnaBotones->addWidget(cancelar_);
+    columnaBotones->addStretch();
+    columnaBotones->addWidget(logo);
+    connect(aceptar_, &QPushButton::clicked, this, [this] { aceptar(); });
+    connect(cancelar_, &QPushButton::clicked, this, [this] { fin_.ahora(FinPrograma::kPorUsuario); });
+
+    auto *fila = new QHBoxLayout;
+    fila->addWidget(textos_, 1);
+    fila->addWidget(botones_);
+    auto *columna = new QVBoxLayout(this);
+    columna->addLayout(fila, 1);
+    columna->addWidget(new LogoFabricante(this));
+
+    // The progress panel over the middle of the tree, with its shadow.
+    sombra_ = new QFrame(this);
+    sombra_->setStyleSheet(QStringLiteral("background: black;"));
+    progreso_ = new QFrame(this);
+    progreso_->setFrameShape(QFrame::Panel);
+    progreso_->setFrameShadow(QFrame::Raised);
+    progreso_->setAutoFillBackground(true);
+    auto *leyenda = new QLabel(QStringLiteral("Progresión de la Actualización"), progreso_);
+    leyenda->setFont(negrita);
+    barra_ = new QProgressBar(progreso_);
+    barra_->setRange(0, 1000);
+    barra_->setTextVisible(false);
+    proceso_ = new QLabel(progreso_);
+    proceso_->setAlignment(Qt::AlignCenter);
+    registros_ = new QLabel(QStringLiteral("000000000"), progreso_);
+    registros_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *columnaProgreso = new QVBoxLayout(progreso_);
+    columnaProgreso->addWidget(leyenda);
+    columnaProgreso->addWidget(barra_);
+    columnaProgreso->addWidget(proceso_);
+    columnaProgreso->addWidget(registros_);
+    progreso_->hide();
+    sombra_->hide();
+}
+
+void VentanaPrincipal::colocaProgreso()
+{
+    const QSize tamano(qMin(460, width() - 80), 150);
+    const QPoint centro = textos_->geometry().center();
+    progreso_->setGeometry(QRect(centro - QPoint(tamano.width() / 2, tamano.height() / 2), tamano));
+    sombra_->setGeometry(progreso_->geometry().translated(6, 6));
+}
+
+void VentanaPrincipal::resizeEvent(QResizeEvent *evento)
+{
+    QWidget::resizeEvent(evento);
+    colocaProgreso();
+}
+
+void VentanaPrincipal::fijaEstado(QTreeWidgetItem *nodo, int estado)
+{
+    nodo->setData(0, kRolEstado, estado);
+    nodo->setIcon(0, ImagenDeEstado(estado));
+}
+
+int VentanaPrincipal::estado(int indice) const
+{
+    return nodos_.value(indice - 1) ? nodos_[indice - 1]->data(0, kRolEstado).toInt() : 0;
+}
+
+void VentanaPrincipal::IniciarControl()
+{
+    arbol_->clear();
+    nodos_.clear();
+    for (const NodoCatalogo &nodo : Catalogo()) {
+        QTreeWidgetItem *padre = nullptr;
+        for (QTreeWidgetItem *candidato : std::as_const(nodos_))
+            if (!nodo.padre.isEmpty() && candidato->data(0, Qt::UserRole).toString() == nodo.padre)
+                padre = candidato;
+        auto *item = padre ? new QTreeWidgetItem(padre) : new QTreeWidgetItem(arbol_);
+        item->setText(0, nodo.titulo);
+        item->setData(0, Qt::UserRole, nodo.clave);
+        fijaEstado(item, nodo.esTarea() ? kSinMarcar : kCarpetaCerrada);
+        nodos_ << item;
+    }
+    RefrescaBotones();
+}
+
+void VentanaPrincipal::RefrescaBotones()
+{
+    for (QWidget *control : {static_cast<QWidget *>(botones_), static_cast<QWidget *>(textos_),
+                             static_cast<QWidget *>(progreso_), static_cast<QWidget *>(sombra_),
+                             static_cast<QWidget *>(aceptar_), static_cast<QWidget *>(cancelar_)})
+        control->repaint();
+}
+
+void VentanaPrincipal::pulsaNodo(QTreeWidgetItem *nodo)
+{
+    if (!nodo)
+        return;
+    arbol_->setCurrentItem(nodo);
+    switch (nodo->data(0, kRolEstado).toInt()) {
+    case kMarcada:
+        fijaEstado(nodo, kSinMarcar);
+        break;
+    case kCarpetaCerrada:
+        fijaEstado(nodo, kCarpetaAbierta);
+        nodo->setExpanded(true);
+        break;
+    case kCarpetaAbierta:
+        fijaEstado(nodo, kCarpetaCerrada);
+        nodo->setExpanded(false);
+        break;
+    case kSinMarcar:
+        fijaEstado(nodo, kMarcada);
+        break;
+    }
+}
+
+void VentanaPrincipal::Registra(const QString &strTabla)
+{
+    kelvora::Registra(ctx_, strTabla);
+}
+
+void VentanaPrincipal::aceptar()
+{
+    try {
+        const BloqueoDeEntrada bloqueo(this);
+        ctx_.pantalla.fijaPuntero(Puntero::Ocupado);
+        sombra_->show();
+        progreso_->show();
+        progreso_->raise();
+        QList<NodoCatalogo> marcadas;
+        for (const NodoCatalogo &nodo : Catalogo())
+            if (nodo.esTarea() && estado(nodo.indice) == kMarcada)
+                marcadas << nodo;
+        const QList<NodoCatalogo> conError = EjecutaTareas(ctx_, marcadas);
+        progreso_->hide();
+        sombra_->hide();
+        ctx_.pantalla.fijaPuntero(Puntero::Normal);
+        RefrescaBotones();
+        InformaFinDeEjecucion(ctx_, conError);
+        IniciarControl();
+    } catch (const FinPrograma &fin) {
+        fin_.ahora(fin.codigoSalida());
+    }
+}
+
+void VentanaPrincipal::closeEvent(QCloseEvent *evento)
+{
+    evento->ignore();
+    fin_.ahora(FinPrograma::kPorUsuario);
+}
+
+} // namespace kelvora
