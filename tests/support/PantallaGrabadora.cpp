@@ -29,6 +29,8 @@ void PantallaGrabadora::muestra(Control control)
         break;
     case Control::Proceso:
         progreso << QStringLiteral("proceso ") + proceso();
+        if (errorAlMostrarProceso)
+            throw *errorAlMostrarProceso;
         break;
     case Control::Registros:
         progreso << QStringLiteral("registros ") + registros();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "db/Error.h"
 #include "db/Pantalla.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kelvora {
 
@@ -37,6 +39,9 @@ public:
     QStringList progreso;
     int refrescos = 0;
     bool respuestaError = false; // the answer to ManejaError's question
+    // When set, showing a status text fails with this error, as a routine's
+    // step would fail.
+    std::optional<Error> errorAlMostrarProceso;
 
 protected:
     void muestra(Control control) override;
