@@ -4,30 +4,11 @@
 #include "engine/EntornoOdbc.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 using namespace kelvora;
 using namespace kelvora::prueba;
 
 namespace {
-
-struct Ejecucion {
-    int salida;
-    QString texto;
-};
-
-Ejecucion Cli(const QStringList &argumentos, const QString &clave)
-{
-    QProcess proceso;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("KELVORA_PASSWORD"), clave);
-    proceso.setProcessEnvironment(entorno);
-    proceso.start(QStringLiteral(KELVORA_CLI), argumentos);
-    proceso.waitForFinished(120000);
-    return {proceso.exitCode(),
-            QString::fromUtf8(proceso.readAllStandardOutput() + proceso.readAllStandardError())};
-}
 
 // Points unixODBC at another odbc.ini for the life of the object.
 class OdbcIniDe {
@@ -48,8 +29,8 @@ TEST(Demo, CreaUnaInstalacionQueAbreYDejaEntrarAlUsuario)
     const QString carpeta = temporal.ruta(QStringLiteral("demo"));
     const Ejecucion demo = Cli({QStringLiteral("demo"), carpeta, QStringLiteral("--user"), QStringLiteral("ana")},
                                QStringLiteral("Clave1"));
-    ASSERT_EQ(demo.salida, 0) << demo.texto.toStdString();
-    EXPECT_FALSE(demo.texto.contains(u"Clave1")) << "la contraseña dada no se muestra";
+    ASSERT_EQ(demo.salida, 0) << demo.errores.toStdString();
+    EXPECT_FALSE((demo.texto + demo.errores).contains(u"Clave1")) << "la contraseña dada no se muestra";
     EXPECT_TRUE(demo.texto.contains(u"kelvora-cli run"));
 
     OdbcIniDe odbcIni(QDir(carpeta).filePath(QStringLiteral("odbc.ini")));
@@ -73,7 +54,7 @@ TEST(Demo, SinContrasenaSeGeneraYSeMuestraUnaVez)
 {
     CarpetaTemporal temporal;
     const Ejecucion demo = Cli({QStringLiteral("demo"), temporal.ruta(QStringLiteral("demo"))}, QString());
-    ASSERT_EQ(demo.salida, 0) << demo.texto.toStdString();
+    ASSERT_EQ(demo.salida, 0) << demo.errores.toStdString();
     EXPECT_EQ(demo.texto.count(u"Contraseña:"), 1);
 }
 
@@ -88,7 +69,7 @@ TEST(Esquema, UnComandoCreaLaFamiliaEnPostgres)
 
     const Ejecucion esquema =
         Cli({QStringLiteral("schema"), kDsnPostgresCli, QStringLiteral("--user"), UsuarioPostgres()}, ClavePostgres());
-    ASSERT_EQ(esquema.salida, 0) << esquema.texto.toStdString();
+    ASSERT_EQ(esquema.salida, 0) << esquema.errores.toStdString();
     ConexionOdbc cnn;
     cnn.abre(kDsnPostgresCli, UsuarioPostgres(), ClavePostgres());
     EXPECT_EQ(cnn.consulta(QStringLiteral("SELECT count(*) FROM Municipio")).campo(0).toInt(), 6);

@@ -3,6 +3,8 @@
 #include "db/Configuracion.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -55,6 +57,7 @@ QByteArray OdbcIni(const QString &carpeta)
                           "[KelvoraAccessPG]\n%2Username=kelvora_access\n\n"
                           "[KelvoraOraclePG]\n%2\n"
                           "[KelvoraPGCli]\n%3Database=kelvora_cli\n\n"
+                          "[KelvoraPGRun]\n%3Database=kelvora_run\n\n"
                           "[KelvoraTDS]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=%4\nTDS_Version=7.4\n")
         .arg(carpeta, base, pg)
         .arg(PuertoCerrado())
@@ -62,6 +65,20 @@ QByteArray OdbcIni(const QString &carpeta)
 }
 
 } // namespace
+
+Ejecucion Cli(const QStringList &argumentos, const QString &clave, const QStringList &entorno)
+{
+    QProcess proceso;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("KELVORA_PASSWORD"), clave);
+    for (const QString &variable : entorno)
+        variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    proceso.setProcessEnvironment(variables);
+    proceso.start(QStringLiteral(KELVORA_CLI), argumentos);
+    proceso.waitForFinished(120000);
+    return {proceso.exitCode(), QString::fromUtf8(proceso.readAllStandardOutput()),
+            QString::fromUtf8(proceso.readAllStandardError())};
+}
 
 bool HayPostgres()
 {

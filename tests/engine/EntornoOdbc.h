@@ -18,10 +18,21 @@ inline const QString kDsnAccessEnPostgres = QStringLiteral("KelvoraAccessPG");
 inline const QString kDsnOracleEnPostgres = QStringLiteral("KelvoraOraclePG");
 // A database of its own on the PostgreSQL server, for the command line.
 inline const QString kDsnPostgresCli = QStringLiteral("KelvoraPGCli");
+inline const QString kDsnPostgresEjecucion = QStringLiteral("KelvoraPGRun");
 
 bool HayPostgres();
 QString UsuarioPostgres();
 QString ClavePostgres();
+
+// A run of kelvora-cli with KELVORA_PASSWORD set to `clave`: its exit code,
+// standard output and standard error.
+struct Ejecucion {
+    int salida;
+    QString texto;
+    QString errores;
+};
+Ejecucion Cli(const QStringList &argumentos, const QString &clave,
+              const QStringList &entorno = {});
 
 // Tervion.INI in a folder of its own, read into a fresh context.
 class Instalacion {

@@ -1,0 +1,117 @@
+#include "db/Utilidades.h"
+#include "engine/EntornoOdbc.h"
+
+#include <QDir>
+
+using namespace kelvora;
+using namespace kelvora::prueba;
+
+namespace {
+
+const QString kSinRutinas = QStringLiteral("todavía no está disponible");
+
+// The demo installation and the runs of kelvora-cli against it.
+class EjecucionDemo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        demo = temporal.ruta(QStringLiteral("demo"));
+        ASSERT_EQ(Cli({QStringLiteral("demo"), demo}, QStringLiteral("CLAVE1")).salida, 0);
+    }
+
+    Ejecucion ejecuta(const QStringList &argumentos, const QString &clave)
+    {
+        return Cli(QStringList{QStringLiteral("run"), QStringLiteral("--system-dir"), demo,
+                               QStringLiteral("--app-dir"), demo, QStringLiteral("--user"), QStringLiteral("demo")}
+                       + argumentos,
+                   clave, {QStringLiteral("ODBCINI=") + QDir(demo).filePath(QStringLiteral("odbc.ini"))});
+    }
+
+    CarpetaTemporal temporal;
+    QString demo;
+};
+
+TEST_F(EjecucionDemo, IngresoCorrectoEjecutaLasClavesEnElOrdenDado)
+{
+    const QString bitacora = temporal.ruta(QStringLiteral("sql.log"));
+    const Ejecucion run = ejecuta({QStringLiteral("--sql-log"), bitacora, QStringLiteral("CupsSeccion"),
+                                   QStringLiteral("Modificaciones")},
+                                  QStringLiteral("CLAVE1"));
+    // None of the two routines is built yet: both say so, and the run is not a success.
+    EXPECT_EQ(run.salida, 1) << run.errores.toStdString();
+    const qsizetype seccion = run.errores.indexOf(u"Actualizando Tabla de Secciones de Cups . . .");
+    const qsizetype estructura = run.errores.indexOf(u"Actualizando Estructura Base de Datos . . .");
+    EXPECT_GE(seccion, 0);
+    EXPECT_GT(estructura, seccion);
+    EXPECT_TRUE(run.errores.contains(kSinRutinas));
+    EXPECT_TRUE(run.texto.contains(u"Resumen: 2 tareas, 2 con errores"));
+    EXPECT_EQ(temporal.lee(QStringLiteral("sql.log")),
+              QByteArray("Select * From Usuario Where Cod_Usuario = 'DEMO'\t\tconsulta\n"));
+}
+
+TEST_F(EjecucionDemo, IngresoRechazadoSale3ConElMensaje)
+{
+    const Ejecucion run = ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE9"));
+    EXPECT_EQ(run.salida, 3);
+    EXPECT_TRUE(run.errores.contains(u"Seguridad Tervion: Contraseña de Usuario Incorrecta"))
+        << run.errores.toStdString();
+    EXPECT_FALSE(run.errores.contains(u"Actualizando"));
+}
+
+TEST_F(EjecucionDemo, ContratoDeLaLineaDeOrdenes)
+{
+    EXPECT_EQ(ejecuta({QStringLiteral("cups")}, QStringLiteral("CLAVE1")).salida, 64) << "clave desconocida";
+    EXPECT_EQ(ejecuta({}, QStringLiteral("CLAVE1")).salida, 64) << "sin claves ni --all";
+    EXPECT_EQ(ejecuta({QStringLiteral("--on-error"), QStringLiteral("quizas"), QStringLiteral("CUPS")},
+                      QStringLiteral("CLAVE1"))
+                  .salida,
+              64);
+    const Ejecucion tareas = Cli({QStringLiteral("tasks")}, QString());
+    EXPECT_EQ(tareas.salida, 0);
+    EXPECT_EQ(tareas.texto.count(u'\n'), 56);
+    EXPECT_TRUE(tareas.texto.contains(u"33\tCupsSeccion\tCups / Secciones\n"));
+}
+
+// The family database on PostgreSQL, where the login also logs into the
+// server as the user.
+TEST(EjecucionPostgres, IngresoContraLaFamilia)
+{
+    if (!HayPostgres())
+        GTEST_SKIP() << "sin servidor PostgreSQL";
+    ConexionOdbc administrador;
+    administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
+    for (const char *sql : {"DROP DATABASE IF EXISTS kelvora_run", "CREATE DATABASE kelvora_run",
+                            "DROP ROLE IF EXISTS \"ANA\"", "CREATE ROLE \"ANA\" LOGIN PASSWORD 'CLAVE1'"})
+        administrador.ejecutaNativo(QString::fromUtf8(sql));
+    ASSERT_EQ(Cli({QStringLiteral("schema"), kDsnPostgresEjecucion, QStringLiteral("--user"), UsuarioPostgres()},
+                  ClavePostgres())
+                  .salida,
+              0);
+    ConexionOdbc familia;
+    familia.abre(kDsnPostgresEjecucion, UsuarioPostgres(), ClavePostgres());
+    familia.ejecutaNativo(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO \"ANA\""));
+    familia.prepara(QStringLiteral("INSERT INTO Usuario (Cod_Usuario, Nombre_Usuario, Estado_Usuario, "
+                                   "Categoria_Usuario, Cod_Mun_Contratacion_Usuario, Passw_Usuario) "
+                                   "VALUES ('ANA', 'Ana', 0, 1, '05001', ?)"))
+        .ejecuta({clsUtilidades::EncriptaClave(QStringLiteral("clave1"), true)});
+
+    CarpetaTemporal sistema;
+    sistema.escribe(QStringLiteral("Tervion.INI"),
+                    AjustesPara(kDsnPostgresEjecucion, UsuarioPostgres(), ClavePostgres()));
+    const QStringList argumentos = {QStringLiteral("run"), QStringLiteral("--system-dir"), sistema.ruta(),
+                                    QStringLiteral("--user"), QStringLiteral("ana"), QStringLiteral("TipoCupsSoat")};
+
+    const Ejecucion rechazada = Cli(argumentos, QStringLiteral("otra"));
+    EXPECT_EQ(rechazada.salida, 3);
+    EXPECT_TRUE(rechazada.errores.contains(
+        u"Kelvora: El usuario  o la contraseña de conexión a la base de datos no son válidos"))
+        << rechazada.errores.toStdString();
+    EXPECT_TRUE(rechazada.errores.contains(u"Acceso restringido - Tervion: Usuario No Autorizado."));
+
+    const Ejecucion aceptada = Cli(argumentos, QStringLiteral("clave1"));
+    EXPECT_EQ(aceptada.salida, 1) << aceptada.errores.toStdString();
+    EXPECT_TRUE(aceptada.errores.contains(u"Actualizando Tabla de Cups Vs Soat . . ."));
+    EXPECT_TRUE(aceptada.texto.contains(u"Resumen: 1 tareas"));
+}
+
+} // namespace
