@@ -9,17 +9,11 @@
 
 namespace kelvora {
 
-namespace {
-
-// One lock per user: the desktop program and the command line share it,
-// since both update the same database.
 QString ArchivoDeBloqueo()
 {
     const QString usuario = qEnvironmentVariable("USER", QStringLiteral("kelvora"));
     return QDir::temp().filePath(QStringLiteral("kelvora-%1.lock").arg(usuario));
 }
-
-} // namespace
 
 std::unique_ptr<QLockFile> Arranca(Contexto &ctx, const QString &nombrePrograma)
 {

@@ -16,4 +16,8 @@ struct Contexto;
 // copy leaves no lock behind.
 std::unique_ptr<QLockFile> Arranca(Contexto &ctx, const QString &nombrePrograma);
 
+// The lock file of the running copy: one per user, shared by the desktop
+// program and the command line, since both update the same database.
+QString ArchivoDeBloqueo();
+
 } // namespace kelvora

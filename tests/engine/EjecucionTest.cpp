@@ -1,7 +1,10 @@
+#include "db/Arranque.h"
 #include "db/Utilidades.h"
 #include "engine/EntornoOdbc.h"
 
 #include <QDir>
+#include <QLockFile>
+#include <QSysInfo>
 
 using namespace kelvora;
 using namespace kelvora::prueba;
@@ -70,6 +73,24 @@ TEST_F(EjecucionDemo, ContratoDeLaLineaDeOrdenes)
     EXPECT_EQ(tareas.salida, 0);
     EXPECT_EQ(tareas.texto.count(u'\n'), 56);
     EXPECT_TRUE(tareas.texto.contains(u"33\tCupsSeccion\tCups / Secciones\n"));
+}
+
+TEST_F(EjecucionDemo, UnaSolaCopiaYSinBloqueosHuerfanos)
+{
+    {
+        QLockFile otraCopia(ArchivoDeBloqueo());
+        ASSERT_TRUE(otraCopia.tryLock(0));
+        const Ejecucion segunda = ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE1"));
+        EXPECT_EQ(segunda.salida, 4);
+        EXPECT_EQ(segunda.errores, u"kelvora-cli: ¡Una copia de la aplicación está en ejecución!\n");
+    }
+    // The lock of a copy that crashed: its process no longer exists.
+    QFile huerfano(ArchivoDeBloqueo());
+    ASSERT_TRUE(huerfano.open(QIODevice::WriteOnly));
+    huerfano.write("2147483000\nkelvora-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    huerfano.close();
+    EXPECT_EQ(ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE1")).salida, 1);
+    EXPECT_FALSE(QFile::exists(ArchivoDeBloqueo()));
 }
 
 // The family database on PostgreSQL, where the login also logs into the
