@@ -37,6 +37,7 @@ Inicio::Inicio(Contexto &ctx, Terminacion &fin, QWidget *padre)
 {
     setWindowTitle(QString());
     setModal(true);
+    setMinimumWidth(360);
     setAutoFillBackground(true);
     QPalette blanco = palette();
     blanco.setColor(QPalette::Window, Qt::white);
