@@ -186,6 +186,24 @@ QString ConValores(const QString &plantilla, const QVariantList &valores)
 
 } // namespace
 
+// Runs a statement and writes its line to the log when somebody listens:
+// the text as built, the text sent when it differs, and the outcome.
+template <typename Textos, typename Funcion>
+auto Anota(const Bitacora &bitacora, Textos textos, Funcion funcion)
+{
+    if (!bitacora)
+        return funcion();
+    const auto [texto, enviada] = textos();
+    try {
+        auto resultado = funcion();
+        bitacora(LineaDeBitacora(texto, enviada, Resumen(resultado)));
+        return resultado;
+    } catch (const Error &e) {
+        bitacora(LineaDeBitacora(texto, enviada, QStringLiteral("error %1 %2").arg(e.numero()).arg(e.descripcion())));
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------- Resultado
 
 Resultado::Resultado(std::shared_ptr<odbc::Sentencia> sentencia) : sentencia_(std::move(sentencia))
@@ -313,23 +331,6 @@ SentenciaPreparada::SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentenci
 {
 }
 
-template <typename Funcion>
-auto SentenciaPreparada::anotada(const QVariantList &valores, Funcion funcion)
-{
-    if (!*bitacora_)
-        return funcion();
-    const QString texto = ConValores(plantilla_, valores);
-    const QString enviada = enviada_ == plantilla_ ? QString() : ConValores(enviada_, valores);
-    try {
-        auto resultado = funcion();
-        (*bitacora_)(LineaDeBitacora(texto, enviada, Resumen(resultado)));
-        return resultado;
-    } catch (const Error &e) {
-        (*bitacora_)(LineaDeBitacora(texto, enviada, QStringLiteral("error %1 %2").arg(e.numero()).arg(e.descripcion())));
-        throw;
-    }
-}
-
 void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
 {
     const SQLHSTMT stmt = sentencia_->stmt;
@@ -371,9 +372,14 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
     VerificaSentencia(SQLExecute(stmt), *sentencia_);
 }
 
+std::pair<QString, QString> SentenciaPreparada::textos(const QVariantList &valores) const
+{
+    return {ConValores(plantilla_, valores), enviada_ == plantilla_ ? QString() : ConValores(enviada_, valores)};
+}
+
 qint64 SentenciaPreparada::ejecuta(const QVariantList &valores)
 {
-    return anotada(valores, [&] {
+    return Anota(*bitacora_, [&] { return textos(valores); }, [&] {
         enlazaYEjecuta(valores);
         const qint64 filas = FilasAfectadas(*sentencia_);
         SQLFreeStmt(sentencia_->stmt, SQL_CLOSE);
@@ -383,7 +389,7 @@ qint64 SentenciaPreparada::ejecuta(const QVariantList &valores)
 
 Resultado SentenciaPreparada::consulta(const QVariantList &valores)
 {
-    return anotada(valores, [&] {
+    return Anota(*bitacora_, [&] { return textos(valores); }, [&] {
         enlazaYEjecuta(valores);
         return Resultado(sentencia_);
     });
@@ -486,36 +492,27 @@ auto ComoDefinicion(const Traduccion &t, Funcion funcion)
     }
 }
 
-} // namespace
-
-template <typename Funcion>
-auto ConexionOdbc::anotada(const QString &sql, const Traduccion &t, Funcion funcion)
+// The statement and, when the dialect rewrote it, what was sent.
+std::pair<QString, QString> TextosDe(const QString &sql, const Traduccion &t)
 {
-    if (!*bitacora_)
-        return funcion();
-    const QString enviada = t.forma != Traduccion::Forma::Texto
-                                ? QStringLiteral("(tabla %1 reconstruida)").arg(t.tabla)
-                                : (t.texto == sql ? QString() : t.texto);
-    try {
-        auto resultado = funcion();
-        (*bitacora_)(LineaDeBitacora(sql, enviada, Resumen(resultado)));
-        return resultado;
-    } catch (const Error &e) {
-        (*bitacora_)(LineaDeBitacora(sql, enviada, QStringLiteral("error %1 %2").arg(e.numero()).arg(e.descripcion())));
-        throw;
-    }
+    if (t.forma != Traduccion::Forma::Texto)
+        return {sql, QStringLiteral("(tabla %1 reconstruida)").arg(t.tabla)};
+    return {sql, t.texto == sql ? QString() : t.texto};
 }
+
+} // namespace
 
 Resultado ConexionOdbc::consulta(const QString &sql)
 {
     const Traduccion t = traduce(sql);
-    return anotada(sql, t, [&] { return ComoDefinicion(t, [&] { return consultaNativa(t.texto); }); });
+    return Anota(*bitacora_, [&] { return TextosDe(sql, t); },
+                 [&] { return ComoDefinicion(t, [&] { return consultaNativa(t.texto); }); });
 }
 
 qint64 ConexionOdbc::ejecuta(const QString &sql)
 {
     const Traduccion t = traduce(sql);
-    return anotada(sql, t, [&] {
+    return Anota(*bitacora_, [&] { return TextosDe(sql, t); }, [&] {
         return ComoDefinicion(t, [&] {
             return t.forma == Traduccion::Forma::Texto ? ejecutaNativo(t.texto)
                                                        : ReconstruyeTablaSqlite(*this, t);

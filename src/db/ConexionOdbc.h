@@ -61,8 +61,8 @@ public:
 
 private:
     void enlazaYEjecuta(const QVariantList &valores);
-    template <typename Funcion>
-    auto anotada(const QVariantList &valores, Funcion funcion);
+    // The statement with its values, as built and as sent, for the log.
+    std::pair<QString, QString> textos(const QVariantList &valores) const;
 
     std::shared_ptr<odbc::Sentencia> sentencia_;
     QString plantilla_;
@@ -123,8 +123,6 @@ public:
 private:
     std::shared_ptr<odbc::Sentencia> nuevaSentencia();
     Traduccion traduce(const QString &sql);
-    template <typename Funcion>
-    auto anotada(const QString &sql, const Traduccion &t, Funcion funcion);
     SentenciaPreparada &preparaNativa(const QString &texto, const QString &plantilla = {});
     void terminaTransaccion(bool confirmar);
 

@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <optional>
+#include <span>
 
-// Rewrites statements from SQL Server's dialect for SQLite and PostgreSQL.
+// Rewrites statements from SQL Server's dialect for SQLite and PostgreSQL,
+// and, for the common services, into the Access (Jet) dialect.
 // First the pieces that stand alone (owner prefixes, storage clauses,
 // functions, conversions, string joins), then the shape of the statement
 // (TOP, SELECT INTO, TRUNCATE, index names, ALTER TABLE, UPDATE and DELETE
@@ -141,8 +143,8 @@ bool EsFuncionDeTexto(const Piezas &p, qsizetype i)
     return false;
 }
 
-// A + with a text on either side joins texts: ||.
-void UneTextos(Piezas &p)
+// A + with a text on either side joins texts: || (& in Access).
+void UneTextos(Piezas &p, Motor motor)
 {
     for (qsizetype i = 0; i < p.size(); ++i) {
         if (!p[i].es(u"+"))
@@ -169,21 +171,21 @@ void UneTextos(Piezas &p)
         const qsizetype despues = Siguiente(p, i + 1);
         texto = texto || (despues < p.size() && (p[despues].es(T::Cadena) || EsFuncionDeTexto(p, despues)));
         if (texto)
-            p[i].texto = QStringLiteral("||");
+            p[i].texto = motor == Motor::Access ? QStringLiteral("&") : QStringLiteral("||");
     }
 }
 
-// The dd/mm/yyyy text of a literal as an ISO date and time; an empty text is
-// day zero of SQL Server, 1900-01-01.
-std::optional<QString> FechaIso(const QString &literal)
+// The dd/mm/yyyy text of a literal (optionally with a time) as a date; an
+// empty text is day zero of SQL Server, 1900-01-01.
+std::optional<QDateTime> FechaDeLiteral(const QString &literal)
 {
     const QString texto = literal.mid(1, literal.size() - 2).trimmed();
     if (texto.isEmpty())
-        return QStringLiteral("1900-01-01 00:00:00");
+        return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
     for (const char16_t *formato : {u"d/M/yyyy H:mm:ss", u"d/M/yyyy H:mm", u"d/M/yyyy"}) {
         const QDateTime fecha = QDateTime::fromString(texto, QString::fromUtf16(formato));
         if (fecha.isValid())
-            return fecha.toString(u"yyyy-MM-dd HH:mm:ss");
+            return fecha;
     }
     return std::nullopt;
 }
@@ -192,20 +194,35 @@ std::optional<QString> FechaIso(const QString &literal)
 QString FechaDeTexto(const QString &x, Motor motor)
 {
     const Piezas valor = Trocea(x);
-    if (valor.size() == 1 && valor[0].es(T::Cadena))
-        if (const auto iso = FechaIso(valor[0].texto))
-            return EsPostgres(motor) ? QStringLiteral("TIMESTAMP '%1'").arg(*iso)
-                                     : QStringLiteral("'%1'").arg(*iso);
+    const auto fecha = valor.size() == 1 && valor[0].es(T::Cadena) ? FechaDeLiteral(valor[0].texto)
+                                                                   : std::nullopt;
+    if (fecha) {
+        const QString iso = fecha->toString(u"yyyy-MM-dd HH:mm:ss");
+        switch (motor) {
+        case Motor::PostgreSQL:
+            return QStringLiteral("TIMESTAMP '%1'").arg(iso);
+        case Motor::Access: // Jet reads date literals month first
+            return fecha->toString(fecha->time() == QTime(0, 0) ? u"'#'MM/dd/yyyy'#'"
+                                                                : u"'#'MM/dd/yyyy HH:mm:ss'#'");
+        default:
+            return QStringLiteral("'%1'").arg(iso);
+        }
+    }
     // The value is named once, so that a bound parameter stays one parameter.
-    if (EsPostgres(motor))
+    switch (motor) {
+    case Motor::PostgreSQL:
         return QStringLiteral("(SELECT CASE WHEN v = '' THEN TIMESTAMP '1900-01-01' ELSE "
                               "to_timestamp(v, 'DD/MM/YYYY')::timestamp END "
                               "FROM (SELECT CAST(%1 AS text) AS v) AS k__fecha)")
             .arg(x);
-    return QStringLiteral("(SELECT CASE WHEN v = '' THEN '1900-01-01 00:00:00' ELSE "
-                          "substr(v, 7, 4) || '-' || substr(v, 4, 2) || '-' || substr(v, 1, 2) "
-                          "|| ' 00:00:00' END FROM (SELECT %1 AS v))")
-        .arg(x);
+    case Motor::Access:
+        return QStringLiteral("DateSerial(Mid(%1,7,4), Mid(%1,4,2), Mid(%1,1,2))").arg(x);
+    default:
+        return QStringLiteral("(SELECT CASE WHEN v = '' THEN '1900-01-01 00:00:00' ELSE "
+                              "substr(v, 7, 4) || '-' || substr(v, 4, 2) || '-' || substr(v, 1, 2) "
+                              "|| ' 00:00:00' END FROM (SELECT %1 AS v))")
+            .arg(x);
+    }
 }
 
 void ConvierteFechas(Piezas &p, Motor motor)
@@ -239,6 +256,14 @@ void PruebaNumerica(Piezas &p, Motor motor)
         if (valor >= p.size() || !p[igual].es(u"=")
             || (p[valor].texto != u"1" && p[valor].texto != u"0"))
             continue;
+        if (motor == Motor::Access) {
+            // Jet's true is -1.
+            if (p[valor].texto == u"1") {
+                p[igual].texto = QStringLiteral("<>");
+                p[valor].texto = QStringLiteral("0");
+            }
+            continue;
+        }
         const QString x = Texto(p, abre + 1, cierra);
         const QString prueba =
             EsPostgres(motor)
@@ -256,23 +281,34 @@ void PruebaNumerica(Piezas &p, Motor motor)
 // Functions with another name or form.
 void RenombraFunciones(Piezas &p, Motor motor)
 {
+    using Nombre = std::pair<const char16_t *, const char16_t *>;
+    static const Nombre sql[] = {{u"Substring", u"substr"}, {u"Len", u"length"}, {u"IsNull", u"COALESCE"}};
+    static const Nombre access[] = {{u"Substring", u"Mid"}, {u"Char", u"Chr"}};
     for (qsizetype i = 0; i < p.size(); ++i) {
-        if (FuncionEnPieza(p, i, u"Substring"))
-            p[i].texto = QStringLiteral("substr");
-        else if (FuncionEnPieza(p, i, u"Len"))
-            p[i].texto = QStringLiteral("length");
-        else if (FuncionEnPieza(p, i, u"IsNull"))
-            p[i].texto = QStringLiteral("COALESCE");
-        else if (FuncionEnPieza(p, i, u"getdate")) {
-            const qsizetype abre = Siguiente(p, i + 1);
-            const qsizetype cierra = Cierre(p, abre);
+        if (FuncionEnPieza(p, i, u"getdate")) {
+            const qsizetype cierra = Cierre(p, Siguiente(p, i + 1));
             if (cierra < 0)
                 continue;
             p.remove(i, cierra - i + 1);
-            p.insert(i, {T::Palabra, EsPostgres(motor) ? QStringLiteral("LOCALTIMESTAMP(0)")
-                                                       : QStringLiteral("datetime('now', 'localtime')")});
+            p.insert(i, {T::Palabra, motor == Motor::PostgreSQL ? QStringLiteral("LOCALTIMESTAMP(0)")
+                                     : motor == Motor::Access   ? QStringLiteral("Now()")
+                                                                : QStringLiteral("datetime('now', 'localtime')")});
+            continue;
         }
+        for (const auto &[sqlServer, otro] : motor == Motor::Access ? std::span<const Nombre>(access)
+                                                                     : std::span<const Nombre>(sql))
+            if (FuncionEnPieza(p, i, sqlServer))
+                p[i].texto = QString::fromUtf16(otro);
     }
+}
+
+// DELETE alias FROM ... in Access: DELETE alias.* FROM ...
+void BorraAliasAccess(Piezas &p)
+{
+    const QList<qsizetype> s = Significativas(p);
+    if (s.size() >= 3 && p[s[0]].es(u"DELETE") && p[s[1]].es(T::Palabra) && !p[s[1]].es(u"FROM")
+        && p[s[2]].es(u"FROM"))
+        p[s[1]].texto += QStringLiteral(".*");
 }
 
 // --------------------------------------------------------- statement shape
@@ -670,6 +706,29 @@ QString NombreIndice(const QString &tabla, const QString &indice)
     return NombreSimple((tabla + QStringLiteral("__") + indice).toLower());
 }
 
+namespace {
+
+// The rewrites that every target dialect shares, each in its own words.
+Piezas PiezasReescritas(const QString &sql, Motor motor)
+{
+    Piezas p = Trocea(sql);
+    QuitaPropietario(p);
+    UneTextos(p, motor);
+    ConvierteFechas(p, motor);
+    PruebaNumerica(p, motor);
+    RenombraFunciones(p, motor);
+    return p;
+}
+
+} // namespace
+
+QString TraduceSqlAccess(const QString &sql)
+{
+    Piezas p = PiezasReescritas(sql, Motor::Access);
+    BorraAliasAccess(p);
+    return Une(p);
+}
+
 Traduccion TraduceSql(const QString &sql, Motor motor)
 {
     Traduccion t;
@@ -677,13 +736,8 @@ Traduccion TraduceSql(const QString &sql, Motor motor)
         t.texto = sql;
         return t;
     }
-    Piezas p = Trocea(sql);
-    QuitaPropietario(p);
+    Piezas p = PiezasReescritas(sql, motor);
     QuitaClausulasDeAlmacenamiento(p);
-    UneTextos(p);
-    ConvierteFechas(p, motor);
-    PruebaNumerica(p, motor);
-    RenombraFunciones(p, motor);
 
     const QList<qsizetype> s = Significativas(p);
     const auto es = [&](qsizetype i, QStringView palabra) { return s.size() > i && p[s[i]].es(palabra); };

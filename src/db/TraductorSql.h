@@ -30,6 +30,10 @@ struct Traduccion {
 // Motor::SQLite or Motor::PostgreSQL; other engines take the text unchanged.
 Traduccion TraduceSql(const QString &sql, Motor motor);
 
+// The statement rewritten into the Access (Jet) dialect, for the shapes that
+// the loaders and migrations send through AdaptaSQL.
+QString TraduceSqlAccess(const QString &sql);
+
 // Name under which an index of a table lives: the index namespace of both
 // engines is shared with tables, that of SQL Server belongs to the table.
 QString NombreIndice(const QString &tabla, const QString &indice);

@@ -1,6 +1,7 @@
 #include "db/Utilidades.h"
 
 #include "db/Contexto.h"
+#include "db/TraductorSql.h"
 
 #include <QCryptographicHash>
 

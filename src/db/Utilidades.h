@@ -39,7 +39,4 @@ private:
 // into the Access dialect when the engine is Access.
 QString AdaptaSQL(Contexto &ctx, const QString &sql);
 
-// The Access translation of one statement; clsUtilidades caches its answers.
-QString TraduceSqlAccess(const QString &sql);
-
 } // namespace kelvora
