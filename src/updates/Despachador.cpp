@@ -1,6 +1,7 @@
 #include "updates/Despachador.h"
 
 #include "db/Contexto.h"
+#include "loaders/CargaCups.h"
 #include "updates/Politica.h"
 
 #include <QStringList>
@@ -70,13 +71,13 @@ const FilaDespacho kDespacho[] = {
     {u"Instituciones", u"Ejecutando Cargue de Instituciones . . .", {{u"ActualizaInstituciones", nullptr}}},
     {u"Prestador", u"Ejecutando Cargue de Prestadores . . .", {{u"CargaPrestadores", nullptr}}},
     {u"Medicamento", u"Actualizando Tabla de Medicamentos . . .", {{u"CargaMedicamentos", nullptr}}},
-    {u"CUPS", u"Actualizando Tabla de Cups . . .", {{u"CargaCups", nullptr}}},
-    {u"CupsSeccion", u"Actualizando Tabla de Secciones de Cups . . .", {{u"CargaCupsSeccion", nullptr}}},
-    {u"CupsCapitulo", u"Actualizando Tabla de Capitulos de Cups . . .", {{u"CargaCupsCapitulo", nullptr}}},
-    {u"CupsGrupo", u"Actualizando Tabla de Grupos de Cups . . .", {{u"CargaCupsGrupo", nullptr}}},
-    {u"CupsSubGrupo", u"Actualizando Tabla de SubGrupos de Cups . . .", {{u"CargaCupsSubGrupo", nullptr}}},
-    {u"CupsCategoria", u"Actualizando Tabla de Categorias de Cups . . .", {{u"CargaCupsCategoria", nullptr}}},
-    {u"TipoCupsSoat", u"Actualizando Tabla de Cups Vs Soat . . .", {{u"CargaCupsSoat", nullptr}}},
+    {u"CUPS", u"Actualizando Tabla de Cups . . .", {{u"CargaCups", CargaCups}}},
+    {u"CupsSeccion", u"Actualizando Tabla de Secciones de Cups . . .", {{u"CargaCupsSeccion", CargaCupsSeccion}}},
+    {u"CupsCapitulo", u"Actualizando Tabla de Capitulos de Cups . . .", {{u"CargaCupsCapitulo", CargaCupsCapitulo}}},
+    {u"CupsGrupo", u"Actualizando Tabla de Grupos de Cups . . .", {{u"CargaCupsGrupo", CargaCupsGrupo}}},
+    {u"CupsSubGrupo", u"Actualizando Tabla de SubGrupos de Cups . . .", {{u"CargaCupsSubGrupo", CargaCupsSubGrupo}}},
+    {u"CupsCategoria", u"Actualizando Tabla de Categorias de Cups . . .", {{u"CargaCupsCategoria", CargaCupsCategoria}}},
+    {u"TipoCupsSoat", u"Actualizando Tabla de Cups Vs Soat . . .", {{u"CargaCupsSoat", CargaCupsSoat}}},
     {u"Usuario", u"Actualizando Tabla de Usuarios . . .", {{u"CargaUsuarios", nullptr}}},
     {u"ActualizaParentesco", u"Actualizando Maestro de Afiliados. . .", {{u"ActualizaRelacionCabeza", nullptr}}},
     {u"ActualizaDiagnosticoCIE10", u"Actualizando Tabla Diagnostico. . .", {{u"CargaDiagnosticos", nullptr}}},

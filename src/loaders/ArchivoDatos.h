@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kelvora {
+
+struct Contexto;
+
+// The path of a data file: the program's folder, Archivos, the file's name.
+QString RutaArchivoDatos(const Contexto &ctx, const QString &nombre);
+
+// The lines of a data file, decoded: UTF-8 when the file says so (a
+// byte-order mark, or valid UTF-8 with characters beyond ASCII), else
+// Windows-1252. CR LF, a lone CR and a lone LF end a line; a last line
+// without an end is read too. A missing file fails with run-time error 53.
+class ArchivoDatos {
+public:
+    explicit ArchivoDatos(const QString &ruta);
+
+    bool fin() const { return siguiente_ >= texto_.size(); }
+    QString leeLinea();
+    qint64 bytes() const { return bytes_; }
+
+private:
+    QString texto_;
+    qsizetype siguiente_ = 0;
+    qint64 bytes_ = 0;
+};
+
+// Splits a line into `campos` fields at a separator of one or two
+// characters: each field runs from after the previous separator to the next
+// one; the last may end at the end of the line, or take the whole rest of it
+// (`restoDeLinea`). A line with too few separators fails with run-time
+// error 5 (a field length below zero). Fields are not cleaned here.
+QStringList DivideCampos(const QString &linea, const QString &separador, int campos, bool restoDeLinea);
+
+// Blanks at both ends removed (spaces only, as the original Trim).
+QString SinBlancos(const QString &texto);
+// Every apostrophe and double quote replaced by a blank.
+QString SinComillas(QString linea);
+
+} // namespace kelvora

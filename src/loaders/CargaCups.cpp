@@ -1,0 +1,230 @@
+#include "loaders/CargaCups.h"
+
+#include "db/Contexto.h"
+#include "loaders/ArchivoDatos.h"
+#include "loaders/Cargador.h"
+
+#include <optional>
+
+namespace kelvora {
+
+namespace {
+
+// One member of the family: its file, its fields in file order, whether the
+// last field is the whole rest of the line and the width it is cut to, its
+// progress constant, its preparation and its statements.
+struct MiembroCups {
+    const char16_t *archivo;
+    QStringList campos;
+    bool restoDeLinea;
+    int corte; // 0: not cut
+    float constante;
+    const char16_t *crea;
+    const char16_t *prueba;
+    const char16_t *inserta;
+    const char16_t *actualiza;
+};
+
+const MiembroCups kSeccion{
+    u"Tabla CupsSeccion.txt", {QStringLiteral("Seccion"), QStringLiteral("Nombre")}, true, 85, 4,
+    u"Create Table Cups_Seccion (Cod_Seccion Varchar(2) NOT NULL, Nombre_Seccion Varchar(85) NOT NULL, "
+    u"CONSTRAINT CupsSECCION_PK PRIMARY KEY  (COD_SECCION))",
+    u"SELECT COD_SECCION FROM Cups_SECCION WHERE COD_SECCION = '{Seccion}'",
+    u"INSERT INTO Cups_SECCION (Cod_Seccion, Nombre_Seccion) VALUES ('{Seccion}', '{Nombre}')",
+    u"UPDATE Cups_SECCION SET Nombre_Seccion = '{Nombre}' WHERE Cod_Seccion = '{Seccion}'"};
+
+const MiembroCups kCapitulo{
+    u"Tabla CupsCapitulo.txt", {QStringLiteral("Capitulo"), QStringLiteral("Nombre")}, true, 85, 28,
+    u"Create table Cups_Capitulo (Cod_Capitulo Varchar(2) NOT NULL, Nombre_Capitulo Varchar(70) NOT NULL, "
+    u"CONSTRAINT CupsCAPITULO_PK PRIMARY KEY  (COD_CAPITULO))",
+    u"SELECT COD_CAPITULO FROM Cups_CAPITULO WHERE COD_CAPITULO = '{Capitulo}'",
+    u"INSERT INTO Cups_CAPITULO (Cod_Capitulo, Nombre_Capitulo) VALUES ('{Capitulo}', '{Nombre}')",
+    u"UPDATE Cups_CAPITULO SET Nombre_Capitulo = '{Nombre}' WHERE Cod_Capitulo = '{Capitulo}'"};
+
+const MiembroCups kGrupo{
+    u"Tabla CupsGrupo.txt", {QStringLiteral("Grupo"), QStringLiteral("Nombre")}, true, 85, 111,
+    u"Create table Cups_Grupo (Cod_Grupo Varchar(2) NOT NULL, Nombre_Grupo Varchar(85) NOT NULL, "
+    u"CONSTRAINT CupsGRUPO_PK PRIMARY KEY  (COD_GRUPO))",
+    u"SELECT COD_GRUPO FROM Cups_GRUPO WHERE COD_GRUPO = '{Grupo}'",
+    u"INSERT INTO Cups_GRUPO (Cod_Grupo, Nombre_Grupo) VALUES ('{Grupo}', '{Nombre}')",
+    u"UPDATE Cups_GRUPO SET Nombre_Grupo = '{Nombre}' WHERE Cod_Grupo = '{Grupo}'"};
+
+const MiembroCups kSubGrupo{
+    u"Tabla CupsSubGrupo.txt",
+    {QStringLiteral("Grupo"), QStringLiteral("SubGrupo"), QStringLiteral("Nombre")}, true, 85, 803,
+    u"Create table Cups_SubGrupo (Cod_Grupo Varchar(2) NOT NULL, Cod_SubGrupo Varchar(2) NOT NULL, "
+    u"Nombre_SubGrupo Varchar(145) NOT NULL, CONSTRAINT CupsSUBGRUPO_PK PRIMARY KEY (COD_GRUPO, COD_SUBGRUPO))",
+    u"SELECT COD_GRUPO, COD_SUBGRUPO FROM Cups_SUBGRUPO WHERE COD_GRUPO = '{Grupo}' AND  COD_SUBGRUPO = '{SubGrupo}'",
+    u"INSERT INTO Cups_SUBGRUPO (Cod_Grupo, Cod_SubGrupo, Nombre_SubGrupo) VALUES ('{Grupo}', '{SubGrupo}', '{Nombre}')",
+    u"UPDATE Cups_SUBGRUPO SET Nombre_SubGrupo = '{Nombre}' WHERE Cod_SubGrupo = '{SubGrupo}' AND Cod_Grupo = '{Grupo}'"};
+
+const MiembroCups kCategoria{
+    u"Tabla CupsCategoria.txt",
+    {QStringLiteral("Grupo"), QStringLiteral("SubGrupo"), QStringLiteral("Categoria"), QStringLiteral("Nombre")}, true, 85, 2886,
+    u"Create table Cups_Categoria (Cod_Grupo Varchar(2) NOT NULL, Cod_SubGrupo Varchar(2) NOT NULL, "
+    u"Cod_Categoria Varchar(2) NOT NULL, Nombre_Categoria Varchar(160) NOT NULL, CONSTRAINT CupsCATEGORIA_PK "
+    u"PRIMARY KEY (COD_GRUPO, COD_SUBGRUPO, COD_CATEGORIA))",
+    u"SELECT COD_GRUPO, COD_SUBGRUPO, COD_CATEGORIA FROM Cups_CATEGORIA WHERE COD_GRUPO = '{Grupo}' AND  "
+    u"COD_SUBGRUPO = '{SubGrupo}' AND COD_CATEGORIA = '{Categoria}'",
+    u"INSERT INTO Cups_CATEGORIA (Cod_Grupo, Cod_SubGrupo, Cod_Categoria, Nombre_Categoria) VALUES ('{Grupo}', "
+    u"'{SubGrupo}', '{Categoria}', '{Nombre}')",
+    u"UPDATE Cups_CATEGORIA SET Nombre_Categoria = '{Nombre}' WHERE Cod_SubGrupo = '{SubGrupo}' AND Cod_Grupo = "
+    u"'{Grupo}' AND Cod_Categoria = '{Categoria}'"};
+
+const MiembroCups kSoat{
+    u"TipoCupsSoat.txt", {QStringLiteral("Cups"), QStringLiteral("Soat")}, false, 0, 58,
+    u"Create table Cups_Soat (Cod_Cups Varchar(2) NOT NULL, Cod_Soat Varchar(2) NOT NULL, CONSTRAINT CupsSoat_PK "
+    u"PRIMARY KEY (Cod_Cups, Cod_Soat))",
+    u"SELECT Cod_Cups, Cod_Soat FROM Cups_Soat WHERE Cod_Cups = '{Cups}' AND  Cod_Soat = '{Soat}'",
+    u"INSERT INTO Cups_Soat (Cod_Cups, Cod_Soat) VALUES ('{Cups}', '{Soat}')",
+    u"UPDATE Cups_Soat SET Cod_Cups = '{Cups}', Cod_Soat = '{Soat}' WHERE Cod_Cups = '{Cups}' AND  Cod_Soat = '{Soat}'"};
+
+const QStringList kCamposCups = {QStringLiteral("Cups"),     QStringLiteral("Nombre"),  QStringLiteral("Valor"),
+                                 QStringLiteral("ValorAnterior"), QStringLiteral("Tipo"), QStringLiteral("Seccion"),
+                                 QStringLiteral("Capitulo"), QStringLiteral("Grupo"),   QStringLiteral("SubGrupo"),
+                                 QStringLiteral("Categoria")};
+
+const MiembroCups kCups{
+    u"Tabla CUPS.txt", kCamposCups, true, 2, 7277, nullptr,
+    u"SELECT COD_CUPS FROM CUPS WHERE COD_CUPS = '{Cups}'",
+    u"INSERT INTO CUPS (Cod_Cups, Nombre_Cups, Valor_Cups, Valor_Anterior, Tipo_Cups, Cod_Seccion, Cod_Capitulo, "
+    u"Cod_Grupo, Cod_SubGrupo, Cod_Categoria) VALUES ('{Cups}', '{Nombre}', {Valor}, {ValorAnterior}, '{Tipo}', "
+    u"'{Seccion}', '{Capitulo}', '{Grupo}', '{SubGrupo}', '{Categoria}')",
+    u"UPDATE CUPS SET Nombre_Cups = '{Nombre}', Valor_Cups = {Valor}, Valor_Anterior = {ValorAnterior}, Tipo_Cups = "
+    u"'{Tipo}', Cod_Seccion = '{Seccion}', Cod_Capitulo = '{Capitulo}', Cod_Grupo = '{Grupo}', Cod_SubGrupo = "
+    u"'{SubGrupo}', Cod_Categoria = '{Categoria}' WHERE Cod_Cups = '{Cups}'"};
+
+// The fields of one line: quotes blanked, split at ",", trimmed and in
+// capitals, the last one cut to the member's width.
+Valores CamposDe(const MiembroCups &miembro, const QString &linea)
+{
+    const QStringList campos = DivideCampos(SinComillas(linea), QStringLiteral(","), int(miembro.campos.size()),
+                                            miembro.restoDeLinea);
+    Valores valores;
+    for (qsizetype i = 0; i < campos.size(); ++i)
+        valores.insert(miembro.campos[i], SinBlancos(campos[i]).toUpper());
+    if (miembro.corte > 0)
+        valores[miembro.campos.back()].truncate(miembro.corte);
+    return valores;
+}
+
+// Reads the member's file and inserts or updates a row per line; returns
+// false when the loader was left before the end of the file.
+bool CargaLineas(Contexto &ctx, Cargador &cargador, const MiembroCups &miembro,
+                 const std::function<void(Valores &)> &ajusta = {})
+{
+    const QString ruta = RutaArchivoDatos(ctx, QString::fromUtf16(miembro.archivo));
+    std::optional<ArchivoDatos> archivo;
+    if (!cargador.paso([&] { archivo.emplace(ruta); }) || !archivo)
+        return false;
+    ctx.pantalla.fijaPuntero(Puntero::Ocupado);
+    while (!archivo->fin()) {
+        const QString linea = archivo->leeLinea();
+        Valores valores;
+        std::optional<Resultado> prueba;
+        const bool sigue =
+            cargador.paso([&] {
+                valores = CamposDe(miembro, linea);
+                if (ajusta)
+                    ajusta(valores);
+            })
+            && cargador.paso([&] { prueba = cargador.consulta(QString::fromUtf16(miembro.prueba), valores); })
+            && cargador.paso([&] {
+                   if (!prueba)
+                       throw Error(91, QStringLiteral("Variable de objeto o bloque With no establecido"));
+                   const bool nueva = prueba->eof();
+                   prueba.reset();
+                   cargador.ejecuta(QString::fromUtf16(nueva ? miembro.inserta : miembro.actualiza),
+                                               valores);
+               });
+        if (!sigue)
+            return false;
+        cargador.avanza();
+    }
+    return true;
+}
+
+void CargaNivel(Contexto &ctx, const MiembroCups &miembro)
+{
+    Cargador cargador(ctx, PoliticaCarga::Sale);
+    cargador.fijaProgreso(miembro.constante);
+    if (cargador.paso([&] { ctx.cnnBD->ejecuta(QString::fromUtf16(miembro.crea)); }))
+        CargaLineas(ctx, cargador, miembro);
+}
+
+} // namespace
+
+void CargaCupsSeccion(Contexto &ctx)
+{
+    CargaNivel(ctx, kSeccion);
+}
+
+void CargaCupsCapitulo(Contexto &ctx)
+{
+    CargaNivel(ctx, kCapitulo);
+}
+
+void CargaCupsGrupo(Contexto &ctx)
+{
+    CargaNivel(ctx, kGrupo);
+}
+
+void CargaCupsSubGrupo(Contexto &ctx)
+{
+    CargaNivel(ctx, kSubGrupo);
+}
+
+void CargaCupsCategoria(Contexto &ctx)
+{
+    CargaNivel(ctx, kCategoria);
+}
+
+void CargaCupsSoat(Contexto &ctx)
+{
+    CargaNivel(ctx, kSoat);
+}
+
+void CargaCups(Contexto &ctx)
+{
+    Cargador cargador(ctx, PoliticaCarga::Sale);
+    // 1.
+    cargador.fijaProgreso(kCups.constante);
+    // 2. The procedure table widened and extended, each change once.
+    for (const char *sql : {"Alter table CUPS Alter Column Nombre_Cups   varchar(255) NULL",
+                            "Alter table CUPS add Tipo_Cups  varchar(2) NULL",
+                            "Alter table CUPS add Cod_Seccion   varchar(2) NULL",
+                            "Alter table CUPS add Cod_Capitulo  varchar(2) NULL",
+                            "Alter table CUPS add Cod_Grupo     varchar(2) NULL",
+                            "Alter table CUPS add Cod_SubGrupo  varchar(2) NULL",
+                            "Alter table CUPS add Cod_Categoria varchar(2) NULL"})
+        if (!cargador.paso([&] { ctx.cnnBD->ejecuta(QString::fromUtf8(sql)); }))
+            return;
+    // 3. Every procedure marked; the file unmarks what it still holds.
+    if (!cargador.paso([&] { ctx.cnnBD->ejecuta(QStringLiteral("Update Cups set Tipo_Cups = '1'")); }))
+        return;
+    // 4. The file; empty values become 0.
+    const bool completa = CargaLineas(ctx, cargador, kCups, [](Valores &valores) {
+        for (const QString &nombre : {QStringLiteral("Valor"), QStringLiteral("ValorAnterior")})
+            if (valores[nombre].isEmpty())
+                valores[nombre] = QStringLiteral("0");
+    });
+    if (!completa)
+        return;
+    // 5. What is still marked goes, dependants first.
+    const bool access = ctx.blnEsAccess;
+    const QString borrados[] = {
+        access ? QStringLiteral("DELETE S.* FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C ON C.COD_CUPS=S.COD_CUPS  "
+                                "WHERE C.Tipo_CUPS = '1'")
+               : QStringLiteral("DELETE S FROM SERVICIO_CUPS AS S LEFT JOIN CUPS AS C ON C.COD_CUPS=S.COD_CUPS  "
+                                "WHERE C.Tipo_CUPS = '1'"),
+        access ? QStringLiteral("DELETE S.* FROM POBLACION_EMERGENCIA AS S LEFT JOIN CUPS AS C ON "
+                                "C.COD_CUPS=S.COD_CUPS  WHERE C.Tipo_CUPS = '1'")
+               : QStringLiteral("DELETE S FROM POBLACION_EMERGENCIA AS S LEFT JOIN CUPS AS C ON "
+                                "C.COD_CUPS=S.COD_CUPS  WHERE C.Tipo_CUPS = '1'"),
+        QStringLiteral("DELETE FROM CUPS WHERE Tipo_CUPS = '1'")};
+    for (const QString &sql : borrados)
+        if (!cargador.paso([&] { ctx.cnnBD->ejecuta(AdaptaSQL(ctx, sql)); }))
+            return;
+}
+
+} // namespace kelvora

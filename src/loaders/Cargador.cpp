@@ -1,0 +1,111 @@
+#include "loaders/Cargador.h"
+
+#include "db/Contexto.h"
+#include "db/LexicoSql.h"
+#include "updates/Politica.h"
+
+#include <QRegularExpression>
+
+namespace kelvora {
+
+Cargador::Cargador(Contexto &ctx, PoliticaCarga politica) : ctx_(ctx), politica_(politica) {}
+
+bool Cargador::paso(const std::function<void()> &paso)
+{
+    try {
+        paso();
+        return true;
+    } catch (const Error &e) {
+        if (politica_ == PoliticaCarga::Sale && EsNumeroTolerado(e.numero())) {
+            ctx_.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
+            return true;
+        }
+        const bool termina = ctx_.utilidades().ManejaError(e.numero(), e.descripcion());
+        ctx_.anota(QStringLiteral("política: ManejaError %1 → %2").arg(e.numero()).arg(termina ? u"sí" : u"no"));
+        if (termina)
+            TerminaPorError(ctx_, e.descripcion());
+        return politica_ == PoliticaCarga::Continua;
+    }
+}
+
+void Cargador::fijaProgreso(float maximo)
+{
+    ctx_.pantalla.fijaMaximo(maximo);
+    ctx_.pantalla.fijaValor(0);
+}
+
+void Cargador::avanza()
+{
+    Pantalla &p = ctx_.pantalla;
+    if (p.maximo() == p.valor())
+        p.fijaMaximo(p.maximo() + 1);
+    p.fijaValor(p.valor() + 1);
+    p.fijaRegistros(QString::number(qint64(p.valor())));
+}
+
+void Cargador::llenaBarra()
+{
+    ctx_.pantalla.fijaValor(ctx_.pantalla.maximo());
+}
+
+const Cargador::Preparada &Cargador::prepara(const QString &texto)
+{
+    auto encontrada = preparadas_.constFind(texto);
+    if (encontrada != preparadas_.constEnd())
+        return *encontrada;
+    static const QRegularExpression texto_(QStringLiteral(R"(^'\{(\w+)\}'$)"));
+    Preparada p;
+    const Piezas piezas = Trocea(texto);
+    for (qsizetype i = 0; i < piezas.size(); ++i) {
+        const Pieza &pieza = piezas[i];
+        if (const auto marca = texto_.match(pieza.texto); pieza.es(Pieza::Tipo::Cadena) && marca.hasMatch()) {
+            p.sql += u'?';
+            p.nombres << marca.captured(1);
+            p.numericos << false;
+        } else if (pieza.es(u"{") && i + 2 < piezas.size() && piezas[i + 1].es(Pieza::Tipo::Palabra)
+                   && piezas[i + 2].es(u"}")) {
+            p.sql += u'?';
+            p.nombres << piezas[i + 1].texto;
+            p.numericos << true;
+            i += 2;
+        } else {
+            p.sql += pieza.texto;
+        }
+    }
+    return *preparadas_.insert(texto, p);
+}
+
+QVariantList Cargador::enlaza(const Preparada &p, const Valores &valores) const
+{
+    QVariantList enlazados;
+    for (qsizetype i = 0; i < p.nombres.size(); ++i) {
+        const QString valor = valores.value(p.nombres[i]);
+        if (!p.numericos[i]) {
+            enlazados << valor;
+            continue;
+        }
+        // A bare value that is not a number would have broken the statement.
+        bool entero = false, real = false;
+        const qlonglong n = valor.toLongLong(&entero);
+        const double d = entero ? 0 : valor.toDouble(&real);
+        if (!entero && !real)
+            throw Error(numero::ComandoRechazado,
+                        QStringLiteral("Sintaxis incorrecta: %1 no es un número").arg(valor));
+        enlazados << (entero ? QVariant(n) : QVariant(d));
+    }
+    return enlazados;
+}
+
+Resultado Cargador::consulta(const QString &texto, const Valores &valores, bool adapta)
+{
+    const Preparada &p = prepara(texto);
+    return ctx_.cnnBD->prepara(adapta ? AdaptaSQL(ctx_, p.sql) : p.sql).consulta(enlaza(p, valores));
+}
+
+qint64 Cargador::ejecuta(const QString &texto, const Valores &valores, bool adapta)
+{
+    const Preparada &p = prepara(texto);
+    return ctx_.cnnBD->prepara(adapta ? AdaptaSQL(ctx_, p.sql) : p.sql).ejecuta(enlaza(p, valores));
+}
+
+} // namespace kelvora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "db/ConexionOdbc.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+namespace kelvora {
+
+struct Contexto;
+
+// The values of one record by the names that the statement texts carry in
+// braces.
+using Valores = QHash<QString, QString>;
+
+// Leave: the three tolerated numbers pass, any other error goes to
+// ManejaError and a no makes the loader return. Continue: every error goes to
+// ManejaError and a no goes on with the next step.
+enum class PoliticaCarga { Sale, Continua };
+
+// The shared machinery of one loader's run: the error policy, the progress
+// display and the statements, built from their exact texts with the values
+// bound and prepared once per text.
+class Cargador {
+public:
+    Cargador(Contexto &ctx, PoliticaCarga politica);
+
+    // Runs one step under the policy; false when the loader must return.
+    bool paso(const std::function<void()> &paso);
+
+    // Progress: the maximum (the member's constant) and a value of 0; the
+    // step after each record; the full bar.
+    void fijaProgreso(float maximo);
+    void avanza();
+    void llenaBarra();
+
+    // A statement text in which '{Name}' stands for a text value and {Name}
+    // for a number; through AdaptaSQL when `adapta`, else as written.
+    Resultado consulta(const QString &texto, const Valores &valores, bool adapta = true);
+    qint64 ejecuta(const QString &texto, const Valores &valores, bool adapta = true);
+
+private:
+    struct Preparada {
+        QString sql;            // the text with ? markers
+        QStringList nombres;    // the value of each marker
+        QList<bool> numericos;  // whether the marker stands for a bare number
+    };
+    const Preparada &prepara(const QString &texto);
+    QVariantList enlaza(const Preparada &p, const Valores &valores) const;
+
+    Contexto &ctx_;
+    PoliticaCarga politica_;
+    QHash<QString, Preparada> preparadas_;
+};
+
+} // namespace kelvora
