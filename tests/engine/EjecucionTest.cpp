@@ -40,16 +40,20 @@ TEST_F(EjecucionDemo, IngresoCorrectoEjecutaLasClavesEnElOrdenDado)
     const Ejecucion run = ejecuta({QStringLiteral("--sql-log"), bitacora, QStringLiteral("CupsSeccion"),
                                    QStringLiteral("Modificaciones")},
                                   QStringLiteral("CLAVE1"));
-    // None of the two routines is built yet: both say so, and the run is not a success.
+    // The structure update is not built yet: it says so, and the run is not a success.
     EXPECT_EQ(run.salida, 1) << run.errores.toStdString();
     const qsizetype seccion = run.errores.indexOf(u"Actualizando Tabla de Secciones de Cups . . .");
     const qsizetype estructura = run.errores.indexOf(u"Actualizando Estructura Base de Datos . . .");
     EXPECT_GE(seccion, 0);
     EXPECT_GT(estructura, seccion);
     EXPECT_TRUE(run.errores.contains(kSinRutinas));
-    EXPECT_TRUE(run.texto.contains(u"Resumen: 2 tareas, 2 con errores"));
-    EXPECT_EQ(temporal.lee(QStringLiteral("sql.log")),
-              QByteArray("Select * From Usuario Where Cod_Usuario = 'DEMO'\t\tconsulta\n"));
+    EXPECT_TRUE(run.texto.contains(u"Resumen: 2 tareas, 1 con errores"));
+    EXPECT_TRUE(run.texto.contains(u"  bien   CupsSeccion"));
+    // The statements as built, values included, and their outcome.
+    const QString log = QString::fromUtf8(temporal.lee(QStringLiteral("sql.log")));
+    EXPECT_TRUE(log.startsWith(u"Select * From Usuario Where Cod_Usuario = 'DEMO'\t\tconsulta\n"));
+    EXPECT_TRUE(log.contains(u"INSERT INTO Cups_SECCION (Cod_Seccion, Nombre_Seccion) VALUES ('01', "
+                             u"'PROCEDIMIENTOS NO QUIRÚRGICOS')\t\t1 filas\n"));
 }
 
 TEST_F(EjecucionDemo, IngresoRechazadoSale3ConElMensaje)
@@ -89,7 +93,7 @@ TEST_F(EjecucionDemo, UnaSolaCopiaYSinBloqueosHuerfanos)
     ASSERT_TRUE(huerfano.open(QIODevice::WriteOnly));
     huerfano.write("2147483000\nkelvora-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     huerfano.close();
-    EXPECT_EQ(ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE1")).salida, 1);
+    EXPECT_EQ(ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE1")).salida, 0);
     EXPECT_FALSE(QFile::exists(ArchivoDeBloqueo()));
 }
 
@@ -120,7 +124,7 @@ TEST(EjecucionPostgres, IngresoContraLaFamilia)
     sistema.escribe(QStringLiteral("Tervion.INI"),
                     AjustesPara(kDsnPostgresEjecucion, UsuarioPostgres(), ClavePostgres()));
     const QStringList argumentos = {QStringLiteral("run"), QStringLiteral("--system-dir"), sistema.ruta(),
-                                    QStringLiteral("--user"), QStringLiteral("ana"), QStringLiteral("TipoCupsSoat")};
+                                    QStringLiteral("--user"), QStringLiteral("ana"), QStringLiteral("Medicamento")};
 
     const Ejecucion rechazada = Cli(argumentos, QStringLiteral("otra"));
     EXPECT_EQ(rechazada.salida, 3);
@@ -131,7 +135,7 @@ TEST(EjecucionPostgres, IngresoContraLaFamilia)
 
     const Ejecucion aceptada = Cli(argumentos, QStringLiteral("clave1"));
     EXPECT_EQ(aceptada.salida, 1) << aceptada.errores.toStdString();
-    EXPECT_TRUE(aceptada.errores.contains(u"Actualizando Tabla de Cups Vs Soat . . ."));
+    EXPECT_TRUE(aceptada.errores.contains(u"Actualizando Tabla de Medicamentos . . ."));
     EXPECT_TRUE(aceptada.texto.contains(u"Resumen: 1 tareas"));
 }
 

@@ -1,0 +1,129 @@
+#include "db/Esquema.h"
+#include "engine/EntornoOdbc.h"
+#include "loaders/CargaCups.h"
+#include "updates/ControlEjecucion.h"
+
+#include <QDir>
+
+using namespace kelvora;
+using namespace kelvora::prueba;
+
+namespace {
+
+// The CUPS loaders on the family database, with data files in Windows-1252
+// and CR LF written by each test.
+class CargaCupsEnMotor : public EnMotor {
+protected:
+    void SetUp() override
+    {
+        EnMotor::SetUp();
+        if (IsSkipped())
+            return;
+        if (esPostgres())
+            for (const char *sql : {"DROP SCHEMA IF EXISTS familia CASCADE", "CREATE SCHEMA familia",
+                                    "SET search_path TO familia"})
+                cnn.ejecutaNativo(QString::fromUtf8(sql));
+        CreaEsquema(cnn);
+        ctx.cnnBD->abre(dsn(), esPostgres() ? UsuarioPostgres() : QString(),
+                        esPostgres() ? ClavePostgres() : QString());
+        if (esPostgres())
+            ctx.cnnBD->ejecutaNativo(QStringLiteral("SET search_path TO familia"));
+        QDir().mkpath(carpeta.ruta(QStringLiteral("Archivos")));
+        ctx.strRutaAplicacion = carpeta.ruta();
+    }
+
+    void archivo(const QString &nombre, const QString &contenido)
+    {
+        QString texto = contenido;
+        carpeta.escribe(QStringLiteral("Archivos/") + nombre, texto.replace(u'\n', QStringLiteral("\r\n")).toLatin1());
+    }
+
+    QStringList filas(const QString &sql)
+    {
+        QStringList valores;
+        for (Resultado r = cnn.consulta(sql); !r.eof(); r.mueveSiguiente()) {
+            QStringList fila;
+            for (int i = 0; i < r.numeroCampos(); ++i)
+                fila << r.campo(i).toString();
+            valores << fila.join(u'|');
+        }
+        return valores;
+    }
+
+    CarpetaTemporal carpeta;
+    PantallaGrabadora pantalla;
+    Contexto ctx{pantalla};
+};
+
+TEST_P(CargaCupsEnMotor, SeccionesCarganRecarganYActualizan)
+{
+    archivo(QStringLiteral("Tabla CupsSeccion.txt"),
+            QStringLiteral("01, Procedimientos quirúrgicos \n02,Imágenes d'el tórax\n03,%1\n04,A\n05,B\n")
+                .arg(QString(90, u'x')));
+    CargaCupsSeccion(ctx);
+    const QStringList cargadas = filas(QStringLiteral("SELECT * FROM Cups_Seccion ORDER BY Cod_Seccion"));
+    EXPECT_EQ(cargadas.value(0), u"01|PROCEDIMIENTOS QUIRÚRGICOS");
+    EXPECT_EQ(cargadas.value(1), u"02|IMÁGENES D EL TÓRAX");
+    EXPECT_EQ(cargadas.value(2), QStringLiteral("03|") + QString(85, u'X'));
+    // Five records against the constant 4: the maximum grew, the count is true.
+    EXPECT_EQ(pantalla.maximo(), 5);
+    EXPECT_EQ(pantalla.valor(), 5);
+    EXPECT_EQ(pantalla.registros(), u"5");
+    EXPECT_TRUE(pantalla.preguntas.isEmpty());
+
+    CargaCupsSeccion(ctx);
+    EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Seccion ORDER BY Cod_Seccion")), cargadas);
+
+    archivo(QStringLiteral("Tabla CupsSeccion.txt"), QStringLiteral("04,Nuevo nombre\n"));
+    CargaCupsSeccion(ctx);
+    EXPECT_EQ(filas(QStringLiteral("SELECT Nombre_Seccion FROM Cups_Seccion WHERE Cod_Seccion = '04'")),
+              QStringList{u"NUEVO NOMBRE"_qs});
+    EXPECT_EQ(filas(QStringLiteral("SELECT count(*) FROM Cups_Seccion")), QStringList{u"5"_qs});
+}
+
+TEST_P(CargaCupsEnMotor, CupsCompletoReemplazaLaTabla)
+{
+    for (const char *sql : {"Alter table CUPS add Tipo_Cups  varchar(2) NULL",
+                            "INSERT INTO CUPS (Cod_Cups, Nombre_Cups, Tipo_Cups) VALUES ('999999', 'VIEJO', '2')",
+                            "INSERT INTO CUPS (Cod_Cups, Nombre_Cups, Tipo_Cups) VALUES ('010101', 'ANTES', '2')",
+                            "INSERT INTO Servicio (Cod_Servicio) VALUES ('0001')",
+                            "INSERT INTO Servicio_Cups VALUES ('0001', '999999')",
+                            "INSERT INTO Servicio_Cups VALUES ('0001', '010101')",
+                            "INSERT INTO Poblacion_Emergencia VALUES (1, '999999', NULL)"})
+        cnn.ejecuta(QString::fromUtf8(sql));
+    archivo(QStringLiteral("Tabla CUPS.txt"),
+            QStringLiteral("010101,Punción subdural,,,2,01,01,01,01,01\n"
+                           "871121,Radiografía de tórax,45600,44200,3,03,05,04,01,07 y más texto, con comas\n"));
+    CargaCups(ctx);
+    EXPECT_TRUE(pantalla.preguntas.isEmpty());
+    EXPECT_EQ(filas(QStringLiteral("SELECT Cod_Cups, Nombre_Cups, Valor_Cups, Valor_Anterior, Tipo_Cups, "
+                                   "Cod_Categoria FROM CUPS ORDER BY Cod_Cups")),
+              QStringList({u"010101|PUNCIÓN SUBDURAL|0|0|2|01"_qs, u"871121|RADIOGRAFÍA DE TÓRAX|45600|44200|3|07"_qs}));
+    EXPECT_EQ(filas(QStringLiteral("SELECT Cod_Cups FROM Servicio_Cups")), QStringList{u"010101"_qs});
+    EXPECT_TRUE(filas(QStringLiteral("SELECT * FROM Poblacion_Emergencia")).isEmpty());
+}
+
+TEST_P(CargaCupsEnMotor, SinArchivoQuedanLasMarcasYNadaSeBorra)
+{
+    cnn.ejecuta(QStringLiteral("INSERT INTO CUPS (Cod_Cups, Nombre_Cups) VALUES ('999999', 'VIEJO')"));
+    CargaCups(ctx);
+    ASSERT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(pantalla.preguntas[0].numero, 53);
+    EXPECT_EQ(filas(QStringLiteral("SELECT Cod_Cups, Tipo_Cups, Cod_Categoria FROM CUPS")),
+              QStringList{u"999999|1|"_qs});
+}
+
+TEST_P(CargaCupsEnMotor, LineaConPocosCamposDetieneLaCarga)
+{
+    archivo(QStringLiteral("TipoCupsSoat.txt"), QStringLiteral("01,11\n0212\n03,31\n"));
+    CargaCupsSoat(ctx);
+    ASSERT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArgumentoInvalido);
+    EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Soat")), QStringList{u"01|11"_qs});
+    EXPECT_EQ(pantalla.registros(), u"1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, CargaCupsEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto &info) { return std::string(info.param); });
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "db/Error.h"
+#include "loaders/ArchivoDatos.h"
+#include "support/Temporal.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace kelvora;
+
+namespace {
+
+struct CasoDivision {
+    const char *nombre;
+    QString linea;
+    QString separador;
+    int campos;
+    bool restoDeLinea;
+    std::optional<QStringList> esperado; // nothing: the field length is below zero
+};
+
+const CasoDivision kDivisiones[] = {
+    {"DosCampos", "01,Sistema nervioso", ",", 2, false, QStringList{"01", "Sistema nervioso"}},
+    {"TextoFinalIgnorado", "01,NOMBRE,extra", ",", 2, false, QStringList{"01", "NOMBRE"}},
+    {"RestoDeLineaConSeparadores", "04,Oído, nariz, boca", ",", 2, true, QStringList{"04", "Oído, nariz, boca"}},
+    {"CampoVacioAlFinal", "01,", ",", 2, false, QStringList{"01", ""}},
+    {"BlancosSeConservanAlDividir", " 01 , A ", ",", 2, false, QStringList{" 01 ", " A "}},
+    {"PocosSeparadores", "01,A", ",", 3, false, std::nullopt},
+    {"LineaVacia", "", ",", 2, false, std::nullopt},
+    {"UnSoloCampoEnLineaVacia", "", ",", 1, false, QStringList{""}},
+    {"SeparadorDoble", "0500101@@1@@HOSP@@X", "@@", 3, false, QStringList{"0500101", "1", "HOSP"}},
+    {"ArrobaSimpleNoSeparaEnDoble", "A@@correo@hospital.co", "@@", 2, false, QStringList{"A", "correo@hospital.co"}},
+};
+
+class Division : public ::testing::TestWithParam<CasoDivision> {};
+
+TEST_P(Division, ReglaDeCampos)
+{
+    const CasoDivision &caso = GetParam();
+    if (!caso.esperado) {
+        try {
+            DivideCampos(caso.linea, caso.separador, caso.campos, caso.restoDeLinea);
+            FAIL() << "debía fallar";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.numero(), numero::ArgumentoInvalido);
+        }
+        return;
+    }
+    EXPECT_EQ(DivideCampos(caso.linea, caso.separador, caso.campos, caso.restoDeLinea), *caso.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Division, ::testing::ValuesIn(kDivisiones),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+TEST(Limpieza, BlancosMayusculasYComillas)
+{
+    EXPECT_EQ(SinBlancos(QStringLiteral("  año nuevo \t ")), u"año nuevo \t");
+    EXPECT_EQ(QStringLiteral("álvaro ñandú ü").toUpper(), u"ÁLVARO ÑANDÚ Ü");
+    EXPECT_EQ(SinBlancos(SinComillas(QStringLiteral("'SAN JOSE'S \"NORTE\""))), u"SAN JOSE S  NORTE");
+}
+
+struct CasoArchivo {
+    const char *nombre;
+    QByteArray bytes;
+    QStringList lineas;
+};
+
+const CasoArchivo kArchivos[] = {
+    {"CrLf", "a\r\nb\r\n", {"a", "b"}},
+    {"SoloLf", "a\nb\n", {"a", "b"}},
+    {"CrSolo", "a\rb", {"a", "b"}},
+    {"UltimaSinFin", "a\r\nb", {"a", "b"}},
+    {"LineaVaciaEnMedio", "a\r\n\r\nb", {"a", "", "b"}},
+    {"Vacio", "", {}},
+    {"Windows1252", "Ni\xf1o \x80 Ca\xf1\xf3n\r\n", {"Niño € Cañón"}},
+    {"Utf8", "Ni\xc3\xb1o Ca\xc3\xb1\xc3\xb3n\n", {"Niño Cañón"}},
+    {"Utf8ConMarca", "\xef\xbb\xbf" "AB\n", {"AB"}},
+};
+
+class Lectura : public ::testing::TestWithParam<CasoArchivo> {};
+
+TEST_P(Lectura, FinesDeLineaYCodificacion)
+{
+    CarpetaTemporal carpeta;
+    carpeta.escribe(QStringLiteral("datos.txt"), GetParam().bytes);
+    ArchivoDatos archivo(carpeta.ruta(QStringLiteral("datos.txt")));
+    QStringList lineas;
+    while (!archivo.fin())
+        lineas << archivo.leeLinea();
+    EXPECT_EQ(lineas, GetParam().lineas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Lectura, ::testing::ValuesIn(kArchivos),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+TEST(Lectura, ArchivoFaltanteEsElError53)
+{
+    try {
+        ArchivoDatos archivo(QStringLiteral("/no/existe/Tabla CUPS.txt"));
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.numero(), 53);
+    }
+}
+
+} // namespace
