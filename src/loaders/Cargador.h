@@ -25,6 +25,10 @@ enum class PoliticaCarga { Sale, Continua };
 class Cargador {
 public:
     Cargador(Contexto &ctx, PoliticaCarga politica);
+    // Commits the pending batch: a loader's writes are visible when it returns.
+    ~Cargador();
+    Cargador(const Cargador &) = delete;
+    Cargador &operator=(const Cargador &) = delete;
 
     // Runs one step under the policy; false when the loader must return.
     bool paso(const std::function<void()> &paso);
@@ -48,10 +52,17 @@ private:
     };
     const Preparada &prepara(const QString &texto);
     QVariantList enlaza(const Preparada &p, const Valores &valores) const;
+    void confirmaLote();
 
     Contexto &ctx_;
     PoliticaCarga politica_;
     QHash<QString, Preparada> preparadas_;
+    // Writes are grouped in transactions where a failed statement leaves the
+    // rest of the transaction standing (SQLite); PostgreSQL voids the whole
+    // transaction after a failure, and a failure must only cost its own line,
+    // so there every statement commits by itself.
+    bool lotes_;
+    int escriturasDelLote_ = 0;
 };
 
 } // namespace kelvora

@@ -1,0 +1,88 @@
+#include <QDir>
+#include <cmath>
+#include <functional>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTextStream>
+
+// Writes data files of the size the program ships with (the loaders'
+// progress constants) for benchmarks: Windows-1252, CR LF, accented names.
+
+namespace {
+
+const QStringList kPalabras = {QStringLiteral("procedimiento"), QStringLiteral("quirúrgico"),
+                               QStringLiteral("diagnóstico"), QStringLiteral("tórax"),
+                               QStringLiteral("radiografía"), QStringLiteral("extracción"),
+                               QStringLiteral("niño"), QStringLiteral("médula"), QStringLiteral("cráneo"),
+                               QStringLiteral("vacunación"), QStringLiteral("consulta"), QStringLiteral("órgano")};
+
+QString Nombre(QRandomGenerator &azar, int palabras)
+{
+    QStringList nombre;
+    for (int i = 0; i < palabras; ++i)
+        nombre << kPalabras[azar.bounded(kPalabras.size())];
+    return nombre.join(u' ');
+}
+
+QString Codigo(int n, int ancho)
+{
+    return QStringLiteral("%1").arg(n % int(std::pow(10, ancho)), ancho, 10, QLatin1Char('0'));
+}
+
+void Escribe(const QDir &carpeta, const QString &archivo, const QStringList &lineas)
+{
+    QFile salida(carpeta.filePath(archivo));
+    if (!salida.open(QIODevice::WriteOnly))
+        qFatal("no se pudo escribir %s", qPrintable(salida.fileName()));
+    QByteArray bytes;
+    for (const QString &linea : lineas) {
+        // Windows-1252 equals Latin-1 for every character these names use.
+        bytes += linea.toLatin1();
+        bytes += "\r\n";
+    }
+    salida.write(bytes);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 2) {
+        QTextStream(stderr) << "uso: kelvora-genera-datos CARPETA\n";
+        return 64;
+    }
+    const QDir carpeta(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(carpeta.path());
+    QRandomGenerator azar(2026); // the same files every time
+    const auto lista = [&](int cuantos, const std::function<QString(int)> &linea) {
+        QStringList lineas;
+        for (int i = 0; i < cuantos; ++i)
+            lineas << linea(i);
+        return lineas;
+    };
+    Escribe(carpeta, QStringLiteral("Tabla CupsSeccion.txt"),
+            lista(4, [&](int i) { return Codigo(i + 1, 2) + u',' + Nombre(azar, 4); }));
+    Escribe(carpeta, QStringLiteral("Tabla CupsCapitulo.txt"),
+            lista(28, [&](int i) { return Codigo(i + 1, 2) + u',' + Nombre(azar, 3); }));
+    Escribe(carpeta, QStringLiteral("Tabla CupsGrupo.txt"),
+            lista(111, [&](int i) { return Codigo(i + 1, 2) + u',' + Nombre(azar, 5); }));
+    Escribe(carpeta, QStringLiteral("Tabla CupsSubGrupo.txt"), lista(803, [&](int i) {
+                return Codigo(i / 8 + 1, 2) + u',' + Codigo(i % 8 + 1, 2) + u',' + Nombre(azar, 5);
+            }));
+    Escribe(carpeta, QStringLiteral("Tabla CupsCategoria.txt"), lista(2886, [&](int i) {
+                return Codigo(i / 64 + 1, 2) + u',' + Codigo(i / 8 % 8 + 1, 2) + u',' + Codigo(i % 8 + 1, 2) + u','
+                       + Nombre(azar, 6);
+            }));
+    Escribe(carpeta, QStringLiteral("Tabla CUPS.txt"), lista(7277, [&](int i) {
+                const int valor = 10000 + azar.bounded(3000000);
+                return QStringList{Codigo(100000 + i * 7, 6), Nombre(azar, 6), QString::number(valor),
+                                   QString::number(valor - valor / 20), QString::number(2 + i % 3),
+                                   Codigo(i % 4 + 1, 2), Codigo(i % 28 + 1, 2), Codigo(i % 99 + 1, 2),
+                                   Codigo(i % 8 + 1, 2), Codigo(i % 8 + 1, 2)}
+                    .join(u',');
+            }));
+    Escribe(carpeta, QStringLiteral("TipoCupsSoat.txt"),
+            lista(58, [&](int i) { return Codigo(i / 4 + 1, 2) + u',' + Codigo(i % 4 + 11, 2); }));
+    return 0;
+}
