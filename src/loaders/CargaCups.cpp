@@ -223,7 +223,7 @@ void CargaCups(Contexto &ctx)
                                 "C.COD_CUPS=S.COD_CUPS  WHERE C.Tipo_CUPS = '1'"),
         QStringLiteral("DELETE FROM CUPS WHERE Tipo_CUPS = '1'")};
     for (const QString &sql : borrados)
-        if (!cargador.paso([&] { ctx.cnnBD->ejecuta(AdaptaSQL(ctx, sql)); }))
+        if (!cargador.paso([&] { cargador.ejecuta(sql, {}); }))
             return;
 }
 

@@ -58,9 +58,10 @@ private:
     PoliticaCarga politica_;
     QHash<QString, Preparada> preparadas_;
     // Writes are grouped in transactions where a failed statement leaves the
-    // rest of the transaction standing (SQLite); PostgreSQL voids the whole
-    // transaction after a failure, and a failure must only cost its own line,
-    // so there every statement commits by itself.
+    // rest of the transaction standing (SQLite). PostgreSQL voids the whole
+    // transaction after a failure, and a failure must only cost its own line;
+    // a savepoint per statement measured slower there than committing each
+    // statement, so there every statement commits by itself.
     bool lotes_;
     int escriturasDelLote_ = 0;
 };

@@ -81,6 +81,45 @@ TEST_P(CargaCupsEnMotor, SeccionesCarganRecarganYActualizan)
     EXPECT_EQ(filas(QStringLiteral("SELECT count(*) FROM Cups_Seccion")), QStringList{u"5"_qs});
 }
 
+// Every level and the CUPS-SOAT pairs: a load, the same load again, and a
+// changed name.
+TEST_P(CargaCupsEnMotor, CadaNivelCargaRecargaYActualiza)
+{
+    struct Nivel {
+        void (*carga)(Contexto &);
+        const char *archivo;
+        const char *linea;
+        const char *cambiada;
+        const char *consulta;
+        const char *antes;
+        const char *despues;
+    };
+    const Nivel niveles[] = {
+        {CargaCupsCapitulo, "Tabla CupsCapitulo.txt", "01,Oído, nariz", "01,Ojo", "SELECT * FROM Cups_Capitulo",
+         "01|OÍDO, NARIZ", "01|OJO"},
+        {CargaCupsGrupo, "Tabla CupsGrupo.txt", "01,Cráneo", "01,Tórax", "SELECT * FROM Cups_Grupo", "01|CRÁNEO",
+         "01|TÓRAX"},
+        {CargaCupsSubGrupo, "Tabla CupsSubGrupo.txt", "01,02,Punción", "01,02,Drenaje", "SELECT * FROM Cups_SubGrupo",
+         "01|02|PUNCIÓN", "01|02|DRENAJE"},
+        {CargaCupsCategoria, "Tabla CupsCategoria.txt", "01,02,03,Niño", "01,02,03,Niña",
+         "SELECT * FROM Cups_Categoria", "01|02|03|NIÑO", "01|02|03|NIÑA"},
+        {CargaCupsSoat, "TipoCupsSoat.txt", "a1,b2", "a1,b2,más", "SELECT * FROM Cups_Soat", "A1|B2", "A1|B2"},
+    };
+    for (const Nivel &nivel : niveles) {
+        SCOPED_TRACE(nivel.archivo);
+        const QString nombre = QString::fromUtf8(nivel.archivo);
+        const QString consulta = QString::fromUtf8(nivel.consulta);
+        archivo(nombre, QString::fromUtf8(nivel.linea) + u'\n');
+        nivel.carga(ctx);
+        nivel.carga(ctx);
+        EXPECT_EQ(filas(consulta), QStringList{QString::fromUtf8(nivel.antes)});
+        archivo(nombre, QString::fromUtf8(nivel.cambiada) + u'\n');
+        nivel.carga(ctx);
+        EXPECT_EQ(filas(consulta), QStringList{QString::fromUtf8(nivel.despues)});
+    }
+    EXPECT_TRUE(pantalla.preguntas.isEmpty());
+}
+
 TEST_P(CargaCupsEnMotor, CupsCompletoReemplazaLaTabla)
 {
     for (const char *sql : {"Alter table CUPS add Tipo_Cups  varchar(2) NULL",
@@ -100,6 +139,7 @@ TEST_P(CargaCupsEnMotor, CupsCompletoReemplazaLaTabla)
                                    "Cod_Categoria FROM CUPS ORDER BY Cod_Cups")),
               QStringList({u"010101|PUNCIÓN SUBDURAL|0|0|2|01"_qs, u"871121|RADIOGRAFÍA DE TÓRAX|45600|44200|3|07"_qs}));
     EXPECT_EQ(filas(QStringLiteral("SELECT Cod_Cups FROM Servicio_Cups")), QStringList{u"010101"_qs});
+    EXPECT_EQ(filas(QStringLiteral("SELECT count(*) FROM CUPS WHERE Tipo_Cups = '1'")), QStringList{u"0"_qs});
     EXPECT_TRUE(filas(QStringLiteral("SELECT * FROM Poblacion_Emergencia")).isEmpty());
 }
 

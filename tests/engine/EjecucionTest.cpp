@@ -56,6 +56,17 @@ TEST_F(EjecucionDemo, IngresoCorrectoEjecutaLasClavesEnElOrdenDado)
                              u"'PROCEDIMIENTOS NO QUIRÚRGICOS')\t\t1 filas\n"));
 }
 
+TEST_F(EjecucionDemo, LosCargadoresCupsConLosArchivosDeMuestra)
+{
+    const Ejecucion run = ejecuta({QStringLiteral("CupsSeccion"), QStringLiteral("CupsCapitulo"),
+                                   QStringLiteral("CupsGrupo"), QStringLiteral("CupsSubGrupo"),
+                                   QStringLiteral("CupsCategoria"), QStringLiteral("CUPS"), QStringLiteral("TipoCupsSoat")},
+                                  QStringLiteral("CLAVE1"));
+    EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
+    EXPECT_TRUE(run.texto.contains(u"Resumen: 7 tareas, 0 con errores"));
+    EXPECT_TRUE(run.errores.contains(u"Sistema Actualizador de Bases de Datos: Transaccion Exitosa"));
+}
+
 TEST_F(EjecucionDemo, IngresoRechazadoSale3ConElMensaje)
 {
     const Ejecucion run = ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE9"));

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Benchmarks: builds Kelvora, writes shipped-size data files, starts a private
+# PostgreSQL (fsync on, as a real server runs) and prints records per second
+# of each loader against the naive way and the ceiling, on SQLite and
+# PostgreSQL. Timings are for reading, never for pass or fail.
+set -euo pipefail
+
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+export KELVORA_BUILD_DIR=${KELVORA_BUILD_DIR:-$raiz/build}
+build=$KELVORA_BUILD_DIR
+"$raiz/scripts/construye.sh"
+
+# shellcheck source=scripts/postgres.sh
+. "$raiz/scripts/postgres.sh"
+inicia_postgres "$build/postgres-banco" on
+
+datos="$build/datos-envio"
+"$build/tools/kelvora-genera-datos" "$datos"
+"$build/bench/kelvora-bench-cups" "$datos"
