@@ -141,4 +141,15 @@ qint64 Cargador::ejecuta(const QString &texto, const Valores &valores, bool adap
     return filas;
 }
 
+ConjuntoActualizable Cargador::conjunto(const QString &fuente, const Valores &valores)
+{
+    static const QRegularExpression donde(QStringLiteral(R"(\s+Where\s+)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch corte = donde.match(fuente);
+    if (!corte.hasMatch())
+        throw Error(numero::ComandoRechazado, QStringLiteral("Origen sin condición: %1").arg(fuente));
+    const Preparada &condicion = prepara(fuente.mid(corte.capturedEnd()));
+    return ConjuntoActualizable(*ctx_.cnnBD, fuente.left(corte.capturedStart()).trimmed(), condicion.sql,
+                                enlaza(condicion, valores));
+}
+
 } // namespace kelvora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ConexionOdbc.h"
+#include "db/ConjuntoActualizable.h"
 
 #include <QHash>
 #include <QString>
@@ -43,6 +44,10 @@ public:
     // for a number; through AdaptaSQL when `adapta`, else as written.
     Resultado consulta(const QString &texto, const Valores &valores, bool adapta = true);
     qint64 ejecuta(const QString &texto, const Valores &valores, bool adapta = true);
+
+    // The updatable result set of the result-set variant, opened on a source
+    // text "Table Where condition" with its '{Name}' values bound.
+    ConjuntoActualizable conjunto(const QString &fuente, const Valores &valores);
 
 private:
     struct Preparada {

@@ -1,6 +1,7 @@
 #include "db/Esquema.h"
 #include "engine/EntornoOdbc.h"
 #include "loaders/CargaCups.h"
+#include "loaders/Cargador.h"
 #include "updates/ControlEjecucion.h"
 
 #include <QDir>
@@ -161,6 +162,23 @@ TEST_P(CargaCupsEnMotor, LineaConPocosCamposDetieneLaCarga)
     EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArgumentoInvalido);
     EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Soat")), QStringList{u"01|11"_qs});
     EXPECT_EQ(pantalla.registros(), u"1");
+}
+
+// The result-set variant: a record found by its key, or a row added.
+TEST_P(CargaCupsEnMotor, ConjuntoSobreUnOrigenDeTablaYCondicion)
+{
+    Cargador cargador(ctx, PoliticaCarga::Continua);
+    const QString fuente = QStringLiteral("Servicio Where Cod_Servicio='{Servicio}'");
+    const Valores valores{{QStringLiteral("Servicio"), QStringLiteral("0007")}};
+    ConjuntoActualizable nuevo = cargador.conjunto(fuente, valores);
+    ASSERT_TRUE(nuevo.eof());
+    nuevo.agregaNuevo();
+    nuevo.fija(QStringLiteral("Cod_Servicio"), QStringLiteral("0007"));
+    nuevo.fija(QStringLiteral("Nombre_Servicio"), QStringLiteral("Odontología"));
+    nuevo.actualiza();
+    ConjuntoActualizable hallado = cargador.conjunto(fuente, valores);
+    ASSERT_FALSE(hallado.eof());
+    EXPECT_EQ(hallado.campo(QStringLiteral("Nombre_Servicio")).toString(), u"Odontología");
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, CargaCupsEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
