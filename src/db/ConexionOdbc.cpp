@@ -38,6 +38,9 @@ struct Entorno {
 struct Sentencia {
     std::shared_ptr<Entorno> entorno;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
+    // Counts the executions, so that a result closes only its own cursor,
+    // not the one of a later execution of the same prepared statement.
+    quint64 ejecuciones = 0;
 
     ~Sentencia()
     {
@@ -206,7 +209,8 @@ auto Anota(const Bitacora &bitacora, Textos textos, Funcion funcion)
 
 // ---------------------------------------------------------------- Resultado
 
-Resultado::Resultado(std::shared_ptr<odbc::Sentencia> sentencia) : sentencia_(std::move(sentencia))
+Resultado::Resultado(std::shared_ptr<odbc::Sentencia> sentencia)
+    : sentencia_(std::move(sentencia)), ejecucion_(sentencia_->ejecuciones)
 {
     SQLSMALLINT columnas = 0;
     SQLNumResultCols(sentencia_->stmt, &columnas);
@@ -227,7 +231,7 @@ Resultado::Resultado(std::shared_ptr<odbc::Sentencia> sentencia) : sentencia_(st
 
 Resultado::~Resultado()
 {
-    if (sentencia_)
+    if (sentencia_ && sentencia_->ejecuciones == ejecucion_)
         SQLFreeStmt(sentencia_->stmt, SQL_CLOSE);
 }
 
@@ -369,6 +373,7 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
         VerificaSentencia(r, *sentencia_);
     }
     AplicaTiempo(*sentencia_);
+    ++sentencia_->ejecuciones;
     VerificaSentencia(SQLExecute(stmt), *sentencia_);
 }
 

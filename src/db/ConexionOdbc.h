@@ -39,6 +39,7 @@ private:
     void leeFila();
 
     std::shared_ptr<odbc::Sentencia> sentencia_;
+    quint64 ejecucion_;
     std::vector<QString> nombres_;
     std::vector<short> tipos_;
     std::vector<short> escalas_;

@@ -1,5 +1,7 @@
 #include "db/ConectaBaseDatos.h"
 #include "db/ConjuntoActualizable.h"
+
+#include <optional>
 #include "engine/EntornoOdbc.h"
 
 using namespace kelvora;
@@ -102,6 +104,24 @@ TEST_P(Conexion, TransaccionConfirmadaODeshecha)
     EXPECT_EQ(filas.campo(0).toInt(), 2);
     filas.mueveSiguiente();
     EXPECT_TRUE(filas.eof());
+}
+
+// A result of an earlier execution of a prepared statement, when it goes,
+// leaves the cursor of the later execution alone.
+TEST_P(Conexion, ResultadoViejoNoCierraElNuevo)
+{
+    cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_cursor"));
+    cnn.ejecuta(QStringLiteral("CREATE TABLE prueba_cursor (id int)"));
+    cnn.ejecuta(QStringLiteral("INSERT INTO prueba_cursor VALUES (1)"));
+    cnn.ejecuta(QStringLiteral("INSERT INTO prueba_cursor VALUES (2)"));
+    SentenciaPreparada &busca = cnn.prepara(QStringLiteral("SELECT id FROM prueba_cursor WHERE id >= ? ORDER BY id"));
+    std::optional<Resultado> viejo(busca.consulta({0}));
+    Resultado nuevo = busca.consulta({0});
+    viejo.reset();
+    ASSERT_FALSE(nuevo.eof());
+    nuevo.mueveSiguiente();
+    ASSERT_FALSE(nuevo.eof());
+    EXPECT_EQ(nuevo.campo(0).toInt(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Conexion, ::testing::Values("SQLite", "PostgreSQL"),
