@@ -93,6 +93,23 @@ bool FuncionEnPieza(const Piezas &p, qsizetype i, QStringView nombre)
     return p[i].es(nombre) && abre < p.size() && p[abre].es(u"(");
 }
 
+// The parentheses of a call of `nombre` at piece i, when there is one.
+struct Llamada {
+    qsizetype abre;
+    qsizetype cierra;
+};
+
+std::optional<Llamada> LlamadaEn(const Piezas &p, qsizetype i, QStringView nombre)
+{
+    if (!FuncionEnPieza(p, i, nombre))
+        return std::nullopt;
+    const qsizetype abre = Siguiente(p, i + 1);
+    const qsizetype cierra = Cierre(p, abre);
+    if (cierra < 0)
+        return std::nullopt;
+    return Llamada{abre, cierra};
+}
+
 // ------------------------------------------------------------ pieces alone
 
 // "dbo." before a name.
@@ -228,13 +245,11 @@ QString FechaDeTexto(const QString &x, Motor motor)
 void ConvierteFechas(Piezas &p, Motor motor)
 {
     for (qsizetype i = 0; i < p.size(); ++i) {
-        if (!FuncionEnPieza(p, i, u"convert"))
+        const auto llamada = LlamadaEn(p, i, u"convert");
+        if (!llamada)
             continue;
-        const qsizetype abre = Siguiente(p, i + 1);
-        const qsizetype cierra = Cierre(p, abre);
-        if (cierra < 0)
-            continue;
-        const QList<Piezas> args = Argumentos(p, abre, cierra);
+        const qsizetype cierra = llamada->cierra;
+        const QList<Piezas> args = Argumentos(p, llamada->abre, cierra);
         if (args.size() != 3 || !MismoNombre(Une(args[0]).trimmed(), u"datetime")
             || Une(args[2]).trimmed() != u"103")
             continue;
@@ -247,11 +262,12 @@ void ConvierteFechas(Piezas &p, Motor motor)
 void PruebaNumerica(Piezas &p, Motor motor)
 {
     for (qsizetype i = 0; i < p.size(); ++i) {
-        if (!FuncionEnPieza(p, i, u"IsNumeric"))
+        const auto llamada = LlamadaEn(p, i, u"IsNumeric");
+        if (!llamada)
             continue;
-        const qsizetype abre = Siguiente(p, i + 1);
-        const qsizetype cierra = Cierre(p, abre);
-        const qsizetype igual = cierra < 0 ? p.size() : Siguiente(p, cierra + 1);
+        const qsizetype abre = llamada->abre;
+        const qsizetype cierra = llamada->cierra;
+        const qsizetype igual = Siguiente(p, cierra + 1);
         const qsizetype valor = igual < p.size() ? Siguiente(p, igual + 1) : p.size();
         if (valor >= p.size() || !p[igual].es(u"=")
             || (p[valor].texto != u"1" && p[valor].texto != u"0"))
@@ -285,11 +301,8 @@ void RenombraFunciones(Piezas &p, Motor motor)
     static const Nombre sql[] = {{u"Substring", u"substr"}, {u"Len", u"length"}, {u"IsNull", u"COALESCE"}};
     static const Nombre access[] = {{u"Substring", u"Mid"}, {u"Char", u"Chr"}};
     for (qsizetype i = 0; i < p.size(); ++i) {
-        if (FuncionEnPieza(p, i, u"getdate")) {
-            const qsizetype cierra = Cierre(p, Siguiente(p, i + 1));
-            if (cierra < 0)
-                continue;
-            p.remove(i, cierra - i + 1);
+        if (const auto llamada = LlamadaEn(p, i, u"getdate")) {
+            p.remove(i, llamada->cierra - i + 1);
             p.insert(i, {T::Palabra, motor == Motor::PostgreSQL ? QStringLiteral("LOCALTIMESTAMP(0)")
                                      : motor == Motor::Access   ? QStringLiteral("Now()")
                                                                 : QStringLiteral("datetime('now', 'localtime')")});
