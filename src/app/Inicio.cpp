@@ -2,6 +2,7 @@
 
 #include "app/Imagenes.h"
 #include "app/Terminacion.h"
+#include "db/Arranque.h"
 #include "db/Contexto.h"
 #include "db/FinPrograma.h"
 #include "db/Ingreso.h"
@@ -75,7 +76,7 @@ Inicio::Inicio(Contexto &ctx, Terminacion &fin, QWidget *padre)
         campo->installEventFilter(this);
         connect(campo, &QLineEdit::returnPressed, this, [this] { intentaIngreso(); });
     }
-    ctx_.strRutaAplicacion = QApplication::applicationDirPath();
+    ctx_.strRutaAplicacion = DirectorioAplicacion(QApplication::applicationDirPath());
     ctx_.intIntentos = 0;
 }
 

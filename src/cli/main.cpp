@@ -70,13 +70,10 @@ std::optional<QString> Opcion(QStringList &argumentos, const QString &nombre)
     return valor;
 }
 
-// The program's folder, which holds Archivos.
-QString DirectorioAplicacion(const std::optional<QString> &opcion)
+// The program's folder, which holds Archivos: --app-dir, else the default.
+QString Aplicacion(const std::optional<QString> &opcion)
 {
-    if (opcion)
-        return *opcion;
-    const QString entorno = qEnvironmentVariable("KELVORA_APP_DIR");
-    return entorno.isEmpty() ? QStringLiteral(KELVORA_DIRECTORIO_DATOS) : entorno;
+    return opcion ? *opcion : DirectorioAplicacion(QCoreApplication::applicationDirPath());
 }
 
 // KELVORA_PASSWORD, else asked on the terminal without echo; never an argument.
@@ -130,7 +127,7 @@ int Ejecuta(QStringList argumentos)
 {
     if (const auto sistema = Opcion(argumentos, QStringLiteral("--system-dir")))
         qputenv("TERVION_SYSTEM_DIR", sistema->toUtf8());
-    const QString aplicacion = DirectorioAplicacion(Opcion(argumentos, QStringLiteral("--app-dir")));
+    const QString aplicacion = Aplicacion(Opcion(argumentos, QStringLiteral("--app-dir")));
     const auto usuario = Opcion(argumentos, QStringLiteral("--user"));
     const QString alError = Opcion(argumentos, QStringLiteral("--on-error")).value_or(QStringLiteral("stop"));
     const auto bitacora = Opcion(argumentos, QStringLiteral("--sql-log"));
@@ -193,7 +190,7 @@ int Demo(QStringList argumentos)
         return Uso();
     const InstalacionDemo demo =
         CreaInstalacionDemo(argumentos[0], usuario, qEnvironmentVariable("KELVORA_PASSWORD"),
-                            QDir(DirectorioAplicacion(std::nullopt)).filePath(QStringLiteral("Archivos")));
+                            QDir(Aplicacion(std::nullopt)).filePath(QStringLiteral("Archivos")));
     const QString programas = QCoreApplication::applicationDirPath();
     QTextStream &out = Salida();
     out << "Instalación de demostración creada en " << demo.carpeta << "\n"

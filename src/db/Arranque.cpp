@@ -9,6 +9,16 @@
 
 namespace kelvora {
 
+QString DirectorioAplicacion(const QString &carpetaDelPrograma)
+{
+    const QString entorno = qEnvironmentVariable("KELVORA_APP_DIR");
+    if (!entorno.isEmpty())
+        return entorno;
+    if (QDir(carpetaDelPrograma).exists(QStringLiteral("Archivos")))
+        return carpetaDelPrograma;
+    return QStringLiteral(KELVORA_DIRECTORIO_DATOS);
+}
+
 QString ArchivoDeBloqueo()
 {
     const QString usuario = qEnvironmentVariable("USER", QStringLiteral("kelvora"));

@@ -16,6 +16,11 @@ struct Contexto;
 // copy leaves no lock behind.
 std::unique_ptr<QLockFile> Arranca(Contexto &ctx, const QString &nombrePrograma);
 
+// The program's folder, which holds Archivos: $KELVORA_APP_DIR when set,
+// else the folder of the program file when it holds Archivos, else the
+// folder of the data files that come with the program.
+QString DirectorioAplicacion(const QString &carpetaDelPrograma);
+
 // The lock file of the running copy: one per user, shared by the desktop
 // program and the command line, since both update the same database.
 QString ArchivoDeBloqueo();
