@@ -134,8 +134,7 @@ bool CargaLineas(Contexto &ctx, Cargador &cargador, const MiembroCups &miembro,
                        throw Error(91, QStringLiteral("Variable de objeto o bloque With no establecido"));
                    const bool nueva = prueba->eof();
                    prueba.reset();
-                   cargador.ejecuta(QString::fromUtf16(nueva ? miembro.inserta : miembro.actualiza),
-                                               valores);
+                   cargador.ejecuta(QString::fromUtf16(nueva ? miembro.inserta : miembro.actualiza), valores);
                });
         if (!sigue)
             return false;
