@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -133,6 +134,26 @@ TEST_F(Ventana, CancelarTermina)
     QTest::mouseClick(ventana.btnCancelar(), Qt::LeftButton);
     ASSERT_TRUE(fin.codigo());
     EXPECT_EQ(*fin.codigo(), FinPrograma::kPorUsuario);
+}
+
+TEST(VentanaDeImportacion, CancelarElDialogoLoDiceYDevuelveVacio)
+{
+    PantallaGrabadora pantalla;
+    Contexto ctx{pantalla};
+    Terminacion fin;
+    FrmKelvora ventana(ctx, fin);
+    QString titulo;
+    QTimer::singleShot(200, [&] {
+        if (QWidget *dialogo = QApplication::activeModalWidget()) {
+            titulo = dialogo->windowTitle();
+            static_cast<QDialog *>(dialogo)->reject();
+        }
+    });
+    EXPECT_EQ(ventana.SeleccionaArchivoImportar(QStringLiteral("Rips"), QStringLiteral("AC")), QString());
+    EXPECT_EQ(titulo, u"Importar Archivo Rips");
+    ASSERT_EQ(pantalla.mensajes.size(), 1);
+    EXPECT_EQ(pantalla.mensajes[0].texto, u"Aplicacion Finalizada por el usuario");
+    EXPECT_FALSE(fin.codigo());
 }
 
 TEST(VentanaDeImportacion, TiposDeArchivo)
