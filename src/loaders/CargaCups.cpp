@@ -114,6 +114,9 @@ bool CargaLineas(Contexto &ctx, Cargador &cargador, const MiembroCups &miembro,
                  const std::function<void(Valores &)> &ajusta = {})
 {
     const QString ruta = RutaArchivoDatos(ctx, QString::fromUtf16(miembro.archivo));
+    const QString consultaDePrueba = QString::fromUtf16(miembro.prueba);
+    const QString inserta = QString::fromUtf16(miembro.inserta);
+    const QString actualiza = QString::fromUtf16(miembro.actualiza);
     std::optional<ArchivoDatos> archivo;
     if (!cargador.paso([&] { archivo.emplace(ruta); }) || !archivo)
         return false;
@@ -128,13 +131,13 @@ bool CargaLineas(Contexto &ctx, Cargador &cargador, const MiembroCups &miembro,
                 if (ajusta)
                     ajusta(valores);
             })
-            && cargador.paso([&] { prueba = cargador.consulta(QString::fromUtf16(miembro.prueba), valores); })
+            && cargador.paso([&] { prueba = cargador.consulta(consultaDePrueba, valores); })
             && cargador.paso([&] {
                    if (!prueba)
                        throw Error(91, QStringLiteral("Variable de objeto o bloque With no establecido"));
                    const bool nueva = prueba->eof();
                    prueba.reset();
-                   cargador.ejecuta(QString::fromUtf16(nueva ? miembro.inserta : miembro.actualiza), valores);
+                   cargador.ejecuta(nueva ? inserta : actualiza, valores);
                });
         if (!sigue)
             return false;
