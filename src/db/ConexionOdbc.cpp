@@ -319,7 +319,9 @@ QVariant Resultado::campo(int indice) const
 {
     if (eof_)
         throw Error(numero::ObjetoCerrado, QStringLiteral("No hay fila actual"));
-    return fila_.at(size_t(indice));
+    if (indice < 0 || size_t(indice) >= fila_.size())
+        throw Error(3265, QStringLiteral("No se encontró el campo número %1 en el resultado").arg(indice));
+    return fila_[size_t(indice)];
 }
 
 QVariant Resultado::campo(const QString &nombre) const
@@ -540,12 +542,18 @@ Resultado ConexionOdbc::consulta(const QString &sql)
 qint64 ConexionOdbc::ejecuta(const QString &sql)
 {
     const Traduccion t = traduce(sql);
-    return Anota(*bitacora_, [&] { return TextosDe(sql, t); }, [&] {
+    const qint64 filas = Anota(*bitacora_, [&] { return TextosDe(sql, t); }, [&] {
         return ComoDefinicion(t, [&] {
             return t.forma == Traduccion::Forma::Texto ? ejecutaNativo(t.texto)
                                                        : ReconstruyeTablaSqlite(*this, t);
         });
     });
+    // A statement prepared before a table changed would still describe the
+    // old columns: SQLite's driver breaks its result sets and PostgreSQL
+    // refuses a cached plan whose result changed.
+    if (t.esDefinicion || t.forma != Traduccion::Forma::Texto)
+        preparadas_.clear();
+    return filas;
 }
 
 SentenciaPreparada &ConexionOdbc::prepara(const QString &plantilla)

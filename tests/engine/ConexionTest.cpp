@@ -123,6 +123,31 @@ TEST_P(Conexion, ResultadoViejoNoCierraElNuevo)
     EXPECT_EQ(nuevo.campo(0).toInt(), 2);
 }
 
+// A statement prepared before its table changed reads the table as it is
+// after the change, also after a rolled back transaction.
+TEST_P(Conexion, SentenciaPreparadaVeLaTablaCambiada)
+{
+    cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_cambio"));
+    cnn.ejecuta(QStringLiteral("CREATE TABLE prueba_cambio (id int)"));
+    cnn.ejecuta(QStringLiteral("INSERT INTO prueba_cambio VALUES (1)"));
+    const QString busca = QStringLiteral("SELECT * FROM prueba_cambio WHERE id = ?");
+    EXPECT_EQ(cnn.prepara(busca).consulta({1}).numeroCampos(), 1);
+    cnn.ejecuta(QStringLiteral("ALTER TABLE prueba_cambio ADD nombre varchar(5)"));
+    cnn.iniciaTransaccion();
+    EXPECT_EQ(cnn.prepara(busca).consulta({1}).numeroCampos(), 2);
+    cnn.deshace();
+    Resultado r = cnn.prepara(busca).consulta({1});
+    ASSERT_EQ(r.numeroCampos(), 2);
+    EXPECT_TRUE(r.campo(1).isNull());
+    // A column beyond the result is an error the handlers see, not a crash.
+    try {
+        r.campo(2);
+        ADD_FAILURE() << "leída";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.numero(), 3265);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Conexion, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
