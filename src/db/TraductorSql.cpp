@@ -226,18 +226,21 @@ QString FechaDeTexto(const QString &x, Motor motor)
         }
     }
     // The value is named once, so that a bound parameter stays one parameter.
+    // A time of day after the date ("dd/mm/yyyy hh:mi:ss") is kept.
     switch (motor) {
     case Motor::PostgreSQL:
         return QStringLiteral("(SELECT CASE WHEN v = '' THEN TIMESTAMP '1900-01-01' ELSE "
-                              "to_timestamp(v, 'DD/MM/YYYY')::timestamp END "
+                              "to_timestamp(v, CASE WHEN length(v) >= 19 THEN 'DD/MM/YYYY HH24:MI:SS' "
+                              "ELSE 'DD/MM/YYYY' END)::timestamp END "
                               "FROM (SELECT CAST(%1 AS text) AS v) AS k__fecha)")
             .arg(x);
     case Motor::Access:
         return QStringLiteral("DateSerial(Mid(%1,7,4), Mid(%1,4,2), Mid(%1,1,2))").arg(x);
     default:
         return QStringLiteral("(SELECT CASE WHEN v = '' THEN '1900-01-01 00:00:00' ELSE "
-                              "substr(v, 7, 4) || '-' || substr(v, 4, 2) || '-' || substr(v, 1, 2) "
-                              "|| ' 00:00:00' END FROM (SELECT %1 AS v))")
+                              "substr(v, 7, 4) || '-' || substr(v, 4, 2) || '-' || substr(v, 1, 2) || ' ' || "
+                              "CASE WHEN length(v) >= 19 THEN substr(v, 12, 8) ELSE '00:00:00' END "
+                              "END FROM (SELECT %1 AS v))")
             .arg(x);
     }
 }
