@@ -29,6 +29,10 @@ public:
     // `texto` is the full report; number and description come separately
     // for front ends that answer without asking.
     virtual bool preguntaError(qint32 numero, const QString &descripcion, const QString &texto) = 0;
+    // Whether that answer is set for the whole run (the headless front
+    // end): a routine that repeats a step while the answer is yes must stop
+    // by itself.
+    virtual bool respuestaFija() const { return false; }
 
     virtual Puntero puntero() const = 0;
     virtual void fijaPuntero(Puntero puntero) = 0;

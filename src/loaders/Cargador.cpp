@@ -31,21 +31,33 @@ bool Cargador::paso(const std::function<void()> &paso)
 {
     static const QString punto = QStringLiteral("kelvora_paso");
     const bool protegido = lote_.protegePasos();
-    try {
-        if (protegido)
-            ctx_.cnnBD->marcaPunto(punto);
-        paso();
-        if (protegido)
-            ctx_.cnnBD->liberaPunto(punto);
-        return true;
-    } catch (const Error &e) {
-        if (lote_.enLote())
-            throw;
-        if (protegido) {
-            ctx_.cnnBD->vuelveAPunto(punto);
-            ctx_.cnnBD->liberaPunto(punto);
+    for (int falla = 1;; ++falla) {
+        try {
+            if (protegido)
+                ctx_.cnnBD->marcaPunto(punto);
+            paso();
+            if (protegido)
+                ctx_.cnnBD->liberaPunto(punto);
+            return true;
+        } catch (const Error &e) {
+            if (lote_.enLote())
+                throw;
+            if (protegido) {
+                ctx_.cnnBD->vuelveAPunto(punto);
+                ctx_.cnnBD->liberaPunto(punto);
+            }
+            if (!reglas_)
+                return politica(e);
+            switch (reglas_(e, falla)) {
+            case Decision::Sigue:
+                ++omitidos_;
+                return true;
+            case Decision::Sale:
+                return false;
+            case Decision::Repite:
+                break;
+            }
         }
-        return politica(e);
     }
 }
 
@@ -181,6 +193,15 @@ qint64 Cargador::ejecuta(const QString &texto, const Valores &valores, bool adap
 {
     const Preparada &p = prepara(texto);
     return ctx_.cnnBD->prepara(adapta ? AdaptaSQL(ctx_, p.sql) : p.sql).ejecuta(enlaza(p, valores));
+}
+
+qint64 Cargador::ejecutaLeidos(const QString &texto, const QVariantHash &valores, bool adapta)
+{
+    const Preparada &p = prepara(texto);
+    QVariantList enlazados;
+    for (const QString &nombre : p.nombres)
+        enlazados << valores.value(nombre);
+    return ctx_.cnnBD->prepara(adapta ? AdaptaSQL(ctx_, p.sql) : p.sql).ejecuta(enlazados);
 }
 
 ConjuntoActualizable Cargador::conjunto(const QString &fuente, const Valores &valores)

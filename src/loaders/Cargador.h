@@ -28,6 +28,12 @@ enum class Forma { Numero, NumeroONulo, TextoONulo, FechaONulo };
 // program.
 enum class PoliticaCarga { Sale, Continua, Avisa };
 
+// What a loader's own error rules decide about a failed step: go on with the
+// next step, run the failed step again, or leave the loader.
+enum class Decision { Sigue, Repite, Sale };
+// `falla` counts the failures of the same step, from 1.
+using ReglasDeError = std::function<Decision(const Error &, int falla)>;
+
 // The shared machinery of one loader's run: the error policy, the progress
 // display and the statements, built from their exact texts with the values
 // bound and prepared once per text.
@@ -55,6 +61,9 @@ public:
     // COMMIT keeps the old rows and goes to the policy).
     bool terminaReemplazo();
 
+    // Rules of the loader's own in place of the policy.
+    void fijaReglas(ReglasDeError reglas) { reglas_ = std::move(reglas); }
+
     // A branch in front of the policy for integrity violations: it reports
     // the error its own way and the loader returns.
     void fijaRamaIntegridad(std::function<void(const Error &)> rama) { integridad_ = std::move(rama); }
@@ -72,6 +81,9 @@ public:
     // for a number; through AdaptaSQL when `adapta`, else as written.
     Resultado consulta(const QString &texto, const Valores &valores, bool adapta = true);
     qint64 ejecuta(const QString &texto, const Valores &valores, bool adapta = true);
+    // The same with values bound as they are, quoted or bare: a null value
+    // binds NULL, a number stays a number. For values read from the database.
+    qint64 ejecutaLeidos(const QString &texto, const QVariantHash &valores, bool adapta);
 
     // The updatable result set of the result-set variant, opened on a source
     // text "Table Where condition" with its '{Name}' values bound.
@@ -95,6 +107,7 @@ private:
     Lote lote_;
     int omitidos_ = 0;
     std::function<void(const Error &)> integridad_;
+    ReglasDeError reglas_;
     QHash<QString, Forma> formas_;
 };
 

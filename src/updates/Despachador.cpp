@@ -8,14 +8,16 @@
 #include "loaders/CargaPersonas.h"
 #include "loaders/CargaPrestadores.h"
 #include "comun/Politica.h"
+#include "updates/HomologaInstituciones.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace kelvora {
 
 namespace {
 
-using Rutina = void (*)(Contexto &);
+using Rutina = std::function<void(Contexto &)>;
 
 // One routine of a row. A routine that has not been built yet has no body:
 // running it says so plainly and counts as a reported error.
@@ -23,6 +25,14 @@ struct Trabajo {
     const char16_t *nombre;
     Rutina rutina;
 };
+
+// The homologation of one table's institution codes.
+Rutina Reasigna(const char16_t *tabla, const char16_t *columna)
+{
+    return [tabla, columna](Contexto &ctx) {
+        ReasignaCodigoIPS(ctx, QString::fromUtf16(tabla), QString::fromUtf16(columna));
+    };
+}
 
 struct FilaDespacho {
     const char16_t *clave;
@@ -55,25 +65,25 @@ const FilaDespacho kDespacho[] = {
     // Each of these two keys loads the table of the other key's name.
     {u"TipoGrupoDxRips", nullptr, {{u"CargaTiposDxRips", CargaTiposDxRips}}},
     {u"TipoDxRips", nullptr, {{u"CargaGruposDxRips", CargaGruposDxRips}}},
-    {u"Institucion", u"Ejecutando Homologacion de IPS . . .", {{u"HomologaInstituciones", nullptr}}},
-    {u"Contrato_Instittucion_V", u"Actualizando Contratos Rips . . .", {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Consulta", u"Actualizando Rips de Consultas . . .", {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Procedimiento", u"Actualizando Rips de Procedimientos . . .", {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Hospitalizacion", u"Actualizando Rips de Hospitalizacion . . .", {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Medicamento", u"Actualizando Rips de Medicamentos . . .", {{u"ReasignaCodigoIPS", nullptr}}},
+    {u"Institucion", u"Ejecutando Homologacion de IPS . . .", {{u"HomologaInstituciones", HomologaInstituciones}}},
+    {u"Contrato_Instittucion_V", u"Actualizando Contratos Rips . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Contrato_Institucion_V", u"Cod_Institucion")}}},
+    {u"Rips_Consulta", u"Actualizando Rips de Consultas . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Consulta", u"Cod_Ips")}}},
+    {u"Rips_Procedimiento", u"Actualizando Rips de Procedimientos . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Procedimiento", u"Cod_Ips")}}},
+    {u"Rips_Hospitalizacion", u"Actualizando Rips de Hospitalizacion . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Hospitalizacion", u"Cod_Ips")}}},
+    {u"Rips_Medicamento", u"Actualizando Rips de Medicamentos . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Medicamentos", u"Cod_Ips")}}},
     {u"Rips_Descripcion_Agrupada", u"Actualizando Rips de Descripcion Agrupada . . .",
-     {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Urgencia", u"Actualizando Rips de Urgencias . . .", {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Calidad", u"Actualizando Tabla Calidad de Rips . . .", {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Remision", u"Actualizando Remisiones de Rips . . .", {{u"ReasignaCodigoIPS", nullptr}}},
+     {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Descripcion_Agrupada", u"Cod_Ips")}}},
+    {u"Rips_Urgencia", u"Actualizando Rips de Urgencias . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Urgencia", u"Cod_Ips")}}},
+    {u"Rips_Calidad", u"Actualizando Tabla Calidad de Rips . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Calidad", u"Cod_Ips")}}},
+    {u"Rips_Remision", u"Actualizando Remisiones de Rips . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Remision", u"Cod_Ips")}}},
     {u"Rips_Remision_Archivos", u"Actualizando Archivos de Remisiones de Rips . . .",
-     {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Remision_Control", u"Actualizando Control Remisiones de Rips . . .", {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Recien_Nacido", u"Actualizando Rips de Recien Nacidos . . .", {{u"ReasignaCodigoIPS", nullptr}}},
+     {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Remision_Archivos", u"Cod_Prestador")}}},
+    {u"Rips_Remision_Control", u"Actualizando Control Remisiones de Rips . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Remision_Control", u"Cod_Ips")}}},
+    {u"Rips_Recien_Nacido", u"Actualizando Rips de Recien Nacidos . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Recien_Nacido", u"Cod_Ips")}}},
     {u"Rips_Servicios_Facturados", u"Actualizando Rips de Servicos Facturados . . .",
-     {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Rips_Otros_Servicios", u"Actualizando Rips de Otros Servicos . . .", {{u"ReasignaCodigoIPS", nullptr}}},
-    {u"Instituciones", u"Ejecutando Cargue de Instituciones . . .", {{u"ActualizaInstituciones", nullptr}}},
+     {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Servicios_Facturados", u"Cod_Ips")}}},
+    {u"Rips_Otros_Servicios", u"Actualizando Rips de Otros Servicos . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Otros_Servicios", u"Cod_Ips")}}},
+    {u"Instituciones", u"Ejecutando Cargue de Instituciones . . .", {{u"ActualizaInstituciones", ActualizaInstituciones}}},
     {u"Prestador", u"Ejecutando Cargue de Prestadores . . .", {{u"CargaPrestadores", CargaPrestadores}}},
     {u"Medicamento", u"Actualizando Tabla de Medicamentos . . .", {{u"CargaMedicamentos", CargaMedicamentos}}},
     {u"CUPS", u"Actualizando Tabla de Cups . . .", {{u"CargaCups", CargaCups}}},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comun/Contexto.h"
+#include "support/ImprimeQt.h"
 #include "support/PantallaGrabadora.h"
 #include "support/Temporal.h"
 

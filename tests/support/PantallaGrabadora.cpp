@@ -12,7 +12,7 @@ Respuesta PantallaGrabadora::mensaje(const QString &texto, const QString &titulo
 bool PantallaGrabadora::preguntaError(qint32 numero, const QString &descripcion, const QString &)
 {
     preguntas.append({numero, descripcion});
-    return respuestaError;
+    return respuestasError.isEmpty() ? respuestaError : respuestasError.takeFirst();
 }
 
 void PantallaGrabadora::fijaPuntero(Puntero puntero)

@@ -27,6 +27,7 @@ public:
     Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
                       Botones botones) override;
     bool preguntaError(qint32 numero, const QString &descripcion, const QString &texto) override;
+    bool respuestaFija() const override { return respuestasError.isEmpty(); }
     Puntero puntero() const override { return puntero_; }
     void fijaPuntero(Puntero puntero) override;
     void refrescaBotones() override { ++refrescos; }
@@ -39,6 +40,9 @@ public:
     QStringList progreso;
     int refrescos = 0;
     bool respuestaError = false; // the answer to ManejaError's question
+    // Answers given first, one per question, as a person at the desktop
+    // would; while any is left the answer counts as not fixed.
+    QList<bool> respuestasError;
     // When set, showing a status text fails with this error, as a routine's
     // step would fail.
     std::optional<Error> errorAlMostrarProceso;
