@@ -82,6 +82,7 @@ InstalacionDemo CreaInstalacionDemo(const QString &carpeta, const QString &usuar
     ConexionOdbc cnn;
     cnn.abre(kDataSource, QString(), QString());
     CreaEsquema(cnn);
+    CargaDatosDeDemostracion(cnn);
     cnn.prepara(QStringLiteral(
                     "INSERT INTO Usuario (Cod_Usuario, Nombre_Usuario, Estado_Usuario, Categoria_Usuario, "
                     "Cod_Mun_Contratacion_Usuario, Institucion_Usuario, Passw_Usuario) "

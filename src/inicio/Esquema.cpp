@@ -44,4 +44,9 @@ void CreaEsquema(ConexionOdbc &cnn)
     EjecutaGuion(cnn, QStringLiteral(":/esquema/semilla.sql"));
 }
 
+void CargaDatosDeDemostracion(ConexionOdbc &cnn)
+{
+    EjecutaGuion(cnn, QStringLiteral(":/esquema/demo.sql"));
+}
+
 } // namespace kelvora

@@ -15,4 +15,8 @@ QStringList SentenciasDeGuion(const QString &guion);
 // statement by statement through the engine's dialect.
 void CreaEsquema(ConexionOdbc &cnn);
 
+// The rows of the demonstration installation: institutions with their old
+// codes and records that still carry them.
+void CargaDatosDeDemostracion(ConexionOdbc &cnn);
+
 } // namespace kelvora
