@@ -163,12 +163,48 @@ int main(int argc, char *argv[])
                                     QStringLiteral("11001"), QStringLiteral("76001"), QStringLiteral("54001")};
     const QStringList documentos = {QStringLiteral("NIT"), QStringLiteral("CC"), QString(), QStringLiteral("RUT"),
                                     QStringLiteral("CE")};
-    Escribe(carpeta, QStringLiteral("Prestadores.txt"), lista(5000, [&](int i) {
+    Escribe(carpeta, QStringLiteral("Prestadores.txt"), lista(10000, [&](int i) {
                 const QString municipio = municipios[i % municipios.size()];
                 return QStringList{municipio.left(2) + Codigo(i, 5), municipio, Nombre(azar, 5, 200),
                                    documentos[i % documentos.size()], QString::number(800000000 + i * 31),
                                    QString::number(i % 10), QString::number(i % 3 + 1)}
                     .join(QStringLiteral("@@"));
             }));
+    // Institutions: municipality, provider number and site ("01" the main
+    // one); one in ten names its old code as the alternative code; phones
+    // written every way, some with extensions.
+    const auto institucion = [&](int i) {
+        return municipios[i % municipios.size()] + Codigo(i / 3, 5) + Codigo(i % 3 + 1, 2);
+    };
+    const auto anterior = [&](int i) { return institucion(i).left(10); };
+    const QStringList telefonos = {QStringLiteral("(604) 444-55.66"), QStringLiteral("604 452 1100 ext 20"),
+                                   QStringLiteral("3001234567"), QStringLiteral("EXT 3"), QString()};
+    Escribe(carpeta, QStringLiteral("Tabla Instituciones.txt"), lista(8512, [&](int i) {
+                const bool sede = i % 3 != 0;
+                return QStringList{institucion(i), sede ? QStringLiteral("1") : QStringLiteral("0"),
+                                   Nombre(azar, 4, 120), QString(), sede ? Nombre(azar, 3, 120) : QString(),
+                                   QString::number(i % 2 + 1), i % 10 == 0 ? anterior(i) : QString(), QString(),
+                                   municipios[i % municipios.size()], Nombre(azar, 3, 90),
+                                   telefonos[i % telefonos.size()], QStringLiteral("ips%1@salud.gov.co").arg(i)}
+                    .join(QStringLiteral("@@"));
+            }));
+    // A database to homologate: four in ten institutions already stored
+    // with their old codes, and RIPS consultations that still name them.
+    QStringList guion;
+    for (int i = 0; i < 8512; i += 5) {
+        for (int j : {i, i + 1})
+            guion << QStringLiteral("INSERT INTO Institucion (Cod_Institucion, Nombre_Institucion, Naturaleza, "
+                                    "Cod_Institucion_Ant) VALUES ('%1', 'Institucion %2', %3, '%4')")
+                         .arg(institucion(j))
+                         .arg(j)
+                         .arg(j % 3)
+                         .arg(anterior(j) + Codigo(j % 3 + 1, 2).right(1))
+                  << QStringLiteral("GO");
+        guion << QStringLiteral("INSERT INTO Rips_Consulta (COD_IPS, NUM_FACTURA) VALUES ('%1', 'F%2')")
+                     .arg(anterior(i + 1) + Codigo((i + 1) % 3 + 1, 2).right(1))
+                     .arg(i)
+              << QStringLiteral("GO");
+    }
+    Escribe(carpeta, QStringLiteral("Instituciones existentes.sql"), guion);
     return 0;
 }
