@@ -12,7 +12,11 @@ bool CargaLinea(Cargador &cargador, const MiembroConjuntos &m, const QString &li
 {
     Valores valores;
     std::optional<ConjuntoActualizable> conjunto;
-    const bool sigue = cargador.paso([&] { valores = m.registro.valores(linea); })
+    const bool sigue = cargador.paso([&] {
+                           valores = m.registro.valores(linea);
+                           if (m.ajusta)
+                               m.ajusta(valores);
+                       })
                        && cargador.paso([&] { conjunto.emplace(cargador.conjunto(m.fuente, valores)); })
                        && cargador.paso([&] {
                               if (!conjunto)
@@ -34,6 +38,11 @@ bool CargaLinea(Cargador &cargador, const MiembroConjuntos &m, const QString &li
 bool CargaConjuntos(Contexto &ctx, const MiembroConjuntos &m)
 {
     Cargador cargador(ctx, m.politica);
+    return CargaConjuntos(ctx, cargador, m);
+}
+
+bool CargaConjuntos(Contexto &ctx, Cargador &cargador, const MiembroConjuntos &m)
+{
     if (m.integridad)
         cargador.fijaRamaIntegridad([&](const Error &e) { m.integridad(ctx, e); });
     if (m.constante > 0)

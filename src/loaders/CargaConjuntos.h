@@ -15,6 +15,8 @@ struct MiembroConjuntos {
     float constante = 0; // the progress maximum, or
     int divisor = 0;     // the file's bytes divided by this
     QString fuente{};
+    // Derived values, computed from the cleaned fields before the lookup.
+    std::function<void(Valores &)> ajusta = {};
     // Assigns the fields of a new row (`nueva`) or of the row found.
     std::function<void(ConjuntoActualizable &, const Valores &, bool nueva)> asigna{};
     Estilo estilo = Estilo::InsertaYActualiza; // or Reemplaza, with `vacia`
@@ -30,5 +32,8 @@ struct MiembroConjuntos {
 
 // Runs a member as CargaSentencias does; false when it was left early.
 bool CargaConjuntos(Contexto &ctx, const MiembroConjuntos &miembro);
+// The same on a loader's own machinery, for members with steps of their own
+// before or after.
+bool CargaConjuntos(Contexto &ctx, Cargador &cargador, const MiembroConjuntos &miembro);
 
 } // namespace kelvora

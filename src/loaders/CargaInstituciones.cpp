@@ -3,6 +3,7 @@
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
 #include "loaders/CargaSentencias.h"
+#include "loaders/CierrePortafolio.h"
 #include "loaders/Formatos.h"
 
 #include <QDateTime>
@@ -156,16 +157,12 @@ QVariantHash ValoresDeActualizacion(const Resultado &fila, const Valores &linea)
     return valores;
 }
 
-// After the last line: the phone list rebuilt, the portfolio of missing and
-// of inactive institutions closed.
-const QString kCierre[] = {
+// After the last line: the phone list rebuilt, then the portfolio of
+// missing and of inactive institutions closed.
+const QString kTelefonos[] = {
     QStringLiteral("Truncate Table Telefono_Institucion"),
     QStringLiteral("Insert Into Telefono_Institucion Select Cod_Institucion, Telefono From Institucion Where "
                    "Telefono Is Not NULL And Telefono <> '' And IsNumeric(Telefono) = 1"),
-    QStringLiteral("Update P Set P.Estado = 'IN' From Portafolio_Servicio as P Left Join Institucion as I On "
-                   "I.Cod_Institucion = p.Cod_Institucion Where I.Cod_Institucion Is Null "),
-    QStringLiteral("Update P Set P.Estado = 'IN' From Portafolio_Servicio as P Inner Join Institucion as I On "
-                   "I.Cod_Institucion = p.Cod_Institucion Where I.Estado = 'IN' And P.Estado <> 'IN' "),
 };
 
 } // namespace
@@ -241,9 +238,14 @@ void CargaInstituciones(Contexto &ctx)
     };
     if (!CargaArchivo(ctx, cargador, {.archivo = kArchivoInstituciones, .llenaBarra = false}, linea))
         return;
-    for (const QString &sql : kCierre)
-        if (!cargador.paso([&] { cargador.ejecuta(sql, Valores(), false); }))
-            return;
+    const auto corre = [&](const auto &sentencias) {
+        for (const QString &sql : sentencias)
+            if (!cargador.paso([&] { cargador.ejecuta(sql, Valores(), false); }))
+                return false;
+        return true;
+    };
+    if (corre(kTelefonos))
+        corre(kCierrePortafolio);
 }
 
 } // namespace kelvora

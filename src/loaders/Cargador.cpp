@@ -67,7 +67,7 @@ bool Cargador::politica(const Error &e)
         integridad_(e);
         return false;
     }
-    if (politica_ != PoliticaCarga::Continua && EsNumeroTolerado(e.numero())) {
+    if (tolerados_.contains(e.numero()) || (politica_ != PoliticaCarga::Continua && EsNumeroTolerado(e.numero()))) {
         ++omitidos_;
         ctx_.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
         return true;

@@ -61,6 +61,9 @@ public:
     // COMMIT keeps the old rows and goes to the policy).
     bool terminaReemplazo();
 
+    // An error number passed over before the policy applies.
+    void toleraTambien(qint32 numero) { tolerados_ << numero; }
+
     // Rules of the loader's own in place of the policy.
     void fijaReglas(ReglasDeError reglas) { reglas_ = std::move(reglas); }
 
@@ -108,6 +111,7 @@ private:
     int omitidos_ = 0;
     std::function<void(const Error &)> integridad_;
     ReglasDeError reglas_;
+    QList<qint32> tolerados_;
     QHash<QString, Forma> formas_;
 };
 

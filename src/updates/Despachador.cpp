@@ -7,6 +7,7 @@
 #include "loaders/CargaNivelesSisben.h"
 #include "loaders/CargaPersonas.h"
 #include "loaders/CargaPrestadores.h"
+#include "loaders/CargaServicios.h"
 #include "comun/Politica.h"
 #include "updates/HomologaInstituciones.h"
 
@@ -98,13 +99,13 @@ const FilaDespacho kDespacho[] = {
     {u"ActualizaDiagnosticoCIE10", u"Actualizando Tabla Diagnostico. . .", {{u"CargaDiagnosticos", nullptr}}},
     {u"Actualiza21Grupos", u"Actualizando Tabla 21 Grupos. . .", {{u"CargaTabla21Grupos", nullptr}}},
     {u"Actualiza298Causas", u"Actualizando Tabla 298 Causas. . .", {{u"CargaTabla298Causas", nullptr}}},
-    {u"Servicios", u"Actualizando Tabla Servicios. . .", {{u"CargaServicios", nullptr}}},
+    {u"Servicios", u"Actualizando Tabla Servicios. . .", {{u"CargaServicios", CargaServicios}}},
     {u"PortafolioServiciosIPS", u"Actualizando Tabla Portafolio de Instituciones. . .",
-     {{u"CargaPortafolioServicio", nullptr}, {u"CargaPortafolioCups", nullptr}, {u"CargaPortafolioSoat", nullptr}}},
+     {{u"CargaPortafolioServicio", CargaPortafolioServicio}, {u"CargaPortafolioCups", CargaPortafolioCups}, {u"CargaPortafolioSoat", CargaPortafolioSoat}}},
     {u"PortafolioServiciosContrato", u"Actualizando Tabla Portafolio de Contratos. . .",
-     {{u"CargaPortafolioContrato", nullptr}}},
-    {u"ServiciosCUPS", u"Actualizando Tabla Servicios-CUPS. . .", {{u"CargaServicioCups", nullptr}}},
-    {u"ServiciosSOAT", u"Actualizando Tabla 298 Servicios SOAT. . .", {{u"CargaServicioSoat", nullptr}}},
+     {{u"CargaPortafolioContrato", CargaPortafolioContrato}}},
+    {u"ServiciosCUPS", u"Actualizando Tabla Servicios-CUPS. . .", {{u"CargaServicioCups", CargaServicioCups}}},
+    {u"ServiciosSOAT", u"Actualizando Tabla 298 Servicios SOAT. . .", {{u"CargaServicioSoat", CargaServicioSoat}}},
     {u"PoblacionDane", u"Actualizando Tabla Poblacion Dane. . .", {{u"CargaPoblacionDane", CargaPoblacionDane}}},
     {u"Medicos", u"Actualizando Tabla Profesionales Salud. . .", {{u"CargaProfesionalesSalud", CargaProfesionalesSalud}}},
 };

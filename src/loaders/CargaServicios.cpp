@@ -1,0 +1,228 @@
+#include "loaders/CargaServicios.h"
+
+#include "comun/Contexto.h"
+#include "loaders/ArchivoDatos.h"
+#include "loaders/CargaConjuntos.h"
+#include "loaders/CierrePortafolio.h"
+#include "loaders/Formatos.h"
+
+#include <QPair>
+
+namespace kelvora {
+
+namespace {
+
+// What distinguishes one member: its file, its fields (named as the columns
+// they fill, the key columns first), the progress divisor and the lookup.
+struct Lista {
+    QString archivo;
+    QStringList campos;
+    int llaves;              // how many of the fields make the key
+    bool restoDeLinea;       // the last field takes the rest of the line
+    int divisor;
+    QString fuente;
+    bool ceroSiVacio = true; // an empty non-key field is written as 0
+    QList<QPair<QString, QString>> constantes = {};
+};
+
+const Lista kContrato{
+    .archivo = QStringLiteral("PortafolioServicioContrato.txt"),
+    .campos = {QStringLiteral("Num_Contrato"), QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Cups"),
+               QStringLiteral("Nombre_Servicio"), QStringLiteral("Tipo_Tarifa"), QStringLiteral("Valor_Tarifa"),
+               QStringLiteral("Descuento")},
+    .llaves = 3,
+    .restoDeLinea = false,
+    .divisor = 60,
+    .fuente = QStringLiteral("Portafolio_Servicios_V Where Num_Contrato = '{Num_Contrato}' And Cod_Servicio = "
+                             "'{Cod_Servicio}' And Cod_Cups = '{Cod_Cups}' "),
+};
+
+const Lista kPortafolio{
+    .archivo = QStringLiteral("PortafolioServicio.txt"),
+    .campos = {QStringLiteral("Cod_Institucion"), QStringLiteral("Cod_Servicio"), QStringLiteral("Mod_Ambulatoria"),
+               QStringLiteral("Mod_Hospitalaria"), QStringLiteral("Comp_Baja"), QStringLiteral("Comp_Media"),
+               QStringLiteral("Comp_Alta")},
+    .llaves = 2,
+    .restoDeLinea = false,
+    .divisor = 25,
+    .fuente = QStringLiteral(
+        "Portafolio_Servicio Where Cod_Institucion = '{Cod_Institucion}' And Cod_Servicio = '{Cod_Servicio}' "),
+    // Every entry the file lists is active.
+    .constantes = {{QStringLiteral("Estado"), QStringLiteral("AC")}},
+};
+
+const Lista kPortafolioCups{
+    .archivo = QStringLiteral("PortafolioServicioCUPS.txt"),
+    .campos = {QStringLiteral("Cod_Institucion"), QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Cups")},
+    .llaves = 3,
+    .restoDeLinea = true,
+    .divisor = 26,
+    .fuente = QStringLiteral("Portafolio_Servicio_Cups Where Cod_Institucion = '{Cod_Institucion}' And "
+                             "Cod_Servicio = '{Cod_Servicio}' And Cod_Cups = '{Cod_Cups}' "),
+};
+
+const Lista kPortafolioSoat{
+    .archivo = QStringLiteral("PortafolioServicioSOAT.txt"),
+    .campos = {QStringLiteral("Cod_Institucion"), QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Soat")},
+    .llaves = 3,
+    .restoDeLinea = true,
+    .divisor = 26,
+    .fuente = QStringLiteral("Portafolio_Servicio_Soat Where Cod_Institucion = '{Cod_Institucion}' And "
+                             "Cod_Servicio = '{Cod_Servicio}' And Cod_Soat = '{Cod_Soat}' "),
+};
+
+const Lista kServicios{
+    .archivo = QStringLiteral("Servicios.txt"),
+    .campos = {QStringLiteral("Cod_Servicio"), QStringLiteral("Nombre_Servicio")},
+    .llaves = 1,
+    .restoDeLinea = false,
+    .divisor = 28,
+    .fuente = QStringLiteral("Servicio Where Cod_Servicio='{Cod_Servicio}'"),
+    .ceroSiVacio = false,
+};
+
+const Lista kServicioCups{
+    .archivo = QStringLiteral("ServicioCups.txt"),
+    .campos = {QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Cups")},
+    .llaves = 2,
+    .restoDeLinea = true,
+    .divisor = 11,
+    .fuente = QStringLiteral("Servicio_Cups Where Cod_Servicio = '{Cod_Servicio}' And Cod_Cups = '{Cod_Cups}' "),
+};
+
+const Lista kServicioSoat{
+    .archivo = QStringLiteral("ServicioSoat.txt"),
+    .campos = {QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Soat")},
+    .llaves = 2,
+    .restoDeLinea = true,
+    .divisor = 10,
+    .fuente = QStringLiteral("Servicio_Soat Where Cod_Servicio = '{Cod_Servicio}' And Cod_Soat = '{Cod_Soat}' "),
+};
+
+// The key columns go into a new row only; the other fields into every row
+// written.
+MiembroConjuntos Miembro(const Lista &l)
+{
+    Registro registro{.separador = QStringLiteral("@"), .restoDeLinea = l.restoDeLinea, .mayusculas = false};
+    for (const QString &campo : l.campos)
+        registro.campos << Campo{campo};
+    return {.archivo = l.archivo,
+            .registro = registro,
+            .divisor = l.divisor,
+            .fuente = l.fuente,
+            .asigna =
+                [&l](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
+                    for (qsizetype i = 0; i < l.campos.size(); ++i) {
+                        const QString valor = valores.value(l.campos[i]);
+                        if (i >= l.llaves)
+                            conjunto.fija(l.campos[i],
+                                          l.ceroSiVacio && valor.isEmpty() ? QVariant(0) : QVariant(valor));
+                        else if (nueva)
+                            conjunto.fija(l.campos[i], valor);
+                    }
+                    for (const auto &[columna, valor] : l.constantes)
+                        conjunto.fija(columna, valor);
+                },
+            .politica = PoliticaCarga::Continua};
+}
+
+// A link to a code that the database does not hold stops the load: the
+// message names the code, and the task counts as one that reported an error.
+void CargaVinculos(Contexto &ctx, const Lista &l, const QString &tipo)
+{
+    MiembroConjuntos miembro = Miembro(l);
+    const QString columna = l.campos.last();
+    QString codigo;
+    const auto asigna = miembro.asigna;
+    miembro.asigna = [&](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
+        codigo = valores.value(columna);
+        asigna(conjunto, valores, nueva);
+    };
+    miembro.integridad = [&](Contexto &c, const Error &) {
+        c.utilidades().CuentaError();
+        c.pantalla.mensaje(QStringLiteral("Debe Existir un Codigo de %1 '%2', en la Parametrización").arg(tipo, codigo),
+                           kTituloAplicacion, Icono::Informacion, Botones::Aceptar);
+    };
+    CargaConjuntos(ctx, miembro);
+}
+
+} // namespace
+
+void CargaPortafolioContrato(Contexto &ctx)
+{
+    CargaConjuntos(ctx, Miembro(kContrato));
+}
+
+void CargaPortafolioServicio(Contexto &ctx)
+{
+    Cargador cargador(ctx, PoliticaCarga::Continua);
+    // Its statements are SQL Server's: an engine that rejects one skips it.
+    cargador.toleraTambien(numero::ComandoRechazado);
+    // The file is read before the department's portfolio is marked
+    // inactive: a missing file is reported and nothing changes.
+    bool leido = false;
+    cargador.paso([&] {
+        const ArchivoDatos archivo(RutaArchivoDatos(ctx, kPortafolio.archivo));
+        leido = true;
+    });
+    if (!leido)
+        return;
+    cargador.paso([&] { ctx.cnnBD->ejecuta(QStringLiteral("Alter Table Portafolio_Servicio Add Estado Varchar(2)")); });
+    // The department comes from the settings file: bound, never pasted.
+    cargador.paso([&] {
+        cargador.ejecuta(QStringLiteral("UPDATE Portafolio_Servicio SET Estado = 'IN' Where (Estado = 'AC' Or "
+                                        "Estado = NULL Or Estado Is NULL) And Substring(Cod_Institucion, 1, 2) = "
+                                        "'{Departamento}'"),
+                         {{QStringLiteral("Departamento"), ctx.strCodCiudad.left(2)}}, false);
+    });
+    if (!CargaConjuntos(ctx, cargador, Miembro(kPortafolio)))
+        return;
+    const QString borra = ctx.blnEsAccess ? QStringLiteral("Delete C.* ") : QStringLiteral("Delete C ");
+    const QStringList cierre = {
+        kCierrePortafolio[0],
+        kCierrePortafolio[1],
+        // The procedures of the active entries of the institutions whose
+        // code begins with 05 are linked anew from their services.
+        borra
+            + QStringLiteral("From Portafolio_Servicio_CUPS as C Inner Join Portafolio_Servicio as S On "
+                             "C.Cod_Institucion = S.Cod_Institucion And C.Cod_Servicio = S.Cod_Servicio And "
+                             "S.Estado = 'AC' And S.Cod_Institucion like '05%'"),
+        QStringLiteral("Insert Into Portafolio_Servicio_CUPS Select S.Cod_Institucion, S.Cod_Servicio, C.Cod_Cups "
+                       "From Servicio_CUPS as C Inner Join Portafolio_Servicio as S On C.Cod_Servicio = "
+                       "S.Cod_Servicio And S.Estado = 'AC' And S.Cod_Institucion like '05%'"),
+    };
+    for (const QString &sql : cierre)
+        cargador.paso([&] { ctx.cnnBD->ejecuta(sql); });
+}
+
+void CargaPortafolioCups(Contexto &ctx)
+{
+    CargaConjuntos(ctx, Miembro(kPortafolioCups));
+}
+
+void CargaPortafolioSoat(Contexto &ctx)
+{
+    CargaConjuntos(ctx, Miembro(kPortafolioSoat));
+}
+
+void CargaServicios(Contexto &ctx)
+{
+    MiembroConjuntos miembro = Miembro(kServicios);
+    // 12 becomes 0012, in the lookup and in a new row alike.
+    miembro.ajusta = [](Valores &v) {
+        v[QStringLiteral("Cod_Servicio")] = FormatoNumero(v.value(QStringLiteral("Cod_Servicio")), QStringLiteral("0000"));
+    };
+    CargaConjuntos(ctx, miembro);
+}
+
+void CargaServicioCups(Contexto &ctx)
+{
+    CargaVinculos(ctx, kServicioCups, QStringLiteral("CUPS"));
+}
+
+void CargaServicioSoat(Contexto &ctx)
+{
+    CargaVinculos(ctx, kServicioSoat, QStringLiteral("SOAT"));
+}
+
+} // namespace kelvora
