@@ -230,18 +230,28 @@ QString FechaDeTexto(const QString &x, Motor motor)
     switch (motor) {
     case Motor::PostgreSQL:
         return QStringLiteral("(SELECT CASE WHEN v = '' THEN TIMESTAMP '1900-01-01' ELSE "
-                              "to_timestamp(v, CASE WHEN length(v) >= 19 THEN 'DD/MM/YYYY HH24:MI:SS' "
+                              "to_timestamp(v, CASE WHEN strpos(v, ':') > 0 THEN 'DD/MM/YYYY HH24:MI:SS' "
                               "ELSE 'DD/MM/YYYY' END)::timestamp END "
                               "FROM (SELECT CAST(%1 AS text) AS v) AS k__fecha)")
             .arg(x);
     case Motor::Access:
         return QStringLiteral("DateSerial(Mid(%1,7,4), Mid(%1,4,2), Mid(%1,1,2))").arg(x);
     default:
-        return QStringLiteral("(SELECT CASE WHEN v = '' THEN '1900-01-01 00:00:00' ELSE "
-                              "substr(v, 7, 4) || '-' || substr(v, 4, 2) || '-' || substr(v, 1, 2) || ' ' || "
-                              "CASE WHEN length(v) >= 19 THEN substr(v, 12, 8) ELSE '00:00:00' END "
-                              "END FROM (SELECT %1 AS v))")
-            .arg(x);
+        // Day and month of one or two digits, the four-digit year, then an
+        // optional "hh:mm:ss". A text that is not such a date stays as it is,
+        // so the date column's check refuses it as the other engines refuse
+        // the conversion.
+        return QStringLiteral(
+                   "(SELECT CASE WHEN v = '' THEN '1900-01-01 00:00:00' "
+                   "WHEN (d GLOB '[0-9]' OR d GLOB '[0-9][0-9]') AND (m GLOB '[0-9]' OR m GLOB '[0-9][0-9]') AND "
+                   "y GLOB '[0-9][0-9][0-9][0-9]' AND date(f) = f AND (t = '' OR (length(t) = 8 AND time(t) = t)) "
+                   "THEN f || ' ' || CASE WHEN t = '' THEN '00:00:00' ELSE t END ELSE v END "
+                   "FROM (SELECT v, d, m, y, t, printf('%04d-%02d-%02d', y, m, d) AS f "
+                   "FROM (SELECT v, substr(v, 1, p1 - 1) AS d, substr(v, p1 + 1, p2 - p1 - 1) AS m, "
+                   "substr(v, p2 + 1, 4) AS y, trim(substr(v, p2 + 5)) AS t "
+                   "FROM (SELECT v, p1, p1 + instr(substr(v, p1 + 1), '/') AS p2 "
+                   "FROM (SELECT v, instr(v, '/') AS p1 FROM (SELECT ")
+               + x + QStringLiteral(" AS v))))))");
     }
 }
 
