@@ -2,6 +2,8 @@
 
 #include "comun/Contexto.h"
 #include "loaders/CargaCups.h"
+#include "loaders/CargaDiagnosticos.h"
+#include "loaders/CargaIndicadores.h"
 #include "loaders/CargaListas.h"
 #include "loaders/CargaMedicamentos.h"
 #include "loaders/CargaNivelesSisben.h"
@@ -42,15 +44,15 @@ struct FilaDespacho {
 };
 
 const FilaDespacho kDespacho[] = {
-    {u"P_Indicador", u"Actualizando Indicadores  . . .", {{u"CargaIndicadores", nullptr}}},
-    {u"P_Indicador_Matriz", u"Actualizando Matriz de Indicadores  . . .", {{u"CargaMatrizIndicadores", nullptr}}},
+    {u"P_Indicador", u"Actualizando Indicadores  . . .", {{u"CargaIndicadores", CargaIndicadores}}},
+    {u"P_Indicador_Matriz", u"Actualizando Matriz de Indicadores  . . .", {{u"CargaMatrizIndicadores", CargaMatrizIndicadores}}},
     {u"P_Parametro_Comparacion", u"Actualizando Parametros de Comparación  . . .",
-     {{u"CargaParametrosComparacion", nullptr}}},
-    {u"P_Denominador", u"Actualizando Datos del Denominador  . . .", {{u"CargaDenominador", nullptr}}},
-    {u"P_Numerador", u"Actualizando Datos del Numerador  . . .", {{u"CargaNumerador", nullptr}}},
-    {u"P_Numerador_Relacion", u"Actualizando Relacion del Numerador  . . .", {{u"CargaRelacionNumerador", nullptr}}},
-    {u"P_Archivo", u"Actualizando Definición del Archivo  . . .", {{u"CargaDefinicionArchivo", nullptr}}},
-    {u"P_Matriz_Fecha_Lim", u"Actualizando Fechas Límites  . . .", {{u"CargaFechasLimite", nullptr}}},
+     {{u"CargaParametrosComparacion", CargaParametrosComparacion}}},
+    {u"P_Denominador", u"Actualizando Datos del Denominador  . . .", {{u"CargaDenominador", CargaDenominador}}},
+    {u"P_Numerador", u"Actualizando Datos del Numerador  . . .", {{u"CargaNumerador", CargaNumerador}}},
+    {u"P_Numerador_Relacion", u"Actualizando Relacion del Numerador  . . .", {{u"CargaRelacionNumerador", CargaRelacionNumerador}}},
+    {u"P_Archivo", u"Actualizando Definición del Archivo  . . .", {{u"CargaDefinicionArchivo", CargaDefinicionArchivo}}},
+    {u"P_Matriz_Fecha_Lim", u"Actualizando Fechas Límites  . . .", {{u"CargaFechasLimite", CargaFechasLimite}}},
     {u"NivelesSisben", u"Actualizando Estructura Base de Datos . . .", {{u"CargaNivelesSisben", CargaNivelesSisben}}},
     {u"Modificaciones", u"Actualizando Estructura Base de Datos . . .",
      {{u"ActualizaEstructura", nullptr}, {u"AmpliaLlavesContratoInstitucion", nullptr}}},
@@ -96,9 +98,9 @@ const FilaDespacho kDespacho[] = {
     {u"TipoCupsSoat", u"Actualizando Tabla de Cups Vs Soat . . .", {{u"CargaCupsSoat", CargaCupsSoat}}},
     {u"Usuario", u"Actualizando Tabla de Usuarios . . .", {{u"CargaUsuarios", CargaUsuarios}}},
     {u"ActualizaParentesco", u"Actualizando Maestro de Afiliados. . .", {{u"ActualizaRelacionCabeza", nullptr}}},
-    {u"ActualizaDiagnosticoCIE10", u"Actualizando Tabla Diagnostico. . .", {{u"CargaDiagnosticos", nullptr}}},
-    {u"Actualiza21Grupos", u"Actualizando Tabla 21 Grupos. . .", {{u"CargaTabla21Grupos", nullptr}}},
-    {u"Actualiza298Causas", u"Actualizando Tabla 298 Causas. . .", {{u"CargaTabla298Causas", nullptr}}},
+    {u"ActualizaDiagnosticoCIE10", u"Actualizando Tabla Diagnostico. . .", {{u"CargaDiagnosticos", CargaDiagnosticos}}},
+    {u"Actualiza21Grupos", u"Actualizando Tabla 21 Grupos. . .", {{u"CargaTabla21Grupos", CargaTabla21Grupos}}},
+    {u"Actualiza298Causas", u"Actualizando Tabla 298 Causas. . .", {{u"CargaTabla298Causas", CargaTabla298Causas}}},
     {u"Servicios", u"Actualizando Tabla Servicios. . .", {{u"CargaServicios", CargaServicios}}},
     {u"PortafolioServiciosIPS", u"Actualizando Tabla Portafolio de Instituciones. . .",
      {{u"CargaPortafolioServicio", CargaPortafolioServicio}, {u"CargaPortafolioCups", CargaPortafolioCups}, {u"CargaPortafolioSoat", CargaPortafolioSoat}}},

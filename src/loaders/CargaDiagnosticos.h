@@ -1,0 +1,14 @@
+#pragma once
+
+namespace kelvora {
+
+struct Contexto;
+
+// The disease classification: the diagnoses and their groupings into 21
+// groups and 298 causes, each row of the file written over the stored row
+// of its code or added.
+void CargaDiagnosticos(Contexto &ctx);
+void CargaTabla21Grupos(Contexto &ctx);
+void CargaTabla298Causas(Contexto &ctx);
+
+} // namespace kelvora
