@@ -22,3 +22,11 @@ INSERT INTO Tipo_EAS (Cod_Tipo_EAS, Tipo_EAS) VALUES (3, 'CAJA DE COMPENSACIÓN'
 GO
 INSERT INTO Otros_Parametros (Cod_Municipio, Tipo_Sisben) VALUES ('05001', 'TXT')
 GO
+INSERT INTO Soat (Cod_Soat, Nombre_Soat) VALUES ('39145', 'Consulta médica general')
+GO
+INSERT INTO Soat (Cod_Soat, Nombre_Soat) VALUES ('39146', 'Consulta médica especializada')
+GO
+INSERT INTO Soat (Cod_Soat, Nombre_Soat) VALUES ('19101', 'Radiografía de tórax')
+GO
+INSERT INTO Soat (Cod_Soat, Nombre_Soat) VALUES ('19305', 'Vacunación')
+GO
