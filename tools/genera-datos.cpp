@@ -206,5 +206,85 @@ int main(int argc, char *argv[])
               << QStringLiteral("GO");
     }
     Escribe(carpeta, QStringLiteral("Instituciones existentes.sql"), guion);
+
+    // Services, their procedures and SOAT codes, and the portfolios of the
+    // institutions above and of contracts.
+    const auto servicio = [](int i) { return Codigo(300 + i % 400, 4); };
+    Escribe(carpeta, QStringLiteral("Servicios.txt"),
+            lista(400, [&](int i) { return QString::number(300 + i) + u'@' + Nombre(azar, 3, 150); }));
+    Escribe(carpeta, QStringLiteral("ServicioCups.txt"),
+            lista(5000, [&](int i) { return servicio(i / 12) + u'@' + Codigo(100000 + i * 7, 6); }));
+    // SOAT codes only come with the seed rows.
+    const QStringList soat = {QStringLiteral("39145"), QStringLiteral("39146"), QStringLiteral("19101"),
+                              QStringLiteral("19305")};
+    Escribe(carpeta, QStringLiteral("ServicioSoat.txt"),
+            lista(1600, [&](int i) { return servicio(i / 4) + u'@' + soat[i % 4]; }));
+    Escribe(carpeta, QStringLiteral("PortafolioServicio.txt"), lista(25000, [&](int i) {
+                return QStringLiteral("%1@%2@%3@%4@%5@%6@%7")
+                    .arg(institucion(i % 8512), servicio(i / 8512 * 37 + i % 11))
+                    .arg(i % 2)
+                    .arg(i % 3 == 0 ? QString() : QStringLiteral("1"))
+                    .arg(i % 2)
+                    .arg((i + 1) % 2)
+                    .arg(0);
+            }));
+    Escribe(carpeta, QStringLiteral("PortafolioServicioCUPS.txt"), lista(50000, [&](int i) {
+                return institucion(i % 8512) + u'@' + servicio(i % 11) + u'@' + Codigo(100000 + i % 5000 * 7, 6);
+            }));
+    Escribe(carpeta, QStringLiteral("PortafolioServicioSOAT.txt"), lista(30000, [&](int i) {
+                return institucion(i % 8512) + u'@' + servicio(i % 11) + u'@' + Codigo(10000 + i % 3000 * 3, 5);
+            }));
+    Escribe(carpeta, QStringLiteral("PortafolioServicioContrato.txt"), lista(10000, [&](int i) {
+                return QStringLiteral("CT-%1@%2@%3@%4@SOAT@%5@%6")
+                    .arg(i / 50, 5, 10, QLatin1Char('0'))
+                    .arg(servicio(i % 400), Codigo(100000 + i * 7, 6), Nombre(azar, 3, 150))
+                    .arg(10000 + i % 900 * 100)
+                    .arg(i % 4 == 0 ? QString() : QString::number(i % 20));
+            }));
+
+    // Indicator parameters, at the sizes the program ships with; the sheets
+    // come after the indicators they belong to.
+    const auto ficha = [](int i) { return QStringLiteral("PYP%1").arg(i + 1, 2, 10, QLatin1Char('0')); };
+    Escribe(carpeta, QStringLiteral("P_Indicador.txt"), lista(32, [&](int i) {
+                return ficha(i) + u'@' + Nombre(azar, 5, 100) + u'@' + QString::number(i % 2 + 1) + u'@'
+                       + (i % 5 == 4 ? ficha(i - 1) : QString());
+            }));
+    Escribe(carpeta, QStringLiteral("P_Indicador_Matriz.txt"), lista(30, [&](int i) {
+                return QStringList{ficha(i), Nombre(azar, 4, 255), Nombre(azar, 6, 255), QString::number(i % 3),
+                                   QStringLiteral("T"), Nombre(azar, 3, 100),
+                                   QStringLiteral("%1/%2/2020").arg(i % 28 + 1).arg(i % 12 + 1), QStringLiteral("ADMIN"),
+                                   QStringLiteral("1/2/2020")}
+                    .join(u'@');
+            }));
+    Escribe(carpeta, QStringLiteral("P_Parametro_Comparacion.txt"), lista(62, [&](int i) {
+                return ficha(i / 3) + QStringLiteral("@%1@95@90@100@80@89.9@60@79.9@0@59.9").arg(i % 3 + 1);
+            }));
+    Escribe(carpeta, QStringLiteral("P_Denominador.txt"),
+            lista(32, [&](int i) { return ficha(i % 30) + QStringLiteral("@%1@@@@").arg(i / 30 + 1); }));
+    Escribe(carpeta, QStringLiteral("P_Numerador.txt"), lista(321, [&](int i) {
+                return ficha(i % 30) + QStringLiteral("@%1@Rips_Consulta@rc@Cod_Consulta@T@890201@@1@codConsulta")
+                                           .arg(i / 30 + 1);
+            }));
+    Escribe(carpeta, QStringLiteral("P_Numerador_Relacion.txt"),
+            lista(9, [&](int i) { return ficha(i) + QStringLiteral("@Rips_Consulta@%1@/").arg(i + 1); }));
+    Escribe(carpeta, QStringLiteral("P_Archivo.txt"), lista(143, [&](int i) {
+                return QStringLiteral("%1@%2@AC@Campo%2@%3").arg(i % 3 + 1).arg(i / 3 + 1).arg(i % 20 + 1);
+            }));
+    Escribe(carpeta, QStringLiteral("P_Matriz_Fecha_Lim.txt"), lista(30, [&](int i) {
+                return QStringLiteral("%1@31/1/%1@15/2/%1@30/4/%1@31/7/%1@31/10/%1@31/1/%2@15").arg(2000 + i).arg(2001 + i);
+            }));
+
+    // The disease classification.
+    Escribe(carpeta, QStringLiteral("Diagnostico(CIE10).txt"), lista(14424, [&](int i) {
+                return QStringList{QString(QChar(u'A' + i / 1000 % 26)) + Codigo(i % 1000, 3), Nombre(azar, 8, 255),
+                                   QString::number(i % 4 + 1), QString::number(i % 60), QString::number(i % 4 + 1),
+                                   QString::number(60 + i % 60), i % 7 == 0 ? QStringLiteral("F") : QString(),
+                                   Codigo(i % 21 + 1, 3), Codigo(i % 298 + 1, 3)}
+                    .join(u'@');
+            }));
+    Escribe(carpeta, QStringLiteral("Tabla21Grupos(CIE10).txt"),
+            lista(21, [&](int i) { return QString::number(i + 1) + u'@' + Nombre(azar, 5, 125); }));
+    Escribe(carpeta, QStringLiteral("Tabla298Causas(CIE10).txt"),
+            lista(298, [&](int i) { return QString::number(i + 1) + u'@' + Nombre(azar, 5, 125); }));
     return 0;
 }
