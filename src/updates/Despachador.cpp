@@ -7,6 +7,8 @@
 #include "loaders/CargaNivelesSisben.h"
 #include "loaders/CargaPersonas.h"
 #include "loaders/CargaPrestadores.h"
+#include "updates/ActualizaEstructura.h"
+#include "updates/AmpliaLlaves.h"
 #include "comun/Politica.h"
 
 #include <QStringList>
@@ -42,7 +44,8 @@ const FilaDespacho kDespacho[] = {
     {u"P_Matriz_Fecha_Lim", u"Actualizando Fechas Límites  . . .", {{u"CargaFechasLimite", nullptr}}},
     {u"NivelesSisben", u"Actualizando Estructura Base de Datos . . .", {{u"CargaNivelesSisben", CargaNivelesSisben}}},
     {u"Modificaciones", u"Actualizando Estructura Base de Datos . . .",
-     {{u"ActualizaEstructura", nullptr}, {u"AmpliaLlavesContratoInstitucion", nullptr}}},
+     {{u"ActualizaEstructura", ActualizaEstructura},
+      {u"AmpliaLlavesContratoInstitucion", AmpliaLlavesContratoInstitucion}}},
     {u"ActualizaARS", u"Actualizando Códigos de ARS . . .", {{u"ActualizaCodigosARS", nullptr}}},
     {u"TipoPoblacion", u"Actualizando Tipos de Poblacion . . .", {{u"ActualizaTiposPoblacion", nullptr}}},
     {u"TipoRecurso", u"Actualizando Tipos de Recursos Regimen Subsidiado . . .", {{u"CargaTiposRecurso", CargaTiposRecurso}}},

@@ -38,14 +38,14 @@ TEST_F(EjecucionDemo, IngresoCorrectoEjecutaLasClavesEnElOrdenDado)
 {
     const QString bitacora = temporal.ruta(QStringLiteral("sql.log"));
     const Ejecucion run = ejecuta({QStringLiteral("--sql-log"), bitacora, QStringLiteral("CupsSeccion"),
-                                   QStringLiteral("Modificaciones")},
+                                   QStringLiteral("Servicios")},
                                   QStringLiteral("CLAVE1"));
-    // The structure update is not built yet: it says so, and the run is not a success.
+    // The services loader is not built yet: it says so, and the run is not a success.
     EXPECT_EQ(run.salida, 1) << run.errores.toStdString();
     const qsizetype seccion = run.errores.indexOf(u"Actualizando Tabla de Secciones de Cups . . .");
-    const qsizetype estructura = run.errores.indexOf(u"Actualizando Estructura Base de Datos . . .");
+    const qsizetype servicios = run.errores.indexOf(u"Actualizando Tabla Servicios. . .");
     EXPECT_GE(seccion, 0);
-    EXPECT_GT(estructura, seccion);
+    EXPECT_GT(servicios, seccion);
     EXPECT_TRUE(run.errores.contains(kSinRutinas));
     EXPECT_TRUE(run.texto.contains(u"Resumen: 2 tareas, 1 con errores"));
     EXPECT_TRUE(run.texto.contains(u"  bien   CupsSeccion"));
