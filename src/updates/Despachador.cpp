@@ -7,6 +7,7 @@
 #include "loaders/CargaNivelesSisben.h"
 #include "loaders/CargaPersonas.h"
 #include "loaders/CargaPrestadores.h"
+#include "updates/ActualizaCodigosARS.h"
 #include "updates/ActualizaEstructura.h"
 #include "updates/AmpliaLlaves.h"
 #include "comun/Politica.h"
@@ -46,7 +47,7 @@ const FilaDespacho kDespacho[] = {
     {u"Modificaciones", u"Actualizando Estructura Base de Datos . . .",
      {{u"ActualizaEstructura", ActualizaEstructura},
       {u"AmpliaLlavesContratoInstitucion", AmpliaLlavesContratoInstitucion}}},
-    {u"ActualizaARS", u"Actualizando Códigos de ARS . . .", {{u"ActualizaCodigosARS", nullptr}}},
+    {u"ActualizaARS", u"Actualizando Códigos de ARS . . .", {{u"ActualizaCodigosARS", ActualizaCodigosARS}}},
     {u"TipoPoblacion", u"Actualizando Tipos de Poblacion . . .", {{u"ActualizaTiposPoblacion", nullptr}}},
     {u"TipoRecurso", u"Actualizando Tipos de Recursos Regimen Subsidiado . . .", {{u"CargaTiposRecurso", CargaTiposRecurso}}},
     {u"Categoria", u"Actualizando Categorías . . .", {{u"CargaCategorias", CargaCategorias}}},
