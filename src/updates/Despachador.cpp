@@ -9,6 +9,7 @@
 #include "loaders/CargaPrestadores.h"
 #include "updates/ActualizaCodigosARS.h"
 #include "updates/ActualizaEstructura.h"
+#include "updates/ActualizaTiposPoblacion.h"
 #include "updates/AmpliaLlaves.h"
 #include "comun/Politica.h"
 
@@ -48,7 +49,7 @@ const FilaDespacho kDespacho[] = {
      {{u"ActualizaEstructura", ActualizaEstructura},
       {u"AmpliaLlavesContratoInstitucion", AmpliaLlavesContratoInstitucion}}},
     {u"ActualizaARS", u"Actualizando Códigos de ARS . . .", {{u"ActualizaCodigosARS", ActualizaCodigosARS}}},
-    {u"TipoPoblacion", u"Actualizando Tipos de Poblacion . . .", {{u"ActualizaTiposPoblacion", nullptr}}},
+    {u"TipoPoblacion", u"Actualizando Tipos de Poblacion . . .", {{u"ActualizaTiposPoblacion", ActualizaTiposPoblacion}}},
     {u"TipoRecurso", u"Actualizando Tipos de Recursos Regimen Subsidiado . . .", {{u"CargaTiposRecurso", CargaTiposRecurso}}},
     {u"Categoria", u"Actualizando Categorías . . .", {{u"CargaCategorias", CargaCategorias}}},
     {u"PerfilAcceso", u"Actualizando Perfiles de Acceso . . .", {{u"CargaPerfilesAcceso", CargaPerfilesAcceso}}},
