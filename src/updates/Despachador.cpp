@@ -9,6 +9,7 @@
 #include "loaders/CargaPrestadores.h"
 #include "updates/ActualizaCodigosARS.h"
 #include "updates/ActualizaEstructura.h"
+#include "updates/ActualizaRelacionCabeza.h"
 #include "updates/ActualizaTiposPoblacion.h"
 #include "updates/AmpliaLlaves.h"
 #include "comun/Politica.h"
@@ -89,7 +90,7 @@ const FilaDespacho kDespacho[] = {
     {u"CupsCategoria", u"Actualizando Tabla de Categorias de Cups . . .", {{u"CargaCupsCategoria", CargaCupsCategoria}}},
     {u"TipoCupsSoat", u"Actualizando Tabla de Cups Vs Soat . . .", {{u"CargaCupsSoat", CargaCupsSoat}}},
     {u"Usuario", u"Actualizando Tabla de Usuarios . . .", {{u"CargaUsuarios", CargaUsuarios}}},
-    {u"ActualizaParentesco", u"Actualizando Maestro de Afiliados. . .", {{u"ActualizaRelacionCabeza", nullptr}}},
+    {u"ActualizaParentesco", u"Actualizando Maestro de Afiliados. . .", {{u"ActualizaRelacionCabeza", ActualizaRelacionCabeza}}},
     {u"ActualizaDiagnosticoCIE10", u"Actualizando Tabla Diagnostico. . .", {{u"CargaDiagnosticos", nullptr}}},
     {u"Actualiza21Grupos", u"Actualizando Tabla 21 Grupos. . .", {{u"CargaTabla21Grupos", nullptr}}},
     {u"Actualiza298Causas", u"Actualizando Tabla 298 Causas. . .", {{u"CargaTabla298Causas", nullptr}}},
