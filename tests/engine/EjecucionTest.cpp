@@ -67,6 +67,22 @@ TEST_F(EjecucionDemo, LosCargadoresCupsConLosArchivosDeMuestra)
     EXPECT_TRUE(run.errores.contains(u"Sistema Actualizador de Bases de Datos: Transaccion Exitosa"));
 }
 
+// The migrations on the demo with its sample files, twice in a row: the
+// second run finds everything current and says nothing either.
+TEST_F(EjecucionDemo, LasMigracionesDosVecesSinMensaje)
+{
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const Ejecucion run = ejecuta({QStringLiteral("Modificaciones"), QStringLiteral("ActualizaARS"),
+                                       QStringLiteral("TipoPoblacion"), QStringLiteral("ActualizaParentesco")},
+                                      QStringLiteral("CLAVE1"));
+        EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
+        EXPECT_TRUE(run.texto.contains(u"Resumen: 4 tareas, 0 con errores")) << run.texto.toStdString();
+        EXPECT_FALSE(run.errores.contains(u"Error")) << run.errores.toStdString();
+        EXPECT_TRUE(run.errores.contains(u"Sistema Actualizador de Bases de Datos: Transaccion Exitosa"));
+    }
+}
+
 TEST_F(EjecucionDemo, IngresoRechazadoSale3ConElMensaje)
 {
     const Ejecucion run = ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE9"));
