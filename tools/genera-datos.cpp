@@ -128,6 +128,14 @@ int main(int argc, char *argv[])
                 const int zona = i < 6 ? 1 : 2, nivel = i < 6 ? i + 1 : i - 5;
                 return QStringLiteral("%1,%2,%3.00,%4.99").arg(zona).arg(nivel).arg((nivel - 1) * 20).arg(nivel * 20 - 1);
             }));
+    // The population types: code, name, observation, option value,
+    // priority, ministry code and ministry ethnic code.
+    Escribe(carpeta, QStringLiteral("TipoPoblacion.txt"), lista(22, [&](int i) {
+                return QStringList{QString::number(i + 1), Nombre(azar, 3, 60), QStringLiteral("N"),
+                                   i % 2 ? QStringLiteral("S") : QStringLiteral("N"), QString::number(i % 4 + 1),
+                                   QString::number(i + 1), QString::number(i % 5 ? 99 : i / 5 + 1)}
+                    .join(u',');
+            }));
     // Medicines, some of them carrying an older code over.
     Escribe(carpeta, QStringLiteral("Tabla Medicamento.txt"), lista(625, [&](int i) {
                 const bool cambia = i % 10 == 0;

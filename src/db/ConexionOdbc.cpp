@@ -336,9 +336,11 @@ QVariant Resultado::campo(const QString &nombre) const
 // ------------------------------------------------------- SentenciaPreparada
 
 SentenciaPreparada::SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia, QString plantilla,
-                                       QString enviada, std::shared_ptr<Bitacora> bitacora)
+                                       QString enviada, std::shared_ptr<Bitacora> bitacora, VersionEsquema esquema,
+                                       bool esDefinicion)
     : sentencia_(std::move(sentencia)), plantilla_(std::move(plantilla)), enviada_(std::move(enviada)),
-      bitacora_(std::move(bitacora))
+      bitacora_(std::move(bitacora)), esquema_(std::move(esquema)), preparadaEn_(*esquema_),
+      esDefinicion_(esDefinicion)
 {
 }
 
@@ -347,6 +349,11 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
     const SQLHSTMT stmt = sentencia_->stmt;
     SQLFreeStmt(stmt, SQL_CLOSE);
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    if (preparadaEn_ != *esquema_) {
+        std::u16string texto = enviada_.toStdU16String();
+        VerificaSentencia(SQLPrepareW(stmt, W(texto), SQLINTEGER(texto.size())), *sentencia_);
+        preparadaEn_ = *esquema_;
+    }
     const auto n = size_t(valores.size());
     textos_.assign(n, {});
     enteros_.assign(n, 0);
@@ -392,6 +399,8 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
     AplicaTiempo(*sentencia_);
     ++sentencia_->ejecuciones;
     VerificaSentencia(SQLExecute(stmt), *sentencia_);
+    if (esDefinicion_)
+        ++*esquema_;
 }
 
 std::pair<QString, QString> SentenciaPreparada::textos(const QVariantList &valores) const
@@ -535,30 +544,34 @@ std::pair<QString, QString> TextosDe(const QString &sql, const Traduccion &t)
 Resultado ConexionOdbc::consulta(const QString &sql)
 {
     const Traduccion t = traduce(sql);
-    return Anota(*bitacora_, [&] { return TextosDe(sql, t); },
-                 [&] { return ComoDefinicion(t, [&] { return consultaNativa(t.texto); }); });
+    return Anota(*bitacora_, [&] { return TextosDe(sql, t); }, [&] {
+        return ComoDefinicion(t, [&] {
+            Resultado r = consultaNativa(t.texto);
+            if (t.esDefinicion)
+                ++*esquema_;
+            return r;
+        });
+    });
 }
 
 qint64 ConexionOdbc::ejecuta(const QString &sql)
 {
     const Traduccion t = traduce(sql);
-    const qint64 filas = Anota(*bitacora_, [&] { return TextosDe(sql, t); }, [&] {
+    return Anota(*bitacora_, [&] { return TextosDe(sql, t); }, [&] {
         return ComoDefinicion(t, [&] {
-            return t.forma == Traduccion::Forma::Texto ? ejecutaNativo(t.texto)
-                                                       : ReconstruyeTablaSqlite(*this, t);
+            const qint64 filas = t.forma == Traduccion::Forma::Texto ? ejecutaNativo(t.texto)
+                                                                     : ReconstruyeTablaSqlite(*this, t);
+            if (t.esDefinicion || t.forma != Traduccion::Forma::Texto)
+                ++*esquema_;
+            return filas;
         });
     });
-    // A statement prepared before a table changed would still describe the
-    // old columns: SQLite's driver breaks its result sets and PostgreSQL
-    // refuses a cached plan whose result changed.
-    if (t.esDefinicion || t.forma != Traduccion::Forma::Texto)
-        preparadas_.clear();
-    return filas;
 }
 
 SentenciaPreparada &ConexionOdbc::prepara(const QString &plantilla)
 {
-    return preparaNativa(traduce(plantilla).texto, plantilla);
+    const Traduccion t = traduce(plantilla);
+    return preparaNativa(t.texto, plantilla, t.esDefinicion);
 }
 
 Resultado ConexionOdbc::consultaNativa(const QString &sql, const QVariantList &valores)
@@ -581,7 +594,7 @@ qint64 ConexionOdbc::ejecutaNativo(const QString &sql)
     return FilasAfectadas(*s);
 }
 
-SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QString &plantilla)
+SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QString &plantilla, bool esDefinicion)
 {
     if (auto encontrada = preparadas_.value(texto))
         return *encontrada;
@@ -589,7 +602,7 @@ SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QStr
     std::u16string w = texto.toStdU16String();
     VerificaSentencia(SQLPrepareW(s->stmt, W(w), SQLINTEGER(w.size())), *s);
     auto preparada = std::make_shared<SentenciaPreparada>(
-        std::move(s), plantilla.isEmpty() ? texto : plantilla, texto, bitacora_);
+        std::move(s), plantilla.isEmpty() ? texto : plantilla, texto, bitacora_, esquema_, esDefinicion);
     preparadas_.insert(texto, preparada);
     return *preparada;
 }

@@ -61,10 +61,16 @@ private:
 // Where a connection writes a line per statement, when somebody listens.
 using Bitacora = std::function<void(const QString &)>;
 
+// Counts the schema changes made on a connection. A statement prepared
+// before a change is prepared again before it runs: PostgreSQL refuses to run
+// a cached plan whose result columns changed type.
+using VersionEsquema = std::shared_ptr<quint64>;
+
 class SentenciaPreparada {
 public:
     SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia, QString plantilla,
-                       QString enviada, std::shared_ptr<Bitacora> bitacora);
+                       QString enviada, std::shared_ptr<Bitacora> bitacora, VersionEsquema esquema,
+                       bool esDefinicion);
 
     qint64 ejecuta(const QVariantList &valores);
     Resultado consulta(const QVariantList &valores);
@@ -78,6 +84,9 @@ private:
     QString plantilla_;
     QString enviada_;
     std::shared_ptr<Bitacora> bitacora_;
+    VersionEsquema esquema_;
+    quint64 preparadaEn_;
+    bool esDefinicion_;
     std::vector<std::u16string> textos_;
     std::vector<qint64> enteros_;
     std::vector<double> reales_;
@@ -141,7 +150,8 @@ public:
 private:
     std::shared_ptr<odbc::Sentencia> nuevaSentencia();
     Traduccion traduce(const QString &sql);
-    SentenciaPreparada &preparaNativa(const QString &texto, const QString &plantilla = {});
+    SentenciaPreparada &preparaNativa(const QString &texto, const QString &plantilla = {},
+                                      bool esDefinicion = false);
     void terminaTransaccion(bool confirmar);
 
     std::shared_ptr<odbc::Entorno> entorno_;
@@ -153,6 +163,7 @@ private:
     QHash<QString, std::shared_ptr<SentenciaPreparada>> preparadas_;
     QHash<QString, Traduccion> traducciones_;
     std::shared_ptr<Bitacora> bitacora_ = std::make_shared<Bitacora>();
+    VersionEsquema esquema_ = std::make_shared<quint64>(0);
 };
 
 } // namespace kelvora

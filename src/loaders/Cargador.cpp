@@ -63,8 +63,8 @@ bool Cargador::paso(const std::function<void()> &paso)
 
 bool Cargador::politica(const Error &e)
 {
-    if (integridad_ && e.numero() == numero::ViolacionIntegridad) {
-        integridad_(e);
+    if (const auto rama = ramas_.constFind(e.numero()); rama != ramas_.constEnd()) {
+        (*rama)(e);
         return false;
     }
     if (tolerados_.contains(e.numero()) || (politica_ != PoliticaCarga::Continua && EsNumeroTolerado(e.numero()))) {

@@ -67,9 +67,13 @@ public:
     // Rules of the loader's own in place of the policy.
     void fijaReglas(ReglasDeError reglas) { reglas_ = std::move(reglas); }
 
-    // A branch in front of the policy for integrity violations: it reports
-    // the error its own way and the loader returns.
-    void fijaRamaIntegridad(std::function<void(const Error &)> rama) { integridad_ = std::move(rama); }
+    // A branch in front of the policy for the errors of one number: it
+    // reports the error its own way and the loader returns.
+    void fijaRama(qint32 numero, std::function<void(const Error &)> rama) { ramas_.insert(numero, std::move(rama)); }
+    void fijaRamaIntegridad(std::function<void(const Error &)> rama)
+    {
+        fijaRama(numero::ViolacionIntegridad, std::move(rama));
+    }
 
     // The form of each bare {Name} marker that is not a plain number.
     void fijaFormas(QHash<QString, Forma> formas) { formas_ = std::move(formas); }
@@ -109,7 +113,7 @@ private:
     QHash<QString, Preparada> preparadas_;
     Lote lote_;
     int omitidos_ = 0;
-    std::function<void(const Error &)> integridad_;
+    QHash<qint32, std::function<void(const Error &)>> ramas_;
     ReglasDeError reglas_;
     QList<qint32> tolerados_;
     QHash<QString, Forma> formas_;

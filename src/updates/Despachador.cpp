@@ -10,6 +10,11 @@
 #include "loaders/CargaPersonas.h"
 #include "loaders/CargaPrestadores.h"
 #include "loaders/CargaServicios.h"
+#include "updates/ActualizaCodigosARS.h"
+#include "updates/ActualizaEstructura.h"
+#include "updates/ActualizaRelacionCabeza.h"
+#include "updates/ActualizaTiposPoblacion.h"
+#include "updates/AmpliaLlaves.h"
 #include "comun/Politica.h"
 #include "updates/HomologaInstituciones.h"
 
@@ -22,13 +27,6 @@ namespace {
 
 using Rutina = std::function<void(Contexto &)>;
 
-// One routine of a row. A routine that has not been built yet has no body:
-// running it says so plainly and counts as a reported error.
-struct Trabajo {
-    const char16_t *nombre;
-    Rutina rutina;
-};
-
 // The homologation of one table's institution codes.
 Rutina Reasigna(const char16_t *tabla, const char16_t *columna)
 {
@@ -40,76 +38,77 @@ Rutina Reasigna(const char16_t *tabla, const char16_t *columna)
 struct FilaDespacho {
     const char16_t *clave;
     const char16_t *estado; // null: the status label keeps its text
-    std::initializer_list<Trabajo> trabajos;
+    std::initializer_list<Rutina> trabajos; // the row's routines, in order
 };
 
 const FilaDespacho kDespacho[] = {
-    {u"P_Indicador", u"Actualizando Indicadores  . . .", {{u"CargaIndicadores", CargaIndicadores}}},
-    {u"P_Indicador_Matriz", u"Actualizando Matriz de Indicadores  . . .", {{u"CargaMatrizIndicadores", CargaMatrizIndicadores}}},
+    {u"P_Indicador", u"Actualizando Indicadores  . . .", {CargaIndicadores}},
+    {u"P_Indicador_Matriz", u"Actualizando Matriz de Indicadores  . . .", {CargaMatrizIndicadores}},
     {u"P_Parametro_Comparacion", u"Actualizando Parametros de Comparación  . . .",
-     {{u"CargaParametrosComparacion", CargaParametrosComparacion}}},
-    {u"P_Denominador", u"Actualizando Datos del Denominador  . . .", {{u"CargaDenominador", CargaDenominador}}},
-    {u"P_Numerador", u"Actualizando Datos del Numerador  . . .", {{u"CargaNumerador", CargaNumerador}}},
-    {u"P_Numerador_Relacion", u"Actualizando Relacion del Numerador  . . .", {{u"CargaRelacionNumerador", CargaRelacionNumerador}}},
-    {u"P_Archivo", u"Actualizando Definición del Archivo  . . .", {{u"CargaDefinicionArchivo", CargaDefinicionArchivo}}},
-    {u"P_Matriz_Fecha_Lim", u"Actualizando Fechas Límites  . . .", {{u"CargaFechasLimite", CargaFechasLimite}}},
-    {u"NivelesSisben", u"Actualizando Estructura Base de Datos . . .", {{u"CargaNivelesSisben", CargaNivelesSisben}}},
+     {CargaParametrosComparacion}},
+    {u"P_Denominador", u"Actualizando Datos del Denominador  . . .", {CargaDenominador}},
+    {u"P_Numerador", u"Actualizando Datos del Numerador  . . .", {CargaNumerador}},
+    {u"P_Numerador_Relacion", u"Actualizando Relacion del Numerador  . . .", {CargaRelacionNumerador}},
+    {u"P_Archivo", u"Actualizando Definición del Archivo  . . .", {CargaDefinicionArchivo}},
+    {u"P_Matriz_Fecha_Lim", u"Actualizando Fechas Límites  . . .", {CargaFechasLimite}},
+    {u"NivelesSisben", u"Actualizando Estructura Base de Datos . . .", {CargaNivelesSisben}},
     {u"Modificaciones", u"Actualizando Estructura Base de Datos . . .",
-     {{u"ActualizaEstructura", nullptr}, {u"AmpliaLlavesContratoInstitucion", nullptr}}},
-    {u"ActualizaARS", u"Actualizando Códigos de ARS . . .", {{u"ActualizaCodigosARS", nullptr}}},
-    {u"TipoPoblacion", u"Actualizando Tipos de Poblacion . . .", {{u"ActualizaTiposPoblacion", nullptr}}},
-    {u"TipoRecurso", u"Actualizando Tipos de Recursos Regimen Subsidiado . . .", {{u"CargaTiposRecurso", CargaTiposRecurso}}},
-    {u"Categoria", u"Actualizando Categorías . . .", {{u"CargaCategorias", CargaCategorias}}},
-    {u"PerfilAcceso", u"Actualizando Perfiles de Acceso . . .", {{u"CargaPerfilesAcceso", CargaPerfilesAcceso}}},
-    {u"Procesos", u"Actualizando Procesos . . .", {{u"CargaProcesos", CargaProcesos}}},
-    {u"TipoDocumento", u"Actualizando Tipos de Documentos . . .", {{u"CargaTiposDocumento", CargaTiposDocumento}}},
-    {u"TipoEas", u"Actualizando Tipos de Administradoras . . .", {{u"CargaTiposEas", CargaTiposEas}}},
-    {u"Administradoras_Salud", nullptr, {{u"CargaAdministradoras", CargaAdministradoras}}},
+     {ActualizaEstructura,
+      AmpliaLlavesContratoInstitucion}},
+    {u"ActualizaARS", u"Actualizando Códigos de ARS . . .", {ActualizaCodigosARS}},
+    {u"TipoPoblacion", u"Actualizando Tipos de Poblacion . . .", {ActualizaTiposPoblacion}},
+    {u"TipoRecurso", u"Actualizando Tipos de Recursos Regimen Subsidiado . . .", {CargaTiposRecurso}},
+    {u"Categoria", u"Actualizando Categorías . . .", {CargaCategorias}},
+    {u"PerfilAcceso", u"Actualizando Perfiles de Acceso . . .", {CargaPerfilesAcceso}},
+    {u"Procesos", u"Actualizando Procesos . . .", {CargaProcesos}},
+    {u"TipoDocumento", u"Actualizando Tipos de Documentos . . .", {CargaTiposDocumento}},
+    {u"TipoEas", u"Actualizando Tipos de Administradoras . . .", {CargaTiposEas}},
+    {u"Administradoras_Salud", nullptr, {CargaAdministradoras}},
     // Each of these two keys loads the table of the other key's name.
-    {u"TipoGrupoDxRips", nullptr, {{u"CargaTiposDxRips", CargaTiposDxRips}}},
-    {u"TipoDxRips", nullptr, {{u"CargaGruposDxRips", CargaGruposDxRips}}},
-    {u"Institucion", u"Ejecutando Homologacion de IPS . . .", {{u"HomologaInstituciones", HomologaInstituciones}}},
-    {u"Contrato_Instittucion_V", u"Actualizando Contratos Rips . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Contrato_Institucion_V", u"Cod_Institucion")}}},
-    {u"Rips_Consulta", u"Actualizando Rips de Consultas . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Consulta", u"Cod_Ips")}}},
-    {u"Rips_Procedimiento", u"Actualizando Rips de Procedimientos . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Procedimiento", u"Cod_Ips")}}},
-    {u"Rips_Hospitalizacion", u"Actualizando Rips de Hospitalizacion . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Hospitalizacion", u"Cod_Ips")}}},
-    {u"Rips_Medicamento", u"Actualizando Rips de Medicamentos . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Medicamentos", u"Cod_Ips")}}},
+    {u"TipoGrupoDxRips", nullptr, {CargaTiposDxRips}},
+    {u"TipoDxRips", nullptr, {CargaGruposDxRips}},
+    {u"Institucion", u"Ejecutando Homologacion de IPS . . .", {HomologaInstituciones}},
+    {u"Contrato_Instittucion_V", u"Actualizando Contratos Rips . . .", {Reasigna(u"Contrato_Institucion_V", u"Cod_Institucion")}},
+    {u"Rips_Consulta", u"Actualizando Rips de Consultas . . .", {Reasigna(u"Rips_Consulta", u"Cod_Ips")}},
+    {u"Rips_Procedimiento", u"Actualizando Rips de Procedimientos . . .", {Reasigna(u"Rips_Procedimiento", u"Cod_Ips")}},
+    {u"Rips_Hospitalizacion", u"Actualizando Rips de Hospitalizacion . . .", {Reasigna(u"Rips_Hospitalizacion", u"Cod_Ips")}},
+    {u"Rips_Medicamento", u"Actualizando Rips de Medicamentos . . .", {Reasigna(u"Rips_Medicamentos", u"Cod_Ips")}},
     {u"Rips_Descripcion_Agrupada", u"Actualizando Rips de Descripcion Agrupada . . .",
-     {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Descripcion_Agrupada", u"Cod_Ips")}}},
-    {u"Rips_Urgencia", u"Actualizando Rips de Urgencias . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Urgencia", u"Cod_Ips")}}},
-    {u"Rips_Calidad", u"Actualizando Tabla Calidad de Rips . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Calidad", u"Cod_Ips")}}},
-    {u"Rips_Remision", u"Actualizando Remisiones de Rips . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Remision", u"Cod_Ips")}}},
+     {Reasigna(u"Rips_Descripcion_Agrupada", u"Cod_Ips")}},
+    {u"Rips_Urgencia", u"Actualizando Rips de Urgencias . . .", {Reasigna(u"Rips_Urgencia", u"Cod_Ips")}},
+    {u"Rips_Calidad", u"Actualizando Tabla Calidad de Rips . . .", {Reasigna(u"Rips_Calidad", u"Cod_Ips")}},
+    {u"Rips_Remision", u"Actualizando Remisiones de Rips . . .", {Reasigna(u"Rips_Remision", u"Cod_Ips")}},
     {u"Rips_Remision_Archivos", u"Actualizando Archivos de Remisiones de Rips . . .",
-     {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Remision_Archivos", u"Cod_Prestador")}}},
-    {u"Rips_Remision_Control", u"Actualizando Control Remisiones de Rips . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Remision_Control", u"Cod_Ips")}}},
-    {u"Rips_Recien_Nacido", u"Actualizando Rips de Recien Nacidos . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Recien_Nacido", u"Cod_Ips")}}},
+     {Reasigna(u"Rips_Remision_Archivos", u"Cod_Prestador")}},
+    {u"Rips_Remision_Control", u"Actualizando Control Remisiones de Rips . . .", {Reasigna(u"Rips_Remision_Control", u"Cod_Ips")}},
+    {u"Rips_Recien_Nacido", u"Actualizando Rips de Recien Nacidos . . .", {Reasigna(u"Rips_Recien_Nacido", u"Cod_Ips")}},
     {u"Rips_Servicios_Facturados", u"Actualizando Rips de Servicos Facturados . . .",
-     {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Servicios_Facturados", u"Cod_Ips")}}},
-    {u"Rips_Otros_Servicios", u"Actualizando Rips de Otros Servicos . . .", {{u"ReasignaCodigoIPS", Reasigna(u"Rips_Otros_Servicios", u"Cod_Ips")}}},
-    {u"Instituciones", u"Ejecutando Cargue de Instituciones . . .", {{u"ActualizaInstituciones", ActualizaInstituciones}}},
-    {u"Prestador", u"Ejecutando Cargue de Prestadores . . .", {{u"CargaPrestadores", CargaPrestadores}}},
-    {u"Medicamento", u"Actualizando Tabla de Medicamentos . . .", {{u"CargaMedicamentos", CargaMedicamentos}}},
-    {u"CUPS", u"Actualizando Tabla de Cups . . .", {{u"CargaCups", CargaCups}}},
-    {u"CupsSeccion", u"Actualizando Tabla de Secciones de Cups . . .", {{u"CargaCupsSeccion", CargaCupsSeccion}}},
-    {u"CupsCapitulo", u"Actualizando Tabla de Capitulos de Cups . . .", {{u"CargaCupsCapitulo", CargaCupsCapitulo}}},
-    {u"CupsGrupo", u"Actualizando Tabla de Grupos de Cups . . .", {{u"CargaCupsGrupo", CargaCupsGrupo}}},
-    {u"CupsSubGrupo", u"Actualizando Tabla de SubGrupos de Cups . . .", {{u"CargaCupsSubGrupo", CargaCupsSubGrupo}}},
-    {u"CupsCategoria", u"Actualizando Tabla de Categorias de Cups . . .", {{u"CargaCupsCategoria", CargaCupsCategoria}}},
-    {u"TipoCupsSoat", u"Actualizando Tabla de Cups Vs Soat . . .", {{u"CargaCupsSoat", CargaCupsSoat}}},
-    {u"Usuario", u"Actualizando Tabla de Usuarios . . .", {{u"CargaUsuarios", CargaUsuarios}}},
-    {u"ActualizaParentesco", u"Actualizando Maestro de Afiliados. . .", {{u"ActualizaRelacionCabeza", nullptr}}},
-    {u"ActualizaDiagnosticoCIE10", u"Actualizando Tabla Diagnostico. . .", {{u"CargaDiagnosticos", CargaDiagnosticos}}},
-    {u"Actualiza21Grupos", u"Actualizando Tabla 21 Grupos. . .", {{u"CargaTabla21Grupos", CargaTabla21Grupos}}},
-    {u"Actualiza298Causas", u"Actualizando Tabla 298 Causas. . .", {{u"CargaTabla298Causas", CargaTabla298Causas}}},
-    {u"Servicios", u"Actualizando Tabla Servicios. . .", {{u"CargaServicios", CargaServicios}}},
+     {Reasigna(u"Rips_Servicios_Facturados", u"Cod_Ips")}},
+    {u"Rips_Otros_Servicios", u"Actualizando Rips de Otros Servicos . . .", {Reasigna(u"Rips_Otros_Servicios", u"Cod_Ips")}},
+    {u"Instituciones", u"Ejecutando Cargue de Instituciones . . .", {ActualizaInstituciones}},
+    {u"Prestador", u"Ejecutando Cargue de Prestadores . . .", {CargaPrestadores}},
+    {u"Medicamento", u"Actualizando Tabla de Medicamentos . . .", {CargaMedicamentos}},
+    {u"CUPS", u"Actualizando Tabla de Cups . . .", {CargaCups}},
+    {u"CupsSeccion", u"Actualizando Tabla de Secciones de Cups . . .", {CargaCupsSeccion}},
+    {u"CupsCapitulo", u"Actualizando Tabla de Capitulos de Cups . . .", {CargaCupsCapitulo}},
+    {u"CupsGrupo", u"Actualizando Tabla de Grupos de Cups . . .", {CargaCupsGrupo}},
+    {u"CupsSubGrupo", u"Actualizando Tabla de SubGrupos de Cups . . .", {CargaCupsSubGrupo}},
+    {u"CupsCategoria", u"Actualizando Tabla de Categorias de Cups . . .", {CargaCupsCategoria}},
+    {u"TipoCupsSoat", u"Actualizando Tabla de Cups Vs Soat . . .", {CargaCupsSoat}},
+    {u"Usuario", u"Actualizando Tabla de Usuarios . . .", {CargaUsuarios}},
+    {u"ActualizaParentesco", u"Actualizando Maestro de Afiliados. . .", {ActualizaRelacionCabeza}},
+    {u"ActualizaDiagnosticoCIE10", u"Actualizando Tabla Diagnostico. . .", {CargaDiagnosticos}},
+    {u"Actualiza21Grupos", u"Actualizando Tabla 21 Grupos. . .", {CargaTabla21Grupos}},
+    {u"Actualiza298Causas", u"Actualizando Tabla 298 Causas. . .", {CargaTabla298Causas}},
+    {u"Servicios", u"Actualizando Tabla Servicios. . .", {CargaServicios}},
     {u"PortafolioServiciosIPS", u"Actualizando Tabla Portafolio de Instituciones. . .",
-     {{u"CargaPortafolioServicio", CargaPortafolioServicio}, {u"CargaPortafolioCups", CargaPortafolioCups}, {u"CargaPortafolioSoat", CargaPortafolioSoat}}},
+     {CargaPortafolioServicio, CargaPortafolioCups, CargaPortafolioSoat}},
     {u"PortafolioServiciosContrato", u"Actualizando Tabla Portafolio de Contratos. . .",
-     {{u"CargaPortafolioContrato", CargaPortafolioContrato}}},
-    {u"ServiciosCUPS", u"Actualizando Tabla Servicios-CUPS. . .", {{u"CargaServicioCups", CargaServicioCups}}},
-    {u"ServiciosSOAT", u"Actualizando Tabla 298 Servicios SOAT. . .", {{u"CargaServicioSoat", CargaServicioSoat}}},
-    {u"PoblacionDane", u"Actualizando Tabla Poblacion Dane. . .", {{u"CargaPoblacionDane", CargaPoblacionDane}}},
-    {u"Medicos", u"Actualizando Tabla Profesionales Salud. . .", {{u"CargaProfesionalesSalud", CargaProfesionalesSalud}}},
+     {CargaPortafolioContrato}},
+    {u"ServiciosCUPS", u"Actualizando Tabla Servicios-CUPS. . .", {CargaServicioCups}},
+    {u"ServiciosSOAT", u"Actualizando Tabla 298 Servicios SOAT. . .", {CargaServicioSoat}},
+    {u"PoblacionDane", u"Actualizando Tabla Poblacion Dane. . .", {CargaPoblacionDane}},
+    {u"Medicos", u"Actualizando Tabla Profesionales Salud. . .", {CargaProfesionalesSalud}},
 };
 
 const FilaDespacho *Busca(const QString &strTabla)
@@ -118,15 +117,6 @@ const FilaDespacho *Busca(const QString &strTabla)
         if (strTabla == QStringView(fila.clave)) // exact, letter case included
             return &fila;
     return nullptr;
-}
-
-void NoDisponible(Contexto &ctx, const QString &clave, const QString &rutina)
-{
-    ctx.utilidades().CuentaError();
-    ctx.pantalla.mensaje(QStringLiteral("La tarea %1 (%2) todavía no está disponible en esta versión de "
-                                        "Kelvora; no se hizo ningún cambio.")
-                             .arg(clave, rutina),
-                         kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
 }
 
 } // namespace
@@ -151,16 +141,9 @@ void EjecutaActualizacion(Contexto &ctx, const QString &strTabla)
     if (const FilaDespacho *fila = Busca(strTabla)) {
         if (fila->estado && !Paso(ctx, [&] { pantalla.fijaProceso(QString::fromUtf16(fila->estado)); }))
             return;
-        for (const Trabajo &trabajo : fila->trabajos) {
-            const bool sigue = Paso(ctx, [&] {
-                if (trabajo.rutina)
-                    trabajo.rutina(ctx);
-                else
-                    NoDisponible(ctx, strTabla, QString::fromUtf16(trabajo.nombre));
-            });
-            if (!sigue)
+        for (const Rutina &rutina : fila->trabajos)
+            if (!Paso(ctx, [&] { rutina(ctx); }))
                 return;
-        }
     }
     if (!Paso(ctx, [&] { pantalla.fijaValor(pantalla.maximo()); }))
         return;

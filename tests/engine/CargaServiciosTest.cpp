@@ -109,8 +109,8 @@ TEST_P(CargaServiciosEnMotor, UnCodigoInexistenteDetieneLaCarga)
 {
     if (!esPostgres())
         ctx.cnnBD->ejecutaNativo(u"PRAGMA foreign_keys = ON"_qs);
-    ejecuta({u"INSERT INTO CUPS (Cod_Cups, Nombre_Cups) VALUES ('890201', 'Consulta')"_qs,
-             u"INSERT INTO Soat (Cod_Soat, Nombre_Soat) VALUES ('39145', 'Consulta')"_qs});
+    // SOAT 39145 comes with the seed rows.
+    ejecuta({u"INSERT INTO CUPS (Cod_Cups, Nombre_Cups) VALUES ('890201', 'Consulta')"_qs});
     struct Caso {
         QString clave, archivo, contenido, mensaje, tabla;
     };

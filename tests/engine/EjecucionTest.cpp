@@ -11,8 +11,6 @@ using namespace kelvora::prueba;
 
 namespace {
 
-const QString kSinRutinas = QStringLiteral("todavía no está disponible");
-
 // The demo installation and the runs of kelvora-cli against it.
 class EjecucionDemo : public ::testing::Test {
 protected:
@@ -38,16 +36,14 @@ TEST_F(EjecucionDemo, IngresoCorrectoEjecutaLasClavesEnElOrdenDado)
 {
     const QString bitacora = temporal.ruta(QStringLiteral("sql.log"));
     const Ejecucion run = ejecuta({QStringLiteral("--sql-log"), bitacora, QStringLiteral("CupsSeccion"),
-                                   QStringLiteral("Modificaciones")},
+                                   QStringLiteral("Servicios")},
                                   QStringLiteral("CLAVE1"));
-    // The structure update is not built yet: it says so, and the run is not a success.
-    EXPECT_EQ(run.salida, 1) << run.errores.toStdString();
+    EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
     const qsizetype seccion = run.errores.indexOf(u"Actualizando Tabla de Secciones de Cups . . .");
-    const qsizetype estructura = run.errores.indexOf(u"Actualizando Estructura Base de Datos . . .");
+    const qsizetype servicios = run.errores.indexOf(u"Actualizando Tabla Servicios. . .");
     EXPECT_GE(seccion, 0);
-    EXPECT_GT(estructura, seccion);
-    EXPECT_TRUE(run.errores.contains(kSinRutinas));
-    EXPECT_TRUE(run.texto.contains(u"Resumen: 2 tareas, 1 con errores"));
+    EXPECT_GT(servicios, seccion);
+    EXPECT_TRUE(run.texto.contains(u"Resumen: 2 tareas, 0 con errores"));
     EXPECT_TRUE(run.texto.contains(u"  bien   CupsSeccion"));
     // The statements as built, values included, and their outcome.
     const QString log = QString::fromUtf8(temporal.lee(QStringLiteral("sql.log")));
@@ -65,6 +61,22 @@ TEST_F(EjecucionDemo, LosCargadoresCupsConLosArchivosDeMuestra)
     EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
     EXPECT_TRUE(run.texto.contains(u"Resumen: 7 tareas, 0 con errores"));
     EXPECT_TRUE(run.errores.contains(u"Sistema Actualizador de Bases de Datos: Transaccion Exitosa"));
+}
+
+// The migrations on the demo with its sample files, twice in a row: the
+// second run finds everything current and says nothing either.
+TEST_F(EjecucionDemo, LasMigracionesDosVecesSinMensaje)
+{
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const Ejecucion run = ejecuta({QStringLiteral("Modificaciones"), QStringLiteral("ActualizaARS"),
+                                       QStringLiteral("TipoPoblacion"), QStringLiteral("ActualizaParentesco")},
+                                      QStringLiteral("CLAVE1"));
+        EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
+        EXPECT_TRUE(run.texto.contains(u"Resumen: 4 tareas, 0 con errores")) << run.texto.toStdString();
+        EXPECT_FALSE(run.errores.contains(u"Error")) << run.errores.toStdString();
+        EXPECT_TRUE(run.errores.contains(u"Sistema Actualizador de Bases de Datos: Transaccion Exitosa"));
+    }
 }
 
 TEST_F(EjecucionDemo, IngresoRechazadoSale3ConElMensaje)

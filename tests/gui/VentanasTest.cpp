@@ -105,7 +105,8 @@ TEST_F(Ventana, EjecutaLasMarcadasEnOrdenDeCatalogo)
     ASSERT_GE(estructura, 0);
     ASSERT_GE(soat, 0);
     EXPECT_LT(estructura, soat);
-    // Neither routine is built yet: the closing message names both tasks.
+    // Without an open database neither task gets through: the closing
+    // message names both.
     EXPECT_TRUE(pantalla.mensajes.back().texto.contains(u"(Modificaciones)"));
     EXPECT_TRUE(pantalla.mensajes.back().texto.contains(u"(TipoCupsSoat)"));
     for (int i = 1; i <= 65; ++i)

@@ -1,10 +1,12 @@
 #include "comun/Contexto.h"
 #include "comun/FinPrograma.h"
 #include "support/PantallaGrabadora.h"
+#include "support/Temporal.h"
 #include "updates/Catalogo.h"
 #include "updates/ControlEjecucion.h"
 #include "updates/Despachador.h"
 
+#include <QDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -59,26 +61,23 @@ TEST_F(Despachador, TablaDeCincuentaYOchoClavesConLasDelCatalogo)
     EXPECT_EQ(tareas, 56);
 }
 
-// A task whose routine is not built yet says so and counts as an error.
-TEST_F(Despachador, TareaNoDisponibleLoDiceYCuentaComoError)
-{
-    EjecutaActualizacion(ctx, QStringLiteral("Servicios"));
-    EXPECT_EQ(pantalla.proceso(), u"Actualizando Tabla Servicios. . .");
-    ASSERT_EQ(pantalla.mensajes.size(), 1);
-    EXPECT_TRUE(pantalla.mensajes[0].texto.contains(u"CargaServicios"));
-    EXPECT_EQ(ctx.utilidades().ErroresInformados(), 1);
-}
-
+// A status step that fails with a tolerated number is passed over and the
+// row's routine still runs (the services loader, on an empty file, shows its
+// busy pointer).
 TEST_F(Despachador, NumerosIgnoradosSiguen)
 {
+    CarpetaTemporal carpeta;
+    QDir().mkpath(carpeta.ruta(QStringLiteral("Archivos")));
+    carpeta.escribe(QStringLiteral("Archivos/Servicios.txt"), QByteArray());
+    ctx.strRutaAplicacion = carpeta.ruta();
     for (const qint32 n : {numero::ObjetoInexistente, numero::ComandoRechazado, numero::NoEspecificado}) {
         pantalla.errorAlMostrarProceso = Error(n, QStringLiteral("ya existe"));
-        pantalla.mensajes.clear();
+        pantalla.punteros.clear();
         pantalla.fijaValor(0);
         EjecutaActualizacion(ctx, QStringLiteral("Servicios"));
         EXPECT_TRUE(pantalla.preguntas.isEmpty()) << n;
         EXPECT_EQ(pantalla.valor(), pantalla.maximo()) << n;
-        EXPECT_EQ(pantalla.mensajes.size(), 1) << "la rutina corrió después del paso que falló";
+        EXPECT_TRUE(pantalla.punteros.contains(Puntero::Ocupado)) << "la rutina corrió después del paso que falló";
     }
 }
 
