@@ -12,11 +12,20 @@ namespace kelvora {
 
 namespace {
 
-// Lines per batch. On SQLite a thousand lines cost about one line's commit;
-// PostgreSQL commits every statement by itself for now.
+// The largest batch. On SQLite a thousand lines cost about one line's
+// commit; on PostgreSQL a hundred lines take most of the gain of a batch
+// while a replay after an error stays short. The other engines keep every
+// statement committing by itself.
 int LineasPorLote(Motor motor)
 {
-    return motor == Motor::SQLite ? 1000 : 1;
+    switch (motor) {
+    case Motor::SQLite:
+        return 1000;
+    case Motor::PostgreSQL:
+        return 100;
+    default:
+        return 1;
+    }
 }
 
 } // namespace

@@ -119,13 +119,15 @@ bool Lote::corre(Linea linea)
         for (Linea &previa : previas)
             if (!corre(std::move(previa)))
                 return false;
-        return confirma() && sola(fallida);
+        const bool sigueTrasFallo = confirma() && sola(fallida);
+        tamano_ = 1;
+        return sigueTrasFallo;
     }
     if (!sigue) {
         confirma();
         return false;
     }
-    return lineas_.size() < lineasPorLote_ || confirma();
+    return lineas_.size() < tamano_ || confirma();
 }
 
 bool Lote::confirma()
@@ -145,11 +147,13 @@ bool Lote::confirma()
         deshace();
         ctx_.anota(QStringLiteral("lote: COMMIT fallido (error %1); sus líneas se escriben una a una")
                        .arg(e.numero()));
+        tamano_ = 1;
         for (const Linea &linea : repetidas)
             if (!sola(linea))
                 return false;
         return true;
     }
+    tamano_ = std::min(tamano_ * 2, lineasPorLote_);
     const QStringList retenidas = *ctx_.bitacoraRetenida;
     ctx_.bitacoraRetenida.reset();
     for (const QString &linea : retenidas)
