@@ -26,6 +26,16 @@ struct Entorno {
     Motor motor = Motor::Otro;
     QString nombreDbms;
     qint32 tiempoComando = 30;
+    bool autocommit = true;
+    CuentasOdbc cuentas;
+
+    // One statement sent to the engine; outside a transaction it commits.
+    void cuentaSentencia()
+    {
+        ++cuentas.sentencias;
+        if (autocommit)
+            ++cuentas.confirmaciones;
+    }
 
     ~Entorno()
     {
@@ -398,6 +408,7 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
     }
     AplicaTiempo(*sentencia_);
     ++sentencia_->ejecuciones;
+    sentencia_->entorno->cuentaSentencia();
     VerificaSentencia(SQLExecute(stmt), *sentencia_);
     if (esDefinicion_)
         ++*esquema_;
@@ -581,6 +592,7 @@ Resultado ConexionOdbc::consultaNativa(const QString &sql, const QVariantList &v
     auto s = nuevaSentencia();
     std::u16string texto = sql.toStdU16String();
     AplicaTiempo(*s);
+    entorno_->cuentaSentencia();
     VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s);
     return Resultado(std::move(s));
 }
@@ -590,6 +602,7 @@ qint64 ConexionOdbc::ejecutaNativo(const QString &sql)
     auto s = nuevaSentencia();
     std::u16string texto = sql.toStdU16String();
     AplicaTiempo(*s);
+    entorno_->cuentaSentencia();
     VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s);
     return FilasAfectadas(*s);
 }
@@ -615,6 +628,7 @@ void ConexionOdbc::iniciaTransaccion()
                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
              SQL_HANDLE_DBC, entorno_->dbc, *entorno_);
     enTransaccion_ = true;
+    entorno_->autocommit = false;
 }
 
 void ConexionOdbc::terminaTransaccion(bool confirmar)
@@ -622,6 +636,9 @@ void ConexionOdbc::terminaTransaccion(bool confirmar)
     if (!enTransaccion_)
         return;
     enTransaccion_ = false;
+    entorno_->autocommit = true;
+    if (confirmar)
+        ++entorno_->cuentas.confirmaciones;
     const SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, confirmar ? SQL_COMMIT : SQL_ROLLBACK);
     std::optional<Error> fallo;
     if (!SQL_SUCCEEDED(r))
@@ -655,6 +672,11 @@ void ConexionOdbc::liberaPunto(const QString &nombre)
 {
     if (motor_ != Motor::SqlServer && motor_ != Motor::Oracle)
         ejecutaNativo(u"RELEASE SAVEPOINT "_qs + nombre);
+}
+
+CuentasOdbc ConexionOdbc::cuentas() const
+{
+    return entorno_ ? entorno_->cuentas : CuentasOdbc{};
 }
 
 void ConexionOdbc::confirma()

@@ -94,6 +94,13 @@ private:
     std::vector<long> indicadores_;
 };
 
+// Round trips that do not depend on the machine: statements sent to the
+// engine, and commits (each statement outside a transaction, each COMMIT).
+struct CuentasOdbc {
+    quint64 sentencias = 0;
+    quint64 confirmaciones = 0;
+};
+
 // One ODBC connection: the program's cnnBD.
 class ConexionOdbc {
 public:
@@ -130,6 +137,9 @@ public:
     // Statements in the engine's own dialect, sent as written.
     Resultado consultaNativa(const QString &sql, const QVariantList &valores = {});
     qint64 ejecutaNativo(const QString &sql);
+
+    // What this connection has sent so far.
+    CuentasOdbc cuentas() const;
 
     void iniciaTransaccion();
     void confirma();
