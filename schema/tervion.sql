@@ -124,6 +124,8 @@ GO
 -- exist on Access databases of the family only).
 CREATE TABLE Portafolio_Servicios_V (Num_Contrato varchar(15) NOT NULL, Cod_Servicio varchar(5) NOT NULL, Cod_Cups varchar(8) NOT NULL, Nombre_Servicio nvarchar(150) NULL, Tipo_Tarifa varchar(10) NULL, Valor_Tarifa numeric(15, 2) NULL, Descuento numeric(15, 2) NULL)
 GO
+CREATE INDEX Portafolio_Servicios_VLlave ON Portafolio_Servicios_V (Num_Contrato, Cod_Servicio, Cod_Cups)
+GO
 CREATE TABLE Detalle_Contrato_Interventor (Num_Contrato varchar(15) NOT NULL, Cod_Interventor varchar(15) NULL, Fecha_Asignacion datetime NULL)
 GO
 CREATE TABLE Modificacion_Contrato_IPS (Num_Contrato varchar(15) NOT NULL, Num_Modificacion int NULL, Valor numeric(15, 2) NULL)
@@ -219,7 +221,11 @@ CREATE TABLE Portafolio_Servicio (Cod_Institucion varchar(15) NOT NULL, Cod_Serv
 GO
 CREATE TABLE Portafolio_Servicio_Cups (Cod_Institucion varchar(15) NOT NULL, Cod_Servicio varchar(5) NOT NULL, Cod_Cups varchar(8) NOT NULL)
 GO
+CREATE INDEX Portafolio_Servicio_CupsLlave ON Portafolio_Servicio_Cups (Cod_Institucion, Cod_Servicio, Cod_Cups)
+GO
 CREATE TABLE Portafolio_Servicio_Soat (Cod_Institucion varchar(15) NOT NULL, Cod_Servicio varchar(5) NOT NULL, Cod_Soat varchar(10) NOT NULL)
+GO
+CREATE INDEX Portafolio_Servicio_SoatLlave ON Portafolio_Servicio_Soat (Cod_Institucion, Cod_Servicio, Cod_Soat)
 GO
 CREATE TABLE MEDICAMENTO (COD_MEDICAMENTO varchar(20) NOT NULL, NOMBRE nvarchar(255) NULL, MEDIDA nvarchar(50) NULL, CONSTRAINT MEDICAMENTO_PK PRIMARY KEY (COD_MEDICAMENTO))
 GO
