@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks: builds Kelvora, writes shipped-size data files, starts a private
-# PostgreSQL (fsync on, as a real server runs) and prints records per second
-# of each loader against the naive way and the ceiling, on SQLite and
-# PostgreSQL. Timings are for reading, never for pass or fail.
+# PostgreSQL (fsync on, as a real server runs) and prints, on SQLite and
+# PostgreSQL, records per second of the CUPS loader against the naive way and
+# the ceiling, then the whole catalogue per loader family with the statements
+# and commits per line. Timings are for reading, never for pass or fail.
 set -euo pipefail
 
 raiz=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,3 +18,5 @@ inicia_postgres "$build/postgres-banco" on
 datos="$build/datos-envio"
 "$build/tools/kelvora-genera-datos" "$datos"
 "$build/bench/kelvora-bench-cups" "$datos"
+echo
+"$build/bench/kelvora-bench-catalogo" "$datos"

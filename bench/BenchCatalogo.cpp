@@ -1,0 +1,340 @@
+#include "comun/Contexto.h"
+#include "inicio/Esquema.h"
+#include "loaders/ArchivoDatos.h"
+#include "updates/Catalogo.h"
+#include "updates/Despachador.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace kelvora;
+
+// The whole catalogue, run in catalogue order on a new family database with
+// the shipped-size data files, timed per loader family and in total, beside
+// the naive way (one text statement per line, each committed by itself) and
+// the ceiling (one multi-row INSERT in one transaction on SQLite, COPY on
+// PostgreSQL) for as many rows of the files' lines. The statements sent and
+// the commits are counted by the connection: round trips per line, whatever
+// the machine. Usage: kelvora-bench-catalogo ARCHIVOS_DIR.
+
+namespace {
+
+// A screen that shows nothing and answers no; questions and messages go to
+// standard error.
+class PantallaMuda : public Pantalla {
+public:
+    Respuesta mensaje(const QString &texto, const QString &, Icono, Botones) override
+    {
+        QTextStream(stderr) << "  mensaje: " << texto << "\n";
+        return Respuesta::Aceptar;
+    }
+    bool preguntaError(qint32 numero, const QString &descripcion, const QString &) override
+    {
+        ++preguntas;
+        if (preguntas <= 5)
+            QTextStream(stderr) << "  pregunta: " << numero << " " << descripcion << "\n";
+        return false;
+    }
+    Puntero puntero() const override { return Puntero::Normal; }
+    void fijaPuntero(Puntero) override {}
+    void refrescaBotones() override {}
+    int preguntas = 0;
+
+protected:
+    void muestra(Control) override {}
+};
+
+struct Familia {
+    QString nombre;
+    QStringList claves;
+    QStringList archivos;
+};
+
+const QList<Familia> kFamilias = {
+    {QStringLiteral("CUPS"),
+     {QStringLiteral("CUPS"), QStringLiteral("CupsSeccion"), QStringLiteral("CupsCapitulo"), QStringLiteral("CupsGrupo"),
+      QStringLiteral("CupsSubGrupo"), QStringLiteral("CupsCategoria"), QStringLiteral("TipoCupsSoat")},
+     {QStringLiteral("Tabla CUPS.txt"), QStringLiteral("Tabla CupsSeccion.txt"), QStringLiteral("Tabla CupsCapitulo.txt"),
+      QStringLiteral("Tabla CupsGrupo.txt"), QStringLiteral("Tabla CupsSubGrupo.txt"),
+      QStringLiteral("Tabla CupsCategoria.txt"), QStringLiteral("TipoCupsSoat.txt")}},
+    {QStringLiteral("listas"),
+     {QStringLiteral("TipoRecurso"), QStringLiteral("TipoDocumento"), QStringLiteral("TipoEas"),
+      QStringLiteral("Administradoras_Salud"), QStringLiteral("TipoGrupoDxRips"), QStringLiteral("TipoDxRips"),
+      QStringLiteral("Procesos"), QStringLiteral("Categoria"), QStringLiteral("PerfilAcceso")},
+     {QStringLiteral("TipoRecurso.txt"), QStringLiteral("TipoDocumento.txt"), QStringLiteral("TipoEas.txt"),
+      QStringLiteral("Eas.txt"), QStringLiteral("TiposDxRips.txt"), QStringLiteral("TiposGruposDxRips.txt"),
+      QStringLiteral("Procesos.txt"), QStringLiteral("Categoria.txt"), QStringLiteral("PerfilAcceso.txt")}},
+    {QStringLiteral("medicamentos"), {QStringLiteral("Medicamento")}, {QStringLiteral("Tabla Medicamento.txt")}},
+    {QStringLiteral("personas"),
+     {QStringLiteral("Usuario"), QStringLiteral("PoblacionDane"), QStringLiteral("Medicos")},
+     {QStringLiteral("Usuario.txt"), QStringLiteral("PoblacionDane.txt"), QStringLiteral("ProfesionalSalud.txt")}},
+    {QStringLiteral("sisben"), {QStringLiteral("NivelesSisben")}, {QStringLiteral("NivelesSisben_Local.txt")}},
+    {QStringLiteral("instituciones"),
+     {QStringLiteral("Institucion"), QStringLiteral("Instituciones"), QStringLiteral("Prestador")},
+     {QStringLiteral("Tabla Instituciones.txt"), QStringLiteral("Tabla Instituciones.txt"),
+      QStringLiteral("Prestadores.txt")}},
+    {QStringLiteral("servicios"),
+     {QStringLiteral("Servicios"), QStringLiteral("PortafolioServiciosIPS"), QStringLiteral("PortafolioServiciosContrato"),
+      QStringLiteral("ServiciosCUPS"), QStringLiteral("ServiciosSOAT")},
+     {QStringLiteral("Servicios.txt"), QStringLiteral("PortafolioServicio.txt"),
+      QStringLiteral("PortafolioServicioCUPS.txt"), QStringLiteral("PortafolioServicioSOAT.txt"),
+      QStringLiteral("PortafolioServicioContrato.txt"), QStringLiteral("ServicioCups.txt"),
+      QStringLiteral("ServicioSoat.txt")}},
+    {QStringLiteral("indicadores"),
+     {QStringLiteral("P_Indicador"), QStringLiteral("P_Indicador_Matriz"), QStringLiteral("P_Parametro_Comparacion"),
+      QStringLiteral("P_Denominador"), QStringLiteral("P_Numerador"), QStringLiteral("P_Numerador_Relacion"),
+      QStringLiteral("P_Archivo"), QStringLiteral("P_Matriz_Fecha_Lim")},
+     {QStringLiteral("P_Indicador.txt"), QStringLiteral("P_Indicador_Matriz.txt"),
+      QStringLiteral("P_Parametro_Comparacion.txt"), QStringLiteral("P_Denominador.txt"), QStringLiteral("P_Numerador.txt"),
+      QStringLiteral("P_Numerador_Relacion.txt"), QStringLiteral("P_Archivo.txt"), QStringLiteral("P_Matriz_Fecha_Lim.txt")}},
+    {QStringLiteral("diagnosticos"),
+     {QStringLiteral("ActualizaDiagnosticoCIE10"), QStringLiteral("Actualiza21Grupos"), QStringLiteral("Actualiza298Causas")},
+     {QStringLiteral("Diagnostico(CIE10).txt"), QStringLiteral("Tabla21Grupos(CIE10).txt"),
+      QStringLiteral("Tabla298Causas(CIE10).txt")}},
+};
+
+struct Motor_ {
+    QString nombre;
+    QString dataSource;
+    QString usuario;
+    QString clave;
+    bool postgres;
+    QString archivo; // the SQLite database file, started anew for each run
+    bool soloCups = false;
+};
+
+QStringList Lineas(const QString &ruta)
+{
+    QStringList lineas;
+    if (QFile::exists(ruta))
+        for (ArchivoDatos archivo(ruta); !archivo.fin();)
+            lineas << archivo.leeLinea();
+    return lineas;
+}
+
+// A new empty family database on the engine, opened.
+void Prepara(ConexionOdbc &cnn, const Motor_ &motor)
+{
+    if (!motor.postgres)
+        QFile::remove(motor.archivo);
+    cnn.abre(motor.dataSource, motor.usuario, motor.clave);
+    if (motor.postgres)
+        for (const char *sql : {"DROP SCHEMA IF EXISTS banco CASCADE", "CREATE SCHEMA banco", "SET search_path TO banco"})
+            cnn.ejecutaNativo(QString::fromUtf8(sql));
+}
+
+struct Medida {
+    double segundos = 0;
+    CuentasOdbc cuentas;
+    int preguntas = 0;
+};
+
+// The given tasks (every catalogue task when none is given), in catalogue
+// order, timed per key.
+QHash<QString, Medida> Ejecuta(const Motor_ &motor, const QString &aplicacion, const QStringList &claves = {})
+{
+    PantallaMuda pantalla;
+    Contexto ctx(pantalla);
+    Prepara(*ctx.cnnBD, motor);
+    CreaEsquema(*ctx.cnnBD);
+    ctx.strRutaAplicacion = aplicacion;
+    ctx.strCodCiudad = QStringLiteral("05001");
+    QHash<QString, Medida> medidas;
+    for (const NodoCatalogo &nodo : Catalogo()) {
+        if (!nodo.esTarea() || (!claves.isEmpty() && !claves.contains(nodo.claveTabla)))
+            continue;
+        const CuentasOdbc antes = ctx.cnnBD->cuentas();
+        const int preguntas = pantalla.preguntas;
+        QElapsedTimer reloj;
+        reloj.start();
+        EjecutaActualizacion(ctx, nodo.claveTabla);
+        Medida &m = medidas[nodo.claveTabla];
+        m.segundos = reloj.nsecsElapsed() / 1e9;
+        m.cuentas = {ctx.cnnBD->cuentas().sentencias - antes.sentencias,
+                     ctx.cnnBD->cuentas().confirmaciones - antes.confirmaciones};
+        m.preguntas = pantalla.preguntas - preguntas;
+    }
+    return medidas;
+}
+
+QString Texto(QString valor)
+{
+    return u'\'' + valor.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// Rows per second of the naive way: one text INSERT per line, each
+// committed by itself (measured on up to 2000 lines: the rate is what counts).
+double Ingenua(const Motor_ &motor, const QStringList &lineas)
+{
+    ConexionOdbc cnn;
+    Prepara(cnn, motor);
+    cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_lineas (linea varchar(2000))"));
+    const QStringList muestra = lineas.mid(0, 2000);
+    QElapsedTimer reloj;
+    reloj.start();
+    for (const QString &linea : muestra)
+        cnn.ejecutaNativo(QStringLiteral("INSERT INTO banco_lineas VALUES (%1)").arg(Texto(linea)));
+    return muestra.size() / (reloj.nsecsElapsed() / 1e9);
+}
+
+// Rows per second of the ceiling for the same lines.
+double Techo(const Motor_ &motor, const QStringList &lineas, const QString &temporal)
+{
+    ConexionOdbc cnn;
+    Prepara(cnn, motor);
+    cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_lineas (linea varchar(2000))"));
+    QElapsedTimer reloj;
+    if (motor.postgres) {
+        QFile csv(QDir(temporal).filePath(QStringLiteral("lineas.csv")));
+        csv.open(QIODevice::WriteOnly);
+        reloj.start();
+        for (QString linea : lineas)
+            csv.write((u'"' + linea.replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\"\n")).toUtf8());
+        csv.close();
+        QProcess psql;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("PGPASSWORD"), motor.clave);
+        psql.setProcessEnvironment(entorno);
+        psql.start(QStringLiteral("psql"),
+                   {QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                    qEnvironmentVariable("KELVORA_PG_PORT"), QStringLiteral("-U"), motor.usuario, QStringLiteral("-d"),
+                    qEnvironmentVariable("KELVORA_PG_DB"), QStringLiteral("-c"),
+                    QStringLiteral("\\copy banco.banco_lineas FROM '%1' CSV").arg(csv.fileName())});
+        psql.waitForFinished(-1);
+        return lineas.size() / (reloj.nsecsElapsed() / 1e9);
+    }
+    reloj.start();
+    QStringList filas;
+    for (const QString &linea : lineas)
+        filas << u'(' + Texto(linea) + u')';
+    cnn.iniciaTransaccion();
+    for (qsizetype i = 0; i < filas.size(); i += 10000)
+        cnn.ejecutaNativo(QStringLiteral("INSERT INTO banco_lineas VALUES ") + filas.mid(i, 10000).join(u','));
+    cnn.confirma();
+    return lineas.size() / (reloj.nsecsElapsed() / 1e9);
+}
+
+// The CUPS file with one line in a thousand whose value is not a number:
+// the statement is refused and the line passed over, after a replay.
+void ConErrores(const QString &origen, const QString &destino)
+{
+    QStringList lineas = Lineas(origen);
+    for (qsizetype i = 999; i < lineas.size(); i += 1000) {
+        QStringList campos = lineas[i].split(u',');
+        if (campos.size() > 2)
+            campos[2] = QStringLiteral("12abc");
+        lineas[i] = campos.join(u',');
+    }
+    QFile salida(destino);
+    salida.open(QIODevice::WriteOnly);
+    for (const QString &linea : lineas)
+        salida.write(linea.toLatin1() + "\r\n");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication aplicacion(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "uso: kelvora-bench-catalogo CARPETA_CON_ARCHIVOS\n";
+        return 64;
+    }
+    const QDir archivos(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir temporal;
+    const QDir tmp(temporal.path());
+    for (const QString &carpeta : {QStringLiteral("app/Archivos"), QStringLiteral("errores/Archivos")})
+        tmp.mkpath(carpeta);
+    for (const QString &archivo : archivos.entryList(QDir::Files)) {
+        QFile::copy(archivos.filePath(archivo), tmp.filePath(QStringLiteral("app/Archivos/") + archivo));
+        QFile::copy(archivos.filePath(archivo), tmp.filePath(QStringLiteral("errores/Archivos/") + archivo));
+    }
+    QFile::remove(tmp.filePath(QStringLiteral("errores/Archivos/Tabla CUPS.txt")));
+    ConErrores(archivos.filePath(QStringLiteral("Tabla CUPS.txt")), tmp.filePath(QStringLiteral("errores/Archivos/Tabla CUPS.txt")));
+
+    QFile odbcIni(tmp.filePath(QStringLiteral("odbc.ini")));
+    odbcIni.open(QIODevice::WriteOnly);
+    const QString pg = QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=%2\n"
+                                      "UseDeclareFetch=0\nCommLog=0\n")
+                           .arg(qEnvironmentVariable("KELVORA_PG_PORT"), qEnvironmentVariable("KELVORA_PG_DB"));
+    odbcIni.write(QStringLiteral("[BancoSQLite]\nDriver=SQLite3\nDatabase=%1/banco.db\n\n"
+                                 "[BancoPG]\n%2Protocol=7.4-1\n\n[BancoPGPredeterminado]\n%2\n")
+                      .arg(temporal.path(), pg)
+                      .toUtf8());
+    odbcIni.close();
+    qputenv("ODBCINI", odbcIni.fileName().toUtf8());
+
+    QList<Motor_> motores{{QStringLiteral("SQLite"), QStringLiteral("BancoSQLite"), {}, {}, false,
+                           tmp.filePath(QStringLiteral("banco.db"))}};
+    if (qEnvironmentVariableIsSet("KELVORA_PG_PORT")) {
+        const QString usuario = qEnvironmentVariable("KELVORA_PG_USER");
+        const QString clave = qEnvironmentVariable("KELVORA_PG_PASSWORD");
+        motores.append({QStringLiteral("PostgreSQL"), QStringLiteral("BancoPG"), usuario, clave, true, {}});
+        motores.append({QStringLiteral("PostgreSQL (DSN sin Protocol)"), QStringLiteral("BancoPGPredeterminado"), usuario,
+                        clave, true, {}, true});
+    }
+
+    QTextStream salida(stdout);
+    salida << "motor\tfamilia\tlíneas\tsegundos\tlíneas/s\tfrente a la ingenua\tfrente al techo\tsentencias/línea\t"
+              "commits/línea\tpreguntas\n";
+    const auto fila = [&](const QString &motor, const QString &familia, qsizetype lineas, const Medida &m,
+                          double ingenua, double techo) {
+        const double tasa = lineas / m.segundos;
+        salida << motor << '\t' << familia << '\t' << lineas << '\t' << QString::number(m.segundos, 'f', 2) << '\t'
+               << qRound(tasa) << '\t' << QString::number(tasa / ingenua, 'f', 1) << "x\t"
+               << QString::number(techo / tasa, 'f', 1) << "x más lento\t"
+               << QString::number(double(m.cuentas.sentencias) / lineas, 'f', 2) << '\t'
+               << QString::number(double(m.cuentas.confirmaciones) / lineas, 'f', 3) << '\t' << m.preguntas << '\n';
+        salida.flush();
+    };
+    for (const Motor_ &motor : motores) {
+        // The CUPS loader alone, on a clean file and with a refused line in
+        // every thousand.
+        const QStringList cups = Lineas(archivos.filePath(QStringLiteral("Tabla CUPS.txt")));
+        const double ingenuaCups = Ingenua(motor, cups);
+        const double techoCups = Techo(motor, cups, temporal.path());
+        const QString soloCups = QStringLiteral("CUPS");
+        fila(motor.nombre, QStringLiteral("CUPS"), cups.size(),
+             Ejecuta(motor, tmp.filePath(QStringLiteral("app")), {soloCups}).value(soloCups), ingenuaCups, techoCups);
+        fila(motor.nombre, QStringLiteral("CUPS con un error cada 1000"), cups.size(),
+             Ejecuta(motor, tmp.filePath(QStringLiteral("errores")), {soloCups}).value(soloCups), ingenuaCups,
+             techoCups);
+        if (motor.soloCups)
+            continue;
+
+        const QHash<QString, Medida> medidas = Ejecuta(motor, tmp.filePath(QStringLiteral("app")));
+        Medida total;
+        QStringList todas;
+        for (const Familia &familia : kFamilias) {
+            QStringList lineas;
+            for (const QString &archivo : familia.archivos)
+                lineas += Lineas(archivos.filePath(archivo));
+            Medida m;
+            for (const QString &clave : familia.claves) {
+                const Medida &k = medidas.value(clave);
+                m.segundos += k.segundos;
+                m.cuentas.sentencias += k.cuentas.sentencias;
+                m.cuentas.confirmaciones += k.cuentas.confirmaciones;
+                m.preguntas += k.preguntas;
+            }
+            fila(motor.nombre, familia.nombre, lineas.size(), m, Ingenua(motor, lineas),
+                 Techo(motor, lineas, temporal.path()));
+            todas += lineas;
+        }
+        for (const Medida &k : medidas) {
+            total.segundos += k.segundos;
+            total.cuentas.sentencias += k.cuentas.sentencias;
+            total.cuentas.confirmaciones += k.cuentas.confirmaciones;
+            total.preguntas += k.preguntas;
+        }
+        fila(motor.nombre, QStringLiteral("catálogo entero"), todas.size(), total, Ingenua(motor, todas),
+             Techo(motor, todas, temporal.path()));
+    }
+    return 0;
+}
