@@ -5,7 +5,8 @@
 namespace kelvora {
 
 Lote::Lote(Contexto &ctx, int lineasPorLote)
-    : ctx_(ctx), lineasPorLote_(lineasPorLote > 1 ? std::size_t(lineasPorLote) : 1)
+    : ctx_(ctx), lineasPorLote_(lineasPorLote > 1 ? std::size_t(lineasPorLote) : 1),
+      tamano_(std::min<std::size_t>(16, lineasPorLote_))
 {
 }
 

@@ -9,15 +9,16 @@ namespace kelvora {
 struct Contexto;
 
 // Lines of a data file written in batches: lines run inside one transaction
-// and are committed together. A batch starts at one line and doubles after
-// every clean COMMIT, up to `lineasPorLote`. No error reaches an error policy
-// inside a batch. On an error at a line the batch is rolled back, the lines
-// before it run again as a new batch, the failing line runs alone with every
-// statement committing by itself, where its policy sees exactly what a run
-// without batches would see, and the batches start again at one line. A
-// COMMIT that fails runs the whole batch again that way. The progress display
-// and the statement log are put back as they were when a batch is rolled
-// back, so a line must carry no other state from one line to the next.
+// and are committed together. The first batch holds 16 lines and a batch
+// doubles after every clean COMMIT, up to `lineasPorLote`. No error reaches
+// an error policy inside a batch. On an error at a line the batch is rolled
+// back, the lines before it run again as a new batch, the failing line runs
+// alone with every statement committing by itself, where its policy sees
+// exactly what a run without batches would see, and the batches grow again
+// from one line. A COMMIT that fails runs the whole batch again that way. The
+// progress display and the statement log are put back as they were when a
+// batch is rolled back, so a line must carry no other state from one line to
+// the next.
 class Lote {
 public:
     // A line's work; false when the loader must return.
@@ -58,7 +59,7 @@ private:
 
     Contexto &ctx_;
     std::size_t lineasPorLote_;
-    std::size_t tamano_ = 1; // lines of the next batch
+    std::size_t tamano_; // lines of the next batch
     std::vector<Linea> lineas_; // the lines of the open batch
     bool enLote_ = false;
     bool unica_ = false;
