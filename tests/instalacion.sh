@@ -88,9 +88,8 @@ estado=0; ejecuta >"$tmp/run.txt" 2>&1 || estado=$?
 [ "$estado" -ne 0 ] || falla "run sin los Archivos instalados terminó bien"
 mv "$tmp/apartados" "$prefijo/share/kelvora/Archivos"
 
-# The headless command the demo printed, as printed, for one task.
+# The headless command the demo printed, as printed: every task.
 orden=$(grep -F "$prefijo/bin/kelvora-cli run " "$tmp/demo.txt") || falla "demo no mostró la orden de run"
-orden=${orden% --all}
-eval "$orden CupsSeccion" >"$tmp/run.txt" 2>"$tmp/run.err" || falla "la orden mostrada terminó con $?"
-grep -q "Resumen: 1 tareas, 0 con errores" "$tmp/run.txt" || falla "orden mostrada: $(cat "$tmp/run.txt")"
+eval "$orden" >"$tmp/run.txt" 2>"$tmp/run.err" || falla "la orden mostrada terminó con $?: $(cat "$tmp/run.err")"
+grep -q "^Resumen: [0-9]* tareas, 0 con errores$" "$tmp/run.txt" || falla "orden mostrada: $(cat "$tmp/run.txt")"
 echo "Instalación en $prefijo: bien"
