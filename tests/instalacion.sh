@@ -34,8 +34,8 @@ case $forma in
     deb=$(echo "$tmp"/cpack/kelvora_"$version"_*.deb)
     [ -f "$deb" ] || falla "CPack no hizo kelvora_${version}_*.deb"
     campo() { dpkg-deb -f "$deb" "$1"; }
-    [ "$(campo Package)" = kelvora ] && [ "$(campo Version)" = "$version" ] \
-      || falla "paquete $(campo Package) $(campo Version)"
+    paquete="$(campo Package) $(campo Version)"
+    [ "$paquete" = "kelvora $version" ] || falla "paquete $paquete"
     for dependencia in libqt6widgets6 libqt6core6 libodbc2 libodbcinst2 qt6-qpa-plugins; do
       campo Depends | grep -q "\b$dependencia\b" || falla "Depends sin $dependencia: $(campo Depends)"
     done
