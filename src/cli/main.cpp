@@ -44,16 +44,21 @@ QTextStream &Errores()
     return errores;
 }
 
+// The synopsis: after a usage error on standard error, in the help on
+// standard output.
+const char *const kSinopsis = "uso: kelvora-cli tasks\n"
+                              "     kelvora-cli run [opciones] CLAVE...\n"
+                              "     kelvora-cli run [opciones] --all\n"
+                              "     kelvora-cli demo CARPETA [--user CODIGO]\n"
+                              "     kelvora-cli schema DATASOURCE [--user USUARIO]\n"
+                              "     kelvora-cli --help | --version\n";
+
 int Uso(const QString &motivo = {})
 {
     if (!motivo.isEmpty())
         Errores() << "kelvora-cli: " << motivo << "\n";
-    Errores() << "uso: kelvora-cli tasks\n"
-                 "     kelvora-cli run [opciones] CLAVE...\n"
-                 "     kelvora-cli run [opciones] --all\n"
-                 "     kelvora-cli demo CARPETA [--user CODIGO]\n"
-                 "     kelvora-cli schema DATASOURCE [--user USUARIO]\n"
-                 "opciones: --system-dir CARPETA  --app-dir CARPETA  --user CODIGO\n"
+    Errores() << kSinopsis
+              << "opciones: --system-dir CARPETA  --app-dir CARPETA  --user CODIGO\n"
                  "          --on-error stop|continue  --sql-log ARCHIVO\n"
                  "La contraseña se toma de KELVORA_PASSWORD o se pide en la terminal.\n";
     return kSalidaUso;
@@ -74,6 +79,51 @@ std::optional<QString> Opcion(QStringList &argumentos, const QString &nombre)
 QString Aplicacion(const std::optional<QString> &opcion)
 {
     return opcion ? *opcion : DirectorioAplicacion(QCoreApplication::applicationDirPath());
+}
+
+// The help: usage, commands, options with the folder of Archivos the
+// program would read now, the password and the exit codes.
+int Ayuda()
+{
+    Salida() << kSinopsis
+             << "\nActualizador de la base de datos de Tervion, sin ventanas.\n"
+                "\nÓrdenes:\n"
+                "  tasks                     una línea por tarea del catálogo: índice, clave de\n"
+                "                            tabla y ruta de títulos\n"
+                "  run CLAVE...              ingresa como el programa de escritorio y ejecuta las\n"
+                "                            claves en el orden dado\n"
+                "  run --all                 todas las tareas del catálogo, en su orden\n"
+                "  demo CARPETA              crea una instalación de demostración (SQLite) en la\n"
+                "                            carpeta nueva CARPETA y muestra cómo usarla\n"
+                "  schema DATASOURCE         crea la base de datos de la familia en una base vacía\n"
+                "\nOpciones:\n"
+                "  --system-dir CARPETA      carpeta de Tervion.INI (predeterminada:\n"
+                "                            $TERVION_SYSTEM_DIR, si no /etc)\n"
+                "  --app-dir CARPETA         carpeta del programa, que contiene Archivos\n"
+                "                            (predeterminada: $KELVORA_APP_DIR, si no la carpeta\n"
+                "                            de datos de la instalación; ahora: "
+             << Aplicacion(std::nullopt)
+             << ")\n"
+                "  --user CODIGO             usuario del ingreso\n"
+                "  --on-error stop|continue  respuesta a ManejaError: stop termina el programa,\n"
+                "                            continue sigue (predeterminada: stop)\n"
+                "  --sql-log ARCHIVO         una línea por sentencia: el texto construido, el\n"
+                "                            texto enviado y el resultado\n"
+                "  --help, -h                esta ayuda\n"
+                "  --version                 la versión del programa\n"
+                "\nLa contraseña se toma de KELVORA_PASSWORD o se pide en la terminal, sin eco;\n"
+                "nunca de la línea de órdenes.\n"
+                "\nCódigos de salida: 0 todas las tareas sin error; 1 una tarea informó un error;\n"
+                "2 un error o una respuesta terminó el programa; 3 ajustes, conexión o ingreso\n"
+                "rechazados; 4 otra copia en ejecución; 64 uso incorrecto.\n"
+                "\nManual: man kelvora-cli\n";
+    return 0;
+}
+
+int Version()
+{
+    Salida() << "kelvora-cli " KELVORA_VERSION "\n";
+    return 0;
 }
 
 // KELVORA_PASSWORD, else asked on the terminal without echo; never an argument.
@@ -233,6 +283,10 @@ int main(int argc, char *argv[])
     if (argumentos.isEmpty())
         return Uso();
     const QString orden = argumentos.takeFirst();
+    if (orden == u"--help" || orden == u"-h")
+        return Ayuda();
+    if (orden == u"--version")
+        return Version();
     try {
         if (orden == u"tasks" && argumentos.isEmpty())
             return Tareas();

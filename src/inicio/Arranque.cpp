@@ -6,8 +6,21 @@
 #include "comun/FinPrograma.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kelvora {
+
+namespace {
+
+// Whether `carpeta` is the folder `arbol` or lies inside it, links resolved.
+bool DentroDe(const QString &carpeta, const QString &arbol)
+{
+    const QString raiz = QFileInfo(arbol).canonicalFilePath();
+    const QString ruta = QFileInfo(carpeta).canonicalFilePath();
+    return !raiz.isEmpty() && (ruta == raiz || ruta.startsWith(raiz + u'/'));
+}
+
+} // namespace
 
 QString DirectorioAplicacion(const QString &carpetaDelPrograma)
 {
@@ -16,7 +29,9 @@ QString DirectorioAplicacion(const QString &carpetaDelPrograma)
         return entorno;
     if (QDir(carpetaDelPrograma).exists(QStringLiteral("Archivos")))
         return carpetaDelPrograma;
-    return QStringLiteral(KELVORA_DIRECTORIO_DATOS);
+    if (DentroDe(carpetaDelPrograma, QStringLiteral(KELVORA_ARBOL_COMPILACION)))
+        return QStringLiteral(KELVORA_ARBOL_FUENTES);
+    return QDir::cleanPath(QDir(carpetaDelPrograma).filePath(QStringLiteral(KELVORA_DATOS_INSTALADOS)));
 }
 
 QString ArchivoDeBloqueo()

@@ -17,8 +17,10 @@ struct Contexto;
 std::unique_ptr<QLockFile> Arranca(Contexto &ctx, const QString &nombrePrograma);
 
 // The program's folder, which holds Archivos: $KELVORA_APP_DIR when set,
-// else the folder of the program file when it holds Archivos, else the
-// folder of the data files that come with the program.
+// else the folder of the program file when it holds Archivos, else, for a
+// program run from its build tree, the source tree, else the data folder of
+// the installation, found from the program file's folder (share/kelvora of
+// the same prefix), so that an installation moved elsewhere still finds it.
 QString DirectorioAplicacion(const QString &carpetaDelPrograma);
 
 // The lock file of the running copy: one per user, shared by the desktop

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The installed program on its own, in one of two forms:
+#   prefijo  the build installed into a temporary prefix, then moved to
+#            another folder;
+#   paquete  the Debian package made by CPack, its control fields checked and
+#            its files unpacked into a temporary folder.
+# The installed kelvora-cli runs there with no --app-dir and no
+# KELVORA_APP_DIR, so its data files can only come from the installation's
+# share/kelvora.
+# Arguments: the form, cmake (prefijo) or cpack (paquete), the build folder,
+# the source folder, the project version.
+set -euo pipefail
+
+forma=$1 herramienta=$2 build=$3 fuentes=$4 version=$5
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# The lock of the running copy lives in the temporary folder: no other run
+# of the program on this machine holds it.
+export TMPDIR=$tmp
+unset KELVORA_APP_DIR TERVION_SYSTEM_DIR ODBCINI
+
+falla() { echo "FALLO: $*" >&2; exit 1; }
+
+case $forma in
+  prefijo)
+    "$herramienta" --install "$build" --prefix "$tmp/instalado" >/dev/null
+    mv "$tmp/instalado" "$tmp/movido"
+    prefijo=$tmp/movido
+    ;;
+  paquete)
+    "$herramienta" --config "$build/CPackConfig.cmake" -B "$tmp/cpack" >"$tmp/cpack.log" 2>&1 \
+      || falla "CPack: $(cat "$tmp/cpack.log")"
+    deb=$(echo "$tmp"/cpack/kelvora_"$version"_*.deb)
+    [ -f "$deb" ] || falla "CPack no hizo kelvora_${version}_*.deb"
+    campo() { dpkg-deb -f "$deb" "$1"; }
+    paquete="$(campo Package) $(campo Version)"
+    [ "$paquete" = "kelvora $version" ] || falla "paquete $paquete"
+    for dependencia in libqt6widgets6 libqt6core6 libodbc2 libodbcinst2 qt6-qpa-plugins; do
+      campo Depends | grep -q "\b$dependencia\b" || falla "Depends sin $dependencia: $(campo Depends)"
+    done
+    [ "$(campo Recommends)" = "libsqliteodbc, odbc-postgresql, tdsodbc" ] \
+      || falla "Recommends: $(campo Recommends)"
+    dpkg-deb -c "$deb" >"$tmp/contenido"
+    awk '$2 != "root/root"' "$tmp/contenido" | grep . && falla "archivos que no son de root"
+    grep -q ' \./usr/bin/kelvora-cli$' "$tmp/contenido" || falla "el paquete no instala en /usr"
+    dpkg-deb -x "$deb" "$tmp/raiz"
+    prefijo=$tmp/raiz/usr
+    ;;
+  *) falla "forma desconocida: $forma" ;;
+esac
+cli=$prefijo/bin/kelvora-cli
+
+# The layout of the installation.
+for archivo in bin/kelvora bin/kelvora-cli share/kelvora/schema/tervion.sql \
+               share/applications/kelvora.desktop share/icons/hicolor/48x48/apps/kelvora.png \
+               share/icons/hicolor/256x256/apps/kelvora.png share/man/man1/kelvora-cli.1.gz \
+               share/doc/kelvora/README.md share/doc/kelvora/copyright; do
+  [ -f "$prefijo/$archivo" ] || falla "falta $archivo"
+done
+diff -r "$fuentes/Archivos" "$prefijo/share/kelvora/Archivos" || falla "Archivos instalados distintos"
+diff -r "$fuentes/schema" "$prefijo/share/kelvora/schema" || falla "schema instalado distinto"
+zcat "$prefijo/share/man/man1/kelvora-cli.1.gz" | grep -q "^\.TH KELVORA-CLI 1 .*Kelvora $version" \
+  || falla "la página de manual no lleva la versión $version"
+
+# Help and version on standard output with status 0; a usage error 64.
+ayuda=$("$cli" --help 2>"$tmp/err") || falla "--help terminó con $?"
+[ -s "$tmp/err" ] && falla "--help escribió en la salida de error"
+grep -q '^uso: kelvora-cli tasks$' <<<"$ayuda" || falla "--help sin la sinopsis"
+grep -qF "ahora: $prefijo/share/kelvora)" <<<"$ayuda" || falla "--help no muestra la carpeta instalada"
+[ "$("$cli" --version)" = "kelvora-cli $version" ] || falla "--version: $("$cli" --version)"
+estado=0; "$cli" --desconocida >/dev/null 2>&1 || estado=$?
+[ "$estado" -eq 64 ] || falla "una orden desconocida terminó con $estado"
+
+# The demo installation takes the installed data files.
+export KELVORA_PASSWORD=CLAVE1
+demo=$tmp/demo
+"$cli" demo "$demo" >"$tmp/demo.txt" || falla "demo terminó con $?"
+diff -r "$fuentes/Archivos" "$demo/Archivos" || falla "la demostración no copió los Archivos instalados"
+
+# A run reads Archivos from the installation...
+ejecuta() { ODBCINI=$demo/odbc.ini "$cli" run --system-dir "$demo" --user DEMO CupsSeccion; }
+ejecuta >"$tmp/run.txt" 2>"$tmp/run.err" || falla "run terminó con $?: $(cat "$tmp/run.err")"
+grep -q "Resumen: 1 tareas, 0 con errores" "$tmp/run.txt" || falla "run: $(cat "$tmp/run.txt")"
+# ...and from nowhere else: without them the same task fails.
+mv "$prefijo/share/kelvora/Archivos" "$tmp/apartados"
+estado=0; ejecuta >"$tmp/run.txt" 2>&1 || estado=$?
+[ "$estado" -ne 0 ] || falla "run sin los Archivos instalados terminó bien"
+mv "$tmp/apartados" "$prefijo/share/kelvora/Archivos"
+
+# The headless command the demo printed, as printed: every task.
+orden=$(grep -F "$prefijo/bin/kelvora-cli run " "$tmp/demo.txt") || falla "demo no mostró la orden de run"
+eval "$orden" >"$tmp/run.txt" 2>"$tmp/run.err" || falla "la orden mostrada terminó con $?: $(cat "$tmp/run.err")"
+grep -q "^Resumen: [0-9]* tareas, 0 con errores$" "$tmp/run.txt" || falla "orden mostrada: $(cat "$tmp/run.txt")"
+echo "Instalación en $prefijo: bien"
