@@ -178,6 +178,10 @@ void CargaInstituciones(Contexto &ctx)
     std::optional<std::pair<qint32, QString>> anterior;
     int iguales = 0;
     cargador.fijaReglas([&](const Error &e, int falla) {
+        if (falla == 1) {
+            anterior.reset();
+            iguales = 0;
+        }
         if (EsNumeroTolerado(e.numero())) {
             ctx.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
             return Decision::Sigue;
@@ -192,7 +196,7 @@ void CargaInstituciones(Contexto &ctx)
         if (!si)
             return Decision::Sale;
         const std::pair<qint32, QString> error{e.numero(), e.descripcion()};
-        iguales = falla > 1 && anterior == error ? iguales + 1 : 1;
+        iguales = anterior == error ? iguales + 1 : 1;
         anterior = error;
         // An answer that never changes would repeat the step for ever.
         if (ctx.pantalla.respuestaFija() && iguales >= 3)

@@ -53,12 +53,20 @@ bool CargaLinea(Cargador &cargador, const MiembroSentencias &m, qint64 numero, c
             }
         });
     };
+    bool leida = false;
     if (!cargador.paso([&] {
             valores = m.registro.valores(linea);
             if (m.ajusta)
                 m.ajusta(valores);
+            leida = true;
         }))
         return false;
+    // A line whose fields could not be read, passed over by the policy,
+    // writes nothing: its statements would carry empty keys.
+    if (!leida) {
+        cargador.avanza();
+        return true;
+    }
     switch (m.estilo) {
     case Estilo::Reemplaza:
     case Estilo::SoloInserta:

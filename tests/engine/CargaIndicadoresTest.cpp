@@ -96,7 +96,8 @@ TEST_P(IndicadoresEnMotor, FormasDeLosValores)
 }
 
 // Diagnoses written over their stored row: the name whole and cut to 125
-// characters, blank initial ages as 0, case kept; a group code that is not
+// characters, blank initial ages as 0, case kept, a line too short for its
+// fields left out; a group code that is not
 // a number is reported and the next line still loads.
 TEST_P(IndicadoresEnMotor, Diagnosticos)
 {
@@ -105,9 +106,12 @@ TEST_P(IndicadoresEnMotor, Diagnosticos)
         ctx.cnnBD->ejecuta(sql);
     ejecuta({u"INSERT INTO Diagnostico (Cod_Dx, Nombre_Dx, Tipo_Edad_Inicial, Sexo) VALUES ('A000', 'Viejo', 9, 'M')"_qs});
     const QString largo = QString(120, u'c') + u"ólera"_qs + QString(5, u'x');
-    archivo(u"Diagnostico(CIE10).txt"_qs, u"A000@"_qs + largo + u"@@@@@F@001@002\nB01@Varicela@2 años@5@@@@@\n"_qs);
+    archivo(u"Diagnostico(CIE10).txt"_qs,
+            u"A000@"_qs + largo + u"@@@@@F@001@002\nC01@corta\nB01@Varicela@2 años@5@@@@@\n"_qs);
     corre(u"ActualizaDiagnosticoCIE10"_qs);
-    EXPECT_TRUE(pantalla.preguntas.isEmpty());
+    // The short line is asked about and, on a no, writes nothing.
+    ASSERT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArgumentoInvalido);
     EXPECT_EQ(filas(u"SELECT Cod_Dx, Nombre_Dx, Nombre125_Dx, Tipo_Edad_Inicial, Edad_Inicial, Tipo_Edad_Final, "
                     u"Edad_Final, Sexo, Grupo17 FROM Diagnostico ORDER BY 1"_qs),
               (QStringList{u"A000|"_qs + largo + u'|' + largo.left(125) + u"|0|0|0|0|F|001"_qs,

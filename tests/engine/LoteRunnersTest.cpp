@@ -11,7 +11,7 @@ namespace {
 // Both runners on a file whose bad lines fall at different places of the
 // growing batches: a value that is not a number (refused statement), a text
 // too long for its column, a parent that does not exist (refused only at
-// COMMIT inside a batch). Each run in batches must leave the table, the
+// COMMIT inside a batch), a line without separators. Each run in batches must leave the table, the
 // questions and the counter exactly as a run without batches does, on SQLite
 // and on PostgreSQL at both rollback levels of its driver.
 class LotesEnCargadores : public ::testing::TestWithParam<const char *> {
@@ -39,6 +39,7 @@ protected:
                 linea = QStringLiteral("2400,P1,1");
             contenido += linea.toLatin1() + "\r\n";
         }
+        contenido += "41 sin separadores\r\n";
         carpeta.escribe(QStringLiteral("Archivos/Runner.txt"), contenido);
     }
 
