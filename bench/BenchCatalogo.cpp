@@ -1,3 +1,4 @@
+#include "Banco.h"
 #include "comun/Contexto.h"
 #include "inicio/Esquema.h"
 #include "loaders/ArchivoDatos.h"
@@ -9,11 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace kelvora;
+using kelvora::banco::PantallaMuda;
 
 // The whole catalogue, run in catalogue order on a new family database with
 // the shipped-size data files, timed per loader family and in total, beside
@@ -24,31 +25,6 @@ using namespace kelvora;
 // the machine. Usage: kelvora-bench-catalogo ARCHIVOS_DIR.
 
 namespace {
-
-// A screen that shows nothing and answers no; questions and messages go to
-// standard error.
-class PantallaMuda : public Pantalla {
-public:
-    Respuesta mensaje(const QString &texto, const QString &, Icono, Botones) override
-    {
-        QTextStream(stderr) << "  mensaje: " << texto << "\n";
-        return Respuesta::Aceptar;
-    }
-    bool preguntaError(qint32 numero, const QString &descripcion, const QString &) override
-    {
-        ++preguntas;
-        if (preguntas <= 5)
-            QTextStream(stderr) << "  pregunta: " << numero << " " << descripcion << "\n";
-        return false;
-    }
-    Puntero puntero() const override { return Puntero::Normal; }
-    void fijaPuntero(Puntero) override {}
-    void refrescaBotones() override {}
-    int preguntas = 0;
-
-protected:
-    void muestra(Control) override {}
-};
 
 struct Familia {
     QString nombre;
@@ -197,16 +173,8 @@ double Techo(const Motor_ &motor, const QStringList &lineas, const QString &temp
         for (QString linea : lineas)
             csv.write((u'"' + linea.replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\"\n")).toUtf8());
         csv.close();
-        QProcess psql;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("PGPASSWORD"), motor.clave);
-        psql.setProcessEnvironment(entorno);
-        psql.start(QStringLiteral("psql"),
-                   {QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                    qEnvironmentVariable("KELVORA_PG_PORT"), QStringLiteral("-U"), motor.usuario, QStringLiteral("-d"),
-                    qEnvironmentVariable("KELVORA_PG_DB"), QStringLiteral("-c"),
-                    QStringLiteral("\\copy banco.banco_lineas FROM '%1' CSV").arg(csv.fileName())});
-        psql.waitForFinished(-1);
+        banco::Psql(motor.usuario, motor.clave,
+                    QStringLiteral("\\copy banco.banco_lineas FROM '%1' CSV").arg(csv.fileName()));
         return lineas.size() / (reloj.nsecsElapsed() / 1e9);
     }
     reloj.start();

@@ -1,3 +1,4 @@
+#include "Banco.h"
 #include "comun/Contexto.h"
 #include "inicio/Esquema.h"
 #include "loaders/ArchivoDatos.h"
@@ -7,11 +8,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace kelvora;
+using kelvora::banco::PantallaMuda;
 
 // CargaCups on the shipped-size "Tabla CUPS.txt" (7277 records), side by side
 // with the naive way (one text statement per line, each committed by itself)
@@ -19,27 +20,6 @@ using namespace kelvora;
 // on SQLite, COPY on PostgreSQL). Usage: kelvora-bench-cups ARCHIVOS_DIR.
 
 namespace {
-
-// A screen that shows nothing and answers no.
-class PantallaMuda : public Pantalla {
-public:
-    Respuesta mensaje(const QString &texto, const QString &, Icono, Botones) override
-    {
-        QTextStream(stderr) << texto << "\n";
-        return Respuesta::Aceptar;
-    }
-    bool preguntaError(qint32, const QString &, const QString &texto) override
-    {
-        QTextStream(stderr) << texto << "\n";
-        return false;
-    }
-    Puntero puntero() const override { return Puntero::Normal; }
-    void fijaPuntero(Puntero) override {}
-    void refrescaBotones() override {}
-
-protected:
-    void muestra(Control) override {}
-};
 
 struct Motor_ {
     QString nombre;
@@ -132,18 +112,10 @@ double Techo(const Motor_ &motor, const QStringList &lineas, const QString &temp
             csv.write((c.join(u',') + u'\n').toUtf8());
         }
         csv.close();
-        QProcess psql;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("PGPASSWORD"), motor.clave);
-        psql.setProcessEnvironment(entorno);
-        psql.start(QStringLiteral("psql"),
-                   {QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                    qEnvironmentVariable("KELVORA_PG_PORT"), QStringLiteral("-U"), motor.usuario, QStringLiteral("-d"),
-                    qEnvironmentVariable("KELVORA_PG_DB"), QStringLiteral("-c"),
+        banco::Psql(motor.usuario, motor.clave,
                     QStringLiteral("\\copy banco.cups (cod_cups, nombre_cups, valor_cups, valor_anterior, tipo_cups, "
                                    "cod_seccion, cod_capitulo, cod_grupo, cod_subgrupo, cod_categoria) FROM '%1' CSV")
-                        .arg(csv.fileName())});
-        psql.waitForFinished(-1);
+                        .arg(csv.fileName()));
         return reloj.nsecsElapsed() / 1e9;
     }
     reloj.start();

@@ -12,20 +12,8 @@ bool CargaLinea(Cargador &cargador, const MiembroConjuntos &m, const QString &li
 {
     Valores valores;
     std::optional<ConjuntoActualizable> conjunto;
-    bool leida = false;
-    if (!cargador.paso([&] {
-            valores = m.registro.valores(linea);
-            if (m.ajusta)
-                m.ajusta(valores);
-            leida = true;
-        }))
-        return false;
-    // A line whose fields could not be read, passed over by the policy,
-    // writes nothing: a row with empty keys would be added.
-    if (!leida) {
-        cargador.avanza();
-        return true;
-    }
+    if (const Lectura lectura = LeeCampos(cargador, m.registro, m.ajusta, linea, valores); lectura != Lectura::Leida)
+        return lectura == Lectura::Omitida;
     const bool sigue = cargador.paso([&] { conjunto.emplace(cargador.conjunto(m.fuente, valores)); })
                        && cargador.paso([&] {
                               if (!conjunto)

@@ -28,6 +28,23 @@ Error SinResultado()
     return Error(numero::ObjetoNoEstablecido, QStringLiteral("Variable de objeto o bloque With no establecido"));
 }
 
+Lectura LeeCampos(Cargador &cargador, const Registro &registro, const std::function<void(Valores &)> &ajusta,
+                  const QString &linea, Valores &valores)
+{
+    bool leida = false;
+    if (!cargador.paso([&] {
+            valores = registro.valores(linea);
+            if (ajusta)
+                ajusta(valores);
+            leida = true;
+        }))
+        return Lectura::Sale;
+    if (leida)
+        return Lectura::Leida;
+    cargador.avanza();
+    return Lectura::Omitida;
+}
+
 namespace {
 
 // One line of the member: its fields, then the statements of its style.
@@ -53,20 +70,8 @@ bool CargaLinea(Cargador &cargador, const MiembroSentencias &m, qint64 numero, c
             }
         });
     };
-    bool leida = false;
-    if (!cargador.paso([&] {
-            valores = m.registro.valores(linea);
-            if (m.ajusta)
-                m.ajusta(valores);
-            leida = true;
-        }))
-        return false;
-    // A line whose fields could not be read, passed over by the policy,
-    // writes nothing: its statements would carry empty keys.
-    if (!leida) {
-        cargador.avanza();
-        return true;
-    }
+    if (const Lectura lectura = LeeCampos(cargador, m.registro, m.ajusta, linea, valores); lectura != Lectura::Leida)
+        return lectura == Lectura::Omitida;
     switch (m.estilo) {
     case Estilo::Reemplaza:
     case Estilo::SoloInserta:

@@ -73,6 +73,13 @@ struct MiembroSentencias {
 // over by the policy.
 Error SinResultado();
 
+// Reads the fields of a line and its derived values as one step. A line that
+// cannot be read and that the policy passes over is counted and writes
+// nothing: its statements would carry empty keys.
+enum class Lectura { Leida, Omitida, Sale };
+Lectura LeeCampos(Cargador &cargador, const Registro &registro, const std::function<void(Valores &)> &ajusta,
+                  const QString &linea, Valores &valores);
+
 // The frame both variants share: schema statements as written, the file
 // opened and read whole (before anything is emptied), the statements that
 // need the file read first, the progress from the

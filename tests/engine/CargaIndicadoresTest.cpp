@@ -1,5 +1,4 @@
 #include "engine/EnFamilia.h"
-#include "updates/Despachador.h"
 
 using namespace kelvora;
 using namespace kelvora::prueba;
@@ -17,13 +16,6 @@ protected:
             return;
         if (!esPostgres())
             ctx.cnnBD->ejecutaNativo(u"PRAGMA foreign_keys = ON"_qs);
-    }
-
-    void corre(const QString &clave)
-    {
-        pantalla.preguntas.clear();
-        pantalla.mensajes.clear();
-        EjecutaActualizacion(ctx, clave);
     }
 };
 

@@ -1,7 +1,6 @@
 #include "comun/FinPrograma.h"
 #include "engine/EnFamilia.h"
 #include "loaders/CargaInstituciones.h"
-#include "updates/Despachador.h"
 
 using namespace kelvora;
 using namespace kelvora::prueba;
@@ -18,13 +17,6 @@ protected:
         if (IsSkipped())
             return;
         ctx.strCodCiudad = QStringLiteral("05001");
-    }
-
-    void corre(const QString &clave)
-    {
-        pantalla.preguntas.clear();
-        pantalla.mensajes.clear();
-        EjecutaActualizacion(ctx, clave);
     }
 
     QStringList institucion(const QString &codigo)

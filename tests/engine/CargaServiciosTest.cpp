@@ -1,5 +1,4 @@
 #include "engine/EnFamilia.h"
-#include "updates/Despachador.h"
 
 using namespace kelvora;
 using namespace kelvora::prueba;
@@ -16,13 +15,6 @@ protected:
         if (IsSkipped())
             return;
         ctx.strCodCiudad = QStringLiteral("05001");
-    }
-
-    void corre(const QString &clave)
-    {
-        pantalla.preguntas.clear();
-        pantalla.mensajes.clear();
-        EjecutaActualizacion(ctx, clave);
     }
 };
 
@@ -96,7 +88,7 @@ TEST_P(CargaServiciosEnMotor, SinArchivoElPortafolioNoSeCierra)
     ejecuta({u"Alter Table Portafolio_Servicio Add Estado Varchar(2)"_qs,
              u"INSERT INTO Portafolio_Servicio (Cod_Institucion, Cod_Servicio, Estado) VALUES ('050010000101', '0101', "
              u"'AC')"_qs});
-    EjecutaActualizacion(ctx, u"PortafolioServiciosIPS"_qs);
+    corre(u"PortafolioServiciosIPS"_qs);
     ASSERT_FALSE(pantalla.preguntas.isEmpty());
     EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArchivoNoEncontrado);
     EXPECT_EQ(filas(u"SELECT Estado FROM Portafolio_Servicio"_qs), QStringList{u"AC"_qs});

@@ -1,6 +1,7 @@
 #include "engine/EnFamilia.h"
 
 #include "inicio/Esquema.h"
+#include "updates/Despachador.h"
 
 #include <QDir>
 
@@ -45,6 +46,13 @@ QStringList EnFamilia::filas(const QString &sql)
         valores << fila.join(u'|');
     }
     return valores;
+}
+
+void EnFamilia::corre(const QString &clave)
+{
+    pantalla.preguntas.clear();
+    pantalla.mensajes.clear();
+    EjecutaActualizacion(ctx, clave);
 }
 
 } // namespace kelvora::prueba

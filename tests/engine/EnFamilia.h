@@ -20,6 +20,9 @@ protected:
     void ejecuta(const QStringList &sentencias);
     // The rows of a query, their columns joined with "|"; NULL shows as NULL.
     QStringList filas(const QString &sql);
+    // One catalogue task through the dispatcher, after the questions and
+    // messages of the earlier ones are cleared.
+    void corre(const QString &clave);
 
     CarpetaTemporal carpeta;
     PantallaGrabadora pantalla;
