@@ -1,15 +1,40 @@
 #pragma once
 
 #include "comun/Pantalla.h"
+#include "db/ConexionOdbc.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTextStream>
 
-// What the benchmarks share: a screen that shows nothing, and psql on the
-// benchmark's PostgreSQL server.
+// What the benchmarks share: the engines, a new database on one, a screen
+// that shows nothing, and psql on the benchmark's PostgreSQL server.
 namespace kelvora::banco {
+
+// An engine under test: its data source and, on SQLite, its database file.
+struct MotorBanco {
+    QString nombre;
+    QString dataSource;
+    QString usuario;
+    QString clave;
+    bool postgres;
+    QString archivo;       // the SQLite database file, started anew each time
+    bool soloCups = false; // measured for the CUPS loader only
+};
+
+// A new empty database on the engine, opened: on SQLite a new file, on
+// PostgreSQL the schema "banco" made anew.
+inline void AbreVacia(ConexionOdbc &cnn, const MotorBanco &motor)
+{
+    if (!motor.postgres)
+        QFile::remove(motor.archivo);
+    cnn.abre(motor.dataSource, motor.usuario, motor.clave);
+    if (motor.postgres)
+        for (const char *sql : {"DROP SCHEMA IF EXISTS banco CASCADE", "CREATE SCHEMA banco", "SET search_path TO banco"})
+            cnn.ejecutaNativo(QString::fromUtf8(sql));
+}
 
 // Answers no to every question; questions (the first five) and messages go
 // to standard error.

@@ -15,6 +15,7 @@
 
 using namespace kelvora;
 using kelvora::banco::PantallaMuda;
+using kelvora::banco::MotorBanco;
 
 // The whole catalogue, run in catalogue order on a new family database with
 // the shipped-size data files, timed per loader family and in total, beside
@@ -75,16 +76,6 @@ const QList<Familia> kFamilias = {
       QStringLiteral("Tabla298Causas(CIE10).txt")}},
 };
 
-struct Motor_ {
-    QString nombre;
-    QString dataSource;
-    QString usuario;
-    QString clave;
-    bool postgres;
-    QString archivo; // the SQLite database file, started anew for each run
-    bool soloCups = false;
-};
-
 QStringList Lineas(const QString &ruta)
 {
     QStringList lineas;
@@ -92,17 +83,6 @@ QStringList Lineas(const QString &ruta)
         for (ArchivoDatos archivo(ruta); !archivo.fin();)
             lineas << archivo.leeLinea();
     return lineas;
-}
-
-// A new empty family database on the engine, opened.
-void Prepara(ConexionOdbc &cnn, const Motor_ &motor)
-{
-    if (!motor.postgres)
-        QFile::remove(motor.archivo);
-    cnn.abre(motor.dataSource, motor.usuario, motor.clave);
-    if (motor.postgres)
-        for (const char *sql : {"DROP SCHEMA IF EXISTS banco CASCADE", "CREATE SCHEMA banco", "SET search_path TO banco"})
-            cnn.ejecutaNativo(QString::fromUtf8(sql));
 }
 
 struct Medida {
@@ -113,11 +93,11 @@ struct Medida {
 
 // The given tasks (every catalogue task when none is given), in catalogue
 // order, timed per key.
-QHash<QString, Medida> Ejecuta(const Motor_ &motor, const QString &aplicacion, const QStringList &claves = {})
+QHash<QString, Medida> Ejecuta(const MotorBanco &motor, const QString &aplicacion, const QStringList &claves = {})
 {
     PantallaMuda pantalla;
     Contexto ctx(pantalla);
-    Prepara(*ctx.cnnBD, motor);
+    banco::AbreVacia(*ctx.cnnBD, motor);
     CreaEsquema(*ctx.cnnBD);
     ctx.strRutaAplicacion = aplicacion;
     ctx.strCodCiudad = QStringLiteral("05001");
@@ -146,10 +126,10 @@ QString Texto(QString valor)
 
 // Rows per second of the naive way: one text INSERT per line, each
 // committed by itself (measured on up to 2000 lines: the rate is what counts).
-double Ingenua(const Motor_ &motor, const QStringList &lineas)
+double Ingenua(const MotorBanco &motor, const QStringList &lineas)
 {
     ConexionOdbc cnn;
-    Prepara(cnn, motor);
+    banco::AbreVacia(cnn, motor);
     cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_lineas (linea varchar(2000))"));
     const QStringList muestra = lineas.mid(0, 2000);
     QElapsedTimer reloj;
@@ -160,10 +140,10 @@ double Ingenua(const Motor_ &motor, const QStringList &lineas)
 }
 
 // Rows per second of the ceiling for the same lines.
-double Techo(const Motor_ &motor, const QStringList &lineas, const QString &temporal)
+double Techo(const MotorBanco &motor, const QStringList &lineas, const QString &temporal)
 {
     ConexionOdbc cnn;
-    Prepara(cnn, motor);
+    banco::AbreVacia(cnn, motor);
     cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_lineas (linea varchar(2000))"));
     QElapsedTimer reloj;
     if (motor.postgres) {
@@ -238,7 +218,7 @@ int main(int argc, char *argv[])
     odbcIni.close();
     qputenv("ODBCINI", odbcIni.fileName().toUtf8());
 
-    QList<Motor_> motores{{QStringLiteral("SQLite"), QStringLiteral("BancoSQLite"), {}, {}, false,
+    QList<MotorBanco> motores{{QStringLiteral("SQLite"), QStringLiteral("BancoSQLite"), {}, {}, false,
                            tmp.filePath(QStringLiteral("banco.db"))}};
     if (qEnvironmentVariableIsSet("KELVORA_PG_PORT")) {
         const QString usuario = qEnvironmentVariable("KELVORA_PG_USER");
@@ -261,7 +241,7 @@ int main(int argc, char *argv[])
                << QString::number(double(m.cuentas.confirmaciones) / lineas, 'f', 3) << '\t' << m.preguntas << '\n';
         salida.flush();
     };
-    for (const Motor_ &motor : motores) {
+    for (const MotorBanco &motor : motores) {
         // The CUPS loader alone, on a clean file and with a refused line in
         // every thousand.
         const QStringList cups = Lineas(archivos.filePath(QStringLiteral("Tabla CUPS.txt")));

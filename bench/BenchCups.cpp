@@ -13,6 +13,7 @@
 
 using namespace kelvora;
 using kelvora::banco::PantallaMuda;
+using kelvora::banco::MotorBanco;
 
 // CargaCups on the shipped-size "Tabla CUPS.txt" (7277 records), side by side
 // with the naive way (one text statement per line, each committed by itself)
@@ -20,15 +21,6 @@ using kelvora::banco::PantallaMuda;
 // on SQLite, COPY on PostgreSQL). Usage: kelvora-bench-cups ARCHIVOS_DIR.
 
 namespace {
-
-struct Motor_ {
-    QString nombre;
-    QString dataSource;
-    QString usuario;
-    QString clave;
-    bool postgres;
-    QString archivo; // the SQLite database file, started anew for each way
-};
 
 QStringList CamposDeCups(const QString &linea)
 {
@@ -48,14 +40,9 @@ QString Texto(QString valor)
 }
 
 // An empty family database on the engine, opened.
-void Prepara(ConexionOdbc &cnn, const Motor_ &motor)
+void Prepara(ConexionOdbc &cnn, const MotorBanco &motor)
 {
-    if (!motor.postgres)
-        QFile::remove(motor.archivo);
-    cnn.abre(motor.dataSource, motor.usuario, motor.clave);
-    if (motor.postgres)
-        for (const char *sql : {"DROP SCHEMA IF EXISTS banco CASCADE", "CREATE SCHEMA banco", "SET search_path TO banco"})
-            cnn.ejecutaNativo(QString::fromUtf8(sql));
+    banco::AbreVacia(cnn, motor);
     CreaEsquema(cnn);
     for (const char *sql : {"Alter table CUPS Alter Column Nombre_Cups   varchar(255) NULL",
                             "Alter table CUPS add Tipo_Cups  varchar(2) NULL", "Alter table CUPS add Cod_Seccion   varchar(2) NULL",
@@ -64,7 +51,7 @@ void Prepara(ConexionOdbc &cnn, const Motor_ &motor)
         cnn.ejecuta(QString::fromUtf8(sql));
 }
 
-double Cargador(const Motor_ &motor, const QString &aplicacion)
+double Cargador(const MotorBanco &motor, const QString &aplicacion)
 {
     PantallaMuda pantalla;
     Contexto ctx(pantalla);
@@ -76,7 +63,7 @@ double Cargador(const Motor_ &motor, const QString &aplicacion)
     return reloj.nsecsElapsed() / 1e9;
 }
 
-double Ingenuo(const Motor_ &motor, const QStringList &lineas)
+double Ingenuo(const MotorBanco &motor, const QStringList &lineas)
 {
     ConexionOdbc cnn;
     Prepara(cnn, motor);
@@ -96,7 +83,7 @@ double Ingenuo(const Motor_ &motor, const QStringList &lineas)
     return reloj.nsecsElapsed() / 1e9;
 }
 
-double Techo(const Motor_ &motor, const QStringList &lineas, const QString &temporal)
+double Techo(const MotorBanco &motor, const QStringList &lineas, const QString &temporal)
 {
     ConexionOdbc cnn;
     Prepara(cnn, motor);
@@ -162,7 +149,7 @@ int main(int argc, char *argv[])
     odbcIni.close();
     qputenv("ODBCINI", odbcIni.fileName().toUtf8());
 
-    QList<Motor_> motores{{QStringLiteral("SQLite"), QStringLiteral("BancoSQLite"), {}, {}, false,
+    QList<MotorBanco> motores{{QStringLiteral("SQLite"), QStringLiteral("BancoSQLite"), {}, {}, false,
                            QDir(temporal.path()).filePath(QStringLiteral("banco.db"))}};
     if (qEnvironmentVariableIsSet("KELVORA_PG_PORT"))
         motores.append({QStringLiteral("PostgreSQL"), QStringLiteral("BancoPG"), qEnvironmentVariable("KELVORA_PG_USER"),
@@ -170,7 +157,7 @@ int main(int argc, char *argv[])
 
     QTextStream salida(stdout);
     salida << "motor\tforma\tsegundos\tregistros/s\tfrente al techo\n";
-    for (const Motor_ &motor : motores) {
+    for (const MotorBanco &motor : motores) {
         const double techo = Techo(motor, lineas, temporal.path());
         const double cargador = Cargador(motor, QDir(temporal.path()).filePath(QStringLiteral("app")));
         const double ingenuo = Ingenuo(motor, lineas);
