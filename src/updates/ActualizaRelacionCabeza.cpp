@@ -108,11 +108,13 @@ void ActualizaRelacionCabeza(Contexto &ctx)
             std::optional<bool> hallada;
             cargador.paso([&] {
                 const Resultado r = cargador.consulta(sql, hogar);
-                hallada = !r.eof();
-                if (*hallada) {
+                if (!r.eof()) {
                     hogar.insert(QStringLiteral("DocCabeza"), r.campo(QStringLiteral("Num_Doc")).toString());
                     hogar.insert(QStringLiteral("TipoCabeza"), r.campo(QStringLiteral("Tipo_Doc")).toString());
                 }
+                // Only a document read whole counts as found: a failed read
+                // leaves the household alone.
+                hallada = !r.eof();
             });
             return hallada;
         };
