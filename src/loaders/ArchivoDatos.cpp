@@ -1,9 +1,9 @@
 #include "loaders/ArchivoDatos.h"
 
+#include "comun/ArchivoRegular.h"
 #include "comun/Contexto.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <iterator>
@@ -63,10 +63,12 @@ QString RutaArchivoDatos(const Contexto &ctx, const QString &nombre)
 
 ArchivoDatos::ArchivoDatos(const QString &ruta)
 {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
+    const ArchivoLeido leido = LeeArchivoRegular(ruta, kLimiteArchivoDatos);
+    if (leido.estado == ArchivoLeido::Estado::NoAbre)
         throw Error(numero::ArchivoNoEncontrado, QStringLiteral("No se encontró el archivo %1").arg(ruta));
-    const QByteArray bytes = archivo.readAll();
+    if (!leido.leido())
+        throw Error(numero::ArchivoNoEncontrado, leido.motivo);
+    const QByteArray &bytes = leido.contenido;
     bytes_ = bytes.size();
     texto_ = Decodifica(bytes);
     finEnLf_ = !bytes.contains('\r');

@@ -7,6 +7,9 @@ namespace kelvora {
 
 struct Contexto;
 
+// The largest data file read: the shipped files are a few megabytes.
+constexpr qint64 kLimiteArchivoDatos = qint64(1) << 30;
+
 // The path of a data file: the program's folder, Archivos, the file's name.
 QString RutaArchivoDatos(const Contexto &ctx, const QString &nombre);
 
@@ -15,7 +18,9 @@ QString RutaArchivoDatos(const Contexto &ctx, const QString &nombre);
 // Windows-1252. CR LF and a lone CR end a line; a lone LF ends one only in
 // a file without any CR (a file saved with Unix line ends), elsewhere it
 // stays inside its line. A last line without an end is read too. A missing
-// file fails with run-time error 53.
+// file fails with run-time error 53, and so does anything that is not a
+// regular file or is larger than kLimiteArchivoDatos, with a text that says
+// why.
 class ArchivoDatos {
 public:
     explicit ArchivoDatos(const QString &ruta);

@@ -2,6 +2,8 @@
 #include "loaders/ArchivoDatos.h"
 #include "support/Temporal.h"
 
+#include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -123,6 +125,56 @@ TEST(Lectura, ArchivoFaltanteEsElError53)
     } catch (const Error &e) {
         EXPECT_EQ(e.numero(), 53);
     }
+}
+
+// Anything but a regular file, and a file beyond the limit, is refused at
+// once with error 53 and a text naming it: never a read that waits for a
+// FIFO's writer or grows with /dev/zero.
+struct CasoNoRegular {
+    const char *nombre;
+    std::function<void(const CarpetaTemporal &, const QString &)> crea;
+    const char16_t *motivo;
+};
+
+const CasoNoRegular kNoRegulares[] = {
+    {"Fifo", [](const auto &c, const auto &n) { c.creaEspecial(n, CarpetaTemporal::Especial::Fifo); },
+     u"no es un archivo común"},
+    {"Carpeta", [](const auto &c, const auto &n) { c.creaEspecial(n, CarpetaTemporal::Especial::Carpeta); },
+     u"no es un archivo común"},
+    {"EnlaceADevZero",
+     [](const auto &c, const auto &n) { c.creaEspecial(n, CarpetaTemporal::Especial::EnlaceACero); },
+     u"no es un archivo común"},
+    {"MasGrandeQueElLimite", [](const auto &c, const auto &n) { c.creaDisperso(n, kLimiteArchivoDatos + 1); },
+     u"más que el límite de 1073741824 bytes"},
+};
+
+class DatosNoRegulares : public ::testing::TestWithParam<CasoNoRegular> {};
+
+TEST_P(DatosNoRegulares, SeRechazaConElError53YSuNombre)
+{
+    CarpetaTemporal carpeta;
+    const QString nombre = QStringLiteral("Tabla CUPS.txt");
+    GetParam().crea(carpeta, nombre);
+    try {
+        ArchivoDatos archivo(carpeta.ruta(nombre));
+        FAIL() << "debía rechazarse";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.numero(), numero::ArchivoNoEncontrado);
+        EXPECT_TRUE(e.descripcion().contains(carpeta.ruta(nombre))) << e.descripcion().toStdString();
+        EXPECT_TRUE(e.descripcion().contains(QString::fromUtf16(GetParam().motivo))) << e.descripcion().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DatosNoRegulares, ::testing::ValuesIn(kNoRegulares),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+TEST(Lectura, EnlaceAUnArchivoComunSeLee)
+{
+    CarpetaTemporal carpeta;
+    carpeta.escribe(QStringLiteral("real.txt"), "01,A\r\n");
+    ASSERT_TRUE(QFile::link(carpeta.ruta(QStringLiteral("real.txt")), carpeta.ruta(QStringLiteral("enlace.txt"))));
+    ArchivoDatos archivo(carpeta.ruta(QStringLiteral("enlace.txt")));
+    EXPECT_EQ(archivo.leeLinea(), u"01,A");
 }
 
 } // namespace
