@@ -88,6 +88,12 @@ QString ArchivoDatos::leeLinea()
 
 QStringList DivideCampos(const QString &linea, const QString &separador, int campos, bool restoDeLinea)
 {
+    // A value would reach the database cut at its NUL (a key cut so could
+    // write another record): the line is malformed, as one with too few
+    // separators.
+    if (linea.contains(QChar(u'\0')))
+        throw Error(numero::ArgumentoInvalido,
+                    QStringLiteral("Argumento o llamada a procedimiento no válida: la línea contiene un carácter nulo"));
     // Positions from 1, as the original's InStr and Mid counted them.
     QStringList valores;
     qsizetype fin = 0;

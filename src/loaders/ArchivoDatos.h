@@ -40,7 +40,8 @@ private:
 // characters: each field runs from after the previous separator to the next
 // one; the last may end at the end of the line, or take the whole rest of it
 // (`restoDeLinea`). A line with too few separators fails with run-time
-// error 5 (a field length below zero). Fields are not cleaned here.
+// error 5 (a field length below zero), and so does a line that holds a NUL
+// character. Fields are not cleaned here.
 QStringList DivideCampos(const QString &linea, const QString &separador, int campos, bool restoDeLinea);
 
 // Blanks at both ends removed (spaces only, as the original Trim).

@@ -149,6 +149,18 @@ TEST_P(CargaCupsEnMotor, LineaConPocosCamposDetieneLaCarga)
     EXPECT_EQ(pantalla.registros(), u"1");
 }
 
+// A NUL inside a key would store the line under the key cut before it: the
+// line is refused as a malformed one and the load stops there.
+TEST_P(CargaCupsEnMotor, LineaConNuloDetieneLaCargaComoLineaMalFormada)
+{
+    archivo(QStringLiteral("TipoCupsSoat.txt"), QStringLiteral("01,11\n02\0009,21\n03,31\n"));
+    CargaCupsSoat(ctx);
+    ASSERT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArgumentoInvalido);
+    EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Soat")), QStringList{u"01|11"_qs});
+    EXPECT_EQ(pantalla.registros(), u"1");
+}
+
 // The result-set variant: a record found by its key, or a row added.
 TEST_P(CargaCupsEnMotor, ConjuntoSobreUnOrigenDeTablaYCondicion)
 {

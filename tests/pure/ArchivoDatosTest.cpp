@@ -31,6 +31,10 @@ const CasoDivision kDivisiones[] = {
     {"UnSoloCampoEnLineaVacia", "", ",", 1, false, QStringList{""}},
     {"SeparadorDoble", "0500101@@1@@HOSP@@X", "@@", 3, false, QStringList{"0500101", "1", "HOSP"}},
     {"ArrobaSimpleNoSeparaEnDoble", "A@@correo@hospital.co", "@@", 2, false, QStringList{"A", "correo@hospital.co"}},
+    // A NUL anywhere, also in text that the member ignores, makes the line malformed.
+    {"NuloEnLaClave", QStringLiteral("01\0X,A"), ",", 2, false, std::nullopt},
+    {"NuloEnElUltimoCampo", QStringLiteral("01,A\0B"), ",", 2, true, std::nullopt},
+    {"NuloEnTextoIgnorado", QStringLiteral("01,A,\0"), ",", 2, false, std::nullopt},
 };
 
 class Division : public ::testing::TestWithParam<CasoDivision> {};
