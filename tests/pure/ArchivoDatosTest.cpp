@@ -103,6 +103,10 @@ const CasoArchivo kArchivos[] = {
     {"Windows1252", "Ni\xf1o \x80 Ca\xf1\xf3n\r\n", {"Niño € Cañón"}},
     {"Utf8", "Ni\xc3\xb1o Ca\xc3\xb1\xc3\xb3n\n", {"Niño Cañón"}},
     {"Utf8ConMarca", "\xef\xbb\xbf" "AB\n", {"AB"}},
+    // One line that is not UTF-8 leaves the others UTF-8.
+    {"MezclaLineaPorLinea", "Punci\xc3\xb3n\r\nCa\xf1\xf3n\r\n\xc3\x91u\r\n", {"Punción", "Cañón", "Ñu"}},
+    {"MezclaConMarca", "\xef\xbb\xbf" "A\xc3\xb3\nB\xf3\n", {"Aó", "Bó"}},
+    {"SecuenciaCortadaAlFinal", "A\xc3\xb3\nB\xc3", {"Aó", "BÃ"}},
 };
 
 class Lectura : public ::testing::TestWithParam<CasoArchivo> {};
@@ -120,6 +124,39 @@ TEST_P(Lectura, FinesDeLineaYCodificacion)
 
 INSTANTIATE_TEST_SUITE_P(Casos, Lectura, ::testing::ValuesIn(kArchivos),
                          [](const auto &info) { return std::string(info.param.nombre); });
+
+// Only a file that mixes both encodings is told, naming the lines read
+// unlike the rest of it.
+TEST(Lectura, MezclaDeCodificacionesNombraLasLineasDistintas)
+{
+    struct Caso {
+        QByteArray bytes;
+        QString aviso; // empty: nothing to tell
+    };
+    const QByteArray utf8 = "Punci\xc3\xb3n\r\n", ansi = "Punci\xf3n\r\n";
+    const Caso casos[] = {
+        {utf8 + "ascii\r\n" + utf8, {}},
+        {ansi + ansi + "ascii\r\n", {}},
+        {utf8 + "ascii\r\n" + ansi + utf8, QStringLiteral("se leyó como Windows-1252 la línea 3; el resto del archivo es UTF-8.")},
+        {ansi + utf8 + ansi + ansi + utf8, QStringLiteral("se leyó como UTF-8 las líneas 2, 5; el resto del archivo es Windows-1252.")},
+        {(utf8 + ansi).repeated(12), QStringLiteral("se leyó como Windows-1252 las líneas 2, 4, 6, 8, 10, 12, 14, 16, 18, 20 y otras 2;")},
+    };
+    for (const Caso &caso : casos) {
+        CarpetaTemporal carpeta;
+        carpeta.escribe(QStringLiteral("Tabla CUPS.txt"), caso.bytes);
+        QStringList avisos;
+        ArchivoDatos archivo(carpeta.ruta(QStringLiteral("Tabla CUPS.txt")),
+                             [&avisos](const QString &texto) { avisos << texto; });
+        if (caso.aviso.isEmpty()) {
+            EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(avisos.size(), 1);
+        EXPECT_TRUE(avisos[0].startsWith(carpeta.ruta(QStringLiteral("Tabla CUPS.txt")) + QStringLiteral(" mezcla")))
+            << avisos[0].toStdString();
+        EXPECT_TRUE(avisos[0].contains(caso.aviso)) << avisos[0].toStdString();
+    }
+}
 
 TEST(Lectura, ArchivoFaltanteEsElError53)
 {
