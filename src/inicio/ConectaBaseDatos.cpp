@@ -2,7 +2,11 @@
 
 #include "comun/Contexto.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <optional>
+
+#include <odbcinst.h>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -32,6 +36,22 @@ constexpr VarianteConexion kConectaDB{
     true, u"TRES-La base de datos no se encuentra configurada correctamente.", false,
     u"No se ha obtenido respuesta del servidor de base de datos",
     u"DOS-La base de datos no se encuentra configurada correctamente."};
+
+// The database file that a SQLite data source names, when that file is
+// missing: the driver would otherwise create an empty database in its place,
+// and the run would only find its tables missing.
+std::optional<Error> BaseSqliteFaltante(const QString &dataSource, const QString &controlador)
+{
+    if (!controlador.contains(u"SQLITE"))
+        return std::nullopt;
+    char base[1024] = {};
+    SQLGetPrivateProfileString(dataSource.toUtf8().constData(), "Database", "", base, sizeof base, "ODBC.INI");
+    const QString archivo = QString::fromUtf8(base).trimmed();
+    if (archivo.isEmpty() || archivo == u":memory:" || QFileInfo::exists(archivo))
+        return std::nullopt;
+    return Error(numero::BaseAccessNoEncontrada,
+                 QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(QDir::toNativeSeparators(archivo)));
+}
 
 // A new, unopened connection in place of the old one; it writes to the
 // statement log when somebody listens.
@@ -79,7 +99,10 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
         }
     };
 
-    if (controlador.contains(u"ORACLE")) {
+    if (const auto faltante = BaseSqliteFaltante(ctx.strNombreBD, controlador)) {
+        // The data source's database file is missing: nothing is opened.
+        ultimoError = faltante;
+    } else if (controlador.contains(u"ORACLE")) {
         // 4. Oracle always takes the settings' credentials.
         respuesta = abre(ctx.strUsuarioBD, ctx.strClaveBD);
     } else if (controlador.contains(u"ACCESS")) {
@@ -103,6 +126,8 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
         const qint32 numeroError = ultimoError ? ultimoError->numero() : 0;
         if (numeroError == numero::AutenticacionFallida && !strUsuario.isEmpty())
             MuestraFalla(ctx, variante, kUsuarioInvalido);
+        else if (numeroError == numero::BaseAccessNoEncontrada)
+            MuestraFalla(ctx, variante, ultimoError->descripcion());
         else if (numeroError == numero::NoEspecificado && variante.sinRespuesta)
             MuestraFalla(ctx, variante, QString::fromUtf16(variante.sinRespuesta));
         else

@@ -1,6 +1,7 @@
 #include "inicio/ConectaBaseDatos.h"
 #include "db/ConjuntoActualizable.h"
 
+#include <QFileInfo>
 #include <optional>
 #include "engine/EntornoOdbc.h"
 
@@ -233,6 +234,25 @@ const CasoFalla kFallas[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casos, FallaDeConexion, ::testing::ValuesIn(kFallas),
                          [](const auto &info) { return std::string(info.param.nombre); });
+
+// A SQLite source whose file is missing is refused with the run time's
+// 3024 text by both routines, and no empty database is left in its place.
+TEST(FallaDeConexionSQLite, ArchivoFaltanteSeRechazaSinCrearlo)
+{
+    for (const Rutina rutina : {Rutina::ConectaBaseDatos, Rutina::ConectaDB}) {
+        Instalacion instalacion(AjustesPara(kDsnSQLiteFaltante));
+        Contexto &ctx = instalacion.ctx;
+        EXPECT_FALSE(Conecta(rutina, ctx, QString(), QString()));
+        EXPECT_FALSE(ctx.cnnBD->abierta());
+        ASSERT_EQ(instalacion.pantalla.mensajes.size(), 1);
+        const auto &mensaje = instalacion.pantalla.mensajes[0];
+        EXPECT_TRUE(mensaje.texto.startsWith(u"No se pudo encontrar el archivo '")) << mensaje.texto.toStdString();
+        EXPECT_TRUE(mensaje.texto.endsWith(u"/falta.db'.")) << mensaje.texto.toStdString();
+        EXPECT_EQ(mensaje.titulo, u"Kelvora");
+        const QString archivo = mensaje.texto.section(u'\'', 1, 1);
+        EXPECT_FALSE(QFileInfo::exists(archivo)) << archivo.toStdString();
+    }
+}
 
 // ------------------------------------------- credentials per engine kind
 

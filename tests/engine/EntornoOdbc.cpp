@@ -54,6 +54,7 @@ QByteArray OdbcIni(const QString &carpeta)
                           "KelvoraOraclePG = Oracle in OraClient19Home1\n\n"
                           "[KelvoraSQLite]\nDriver=SQLite3\nDatabase=%1/kelvora.db\n\n"
                           "[KelvoraSQLiteEspera]\nDriver=SQLite3\nDatabase=%1/kelvora.db\nTimeout=200\n\n"
+                          "[KelvoraSQLiteFaltante]\nDriver=SQLite3\nDatabase=%1/falta.db\n\n"
                           "[KelvoraPG]\n%2\n"
                           "[KelvoraPGTransaccion]\n%2Protocol=7.4-1\n\n"
                           "[KelvoraAccessPG]\n%2Username=kelvora_access\n\n"
