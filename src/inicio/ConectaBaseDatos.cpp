@@ -128,10 +128,17 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
             MuestraFalla(ctx, variante, kUsuarioInvalido);
         else if (numeroError == numero::BaseAccessNoEncontrada)
             MuestraFalla(ctx, variante, ultimoError->descripcion());
-        else if (numeroError == numero::NoEspecificado && variante.sinRespuesta)
-            MuestraFalla(ctx, variante, QString::fromUtf16(variante.sinRespuesta));
-        else
-            MuestraFalla(ctx, variante, QString::fromUtf16(variante.otraFalla));
+        else {
+            if (numeroError == numero::NoEspecificado && variante.sinRespuesta)
+                MuestraFalla(ctx, variante, QString::fromUtf16(variante.sinRespuesta));
+            else
+                MuestraFalla(ctx, variante, QString::fromUtf16(variante.otraFalla));
+            // The fixed message does not say why: the driver's own text goes
+            // to the log of whoever runs the program.
+            if (ultimoError && ctx.aviso)
+                ctx.aviso(QStringLiteral("El origen de datos %1 no se pudo abrir: %2")
+                              .arg(ctx.strNombreBD, ultimoError->descripcion()));
+        }
         return false;
     }
 

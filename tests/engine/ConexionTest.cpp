@@ -227,6 +227,13 @@ const CasoFalla kFallas[] = {
      "No se ha obtenido respuesta del servidor de base de datos"},
     {"DataSourceInexistente", Rutina::ConectaBaseDatos, "NoDefinido", false, "", "",
      "TRES La base de datos no se encuentra configurada correctamente."},
+    // Lengths beyond the driver's 16 bits are refused, not cut: cut, the
+    // password would open with its first six characters, the user with its
+    // first thirteen.
+    {"ClaveMasLargaQueElControlador", Rutina::ConectaBaseDatos, kDsnPostgres, true, "kelvora_login",
+     "clave1" + QString(65536, u'x'), kUsuarioInvalido},
+    {"UsuarioMasLargoQueElControlador", Rutina::ConectaBaseDatos, kDsnPostgres, true,
+     "kelvora_login" + QString(65536, u'x'), "clave1", kUsuarioInvalido},
     // Access takes no user: a refused password is not a refused login.
     {"AccessSoloConLaPrimeraClaveEnConectaDB", Rutina::ConectaDB, kDsnAccessEnPostgres, true, "",
      "", "DOS-La base de datos no se encuentra configurada correctamente."},
@@ -234,6 +241,21 @@ const CasoFalla kFallas[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casos, FallaDeConexion, ::testing::ValuesIn(kFallas),
                          [](const auto &info) { return std::string(info.param.nombre); });
+
+// A database that cannot be reached: beside the fixed message, the driver's
+// own text goes to the warnings that the front ends log.
+TEST(FallaDeConexionSinRespuesta, ElTextoDelControladorVaALosAvisos)
+{
+    for (const Rutina rutina : {Rutina::ConectaBaseDatos, Rutina::ConectaDB}) {
+        Instalacion instalacion(AjustesPara(kDsnTdsCerrado));
+        QStringList avisos;
+        instalacion.ctx.aviso = [&avisos](const QString &texto) { avisos << texto; };
+        EXPECT_FALSE(Conecta(rutina, instalacion.ctx, QString(), QString()));
+        ASSERT_EQ(avisos.size(), 1);
+        EXPECT_TRUE(avisos[0].startsWith(u"El origen de datos KelvoraTDS no se pudo abrir: ")) << avisos[0].toStdString();
+        EXPECT_GT(avisos[0].size(), 50) << avisos[0].toStdString();
+    }
+}
 
 // A SQLite source whose file is missing is refused with the run time's
 // 3024 text by both routines, and no empty database is left in its place.
