@@ -1,7 +1,11 @@
 #include "inicio/ConectaBaseDatos.h"
 #include "db/ConjuntoActualizable.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <optional>
 #include "engine/EntornoOdbc.h"
 
@@ -274,6 +278,31 @@ TEST(FallaDeConexionSQLite, ArchivoFaltanteSeRechazaSinCrearlo)
         const QString archivo = mensaje.texto.section(u'\'', 1, 1);
         EXPECT_FALSE(QFileInfo::exists(archivo)) << archivo.toStdString();
     }
+}
+
+// The PostgreSQL data sources turn psqlODBC's communication log off: a
+// process that connects leaves no log file behind.
+TEST(RegistroDelControlador, PostgresNoDejaArchivoDeRegistro)
+{
+    if (!HayPostgres())
+        GTEST_SKIP() << "sin servidor PostgreSQL";
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+        ConexionOdbc cnn;
+        cnn.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
+        cnn.ejecuta(QStringLiteral("SELECT 1"));
+        cnn.cierra();
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    const QString fin = QStringLiteral("%1.log").arg(hijo);
+    for (const QString &carpeta : {QStringLiteral("/tmp"), QDir::tempPath()})
+        for (const QFileInfo &archivo : QDir(carpeta).entryInfoList({QStringLiteral("psqlodbc_*"), QStringLiteral("mylog_*")}, QDir::Files))
+            EXPECT_FALSE(archivo.fileName().endsWith(fin) && archivo.lastModified() >= antes)
+                << archivo.filePath().toStdString();
 }
 
 // ------------------------------------------- credentials per engine kind
