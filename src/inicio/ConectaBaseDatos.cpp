@@ -1,12 +1,11 @@
 #include "inicio/ConectaBaseDatos.h"
 
 #include "comun/Contexto.h"
+#include "db/OrigenDatos.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <optional>
-
-#include <odbcinst.h>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -37,17 +36,13 @@ constexpr VarianteConexion kConectaDB{
     u"No se ha obtenido respuesta del servidor de base de datos",
     u"DOS-La base de datos no se encuentra configurada correctamente."};
 
-// The database file that a SQLite data source names, when that file is
-// missing: the driver would otherwise create an empty database in its place,
-// and the run would only find its tables missing.
-std::optional<Error> BaseSqliteFaltante(const QString &dataSource, const QString &controlador)
+// The database file of a SQLite data source, when that file is missing:
+// the driver would otherwise create an empty database in its place, and the
+// run would only find its tables missing.
+std::optional<Error> BaseSqliteFaltante(const QString &dataSource)
 {
-    if (!controlador.contains(u"SQLITE"))
-        return std::nullopt;
-    char base[1024] = {};
-    SQLGetPrivateProfileString(dataSource.toUtf8().constData(), "Database", "", base, sizeof base, "ODBC.INI");
-    const QString archivo = QString::fromUtf8(base).trimmed();
-    if (archivo.isEmpty() || archivo == u":memory:" || QFileInfo::exists(archivo))
+    const QString archivo = ArchivoDeBaseSqlite(dataSource);
+    if (archivo.isEmpty() || QFileInfo::exists(archivo))
         return std::nullopt;
     return Error(numero::BaseAccessNoEncontrada,
                  QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(QDir::toNativeSeparators(archivo)));
@@ -99,7 +94,7 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
         }
     };
 
-    if (const auto faltante = BaseSqliteFaltante(ctx.strNombreBD, controlador)) {
+    if (const auto faltante = BaseSqliteFaltante(ctx.strNombreBD)) {
         // The data source's database file is missing: nothing is opened.
         ultimoError = faltante;
     } else if (controlador.contains(u"ORACLE")) {
