@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+#ifndef Q_OS_UNIX
+class QLockFile;
+#endif
 
 namespace kelvora {
 
@@ -33,7 +38,7 @@ private:
 #ifdef Q_OS_UNIX
     int descriptor_ = -1;
 #else
-    std::unique_ptr<class QLockFile> archivo_;
+    std::unique_ptr<QLockFile> archivo_;
 #endif
 };
 
