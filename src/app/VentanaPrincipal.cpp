@@ -6,10 +6,14 @@
 #include "app/Terminacion.h"
 #include "comun/Contexto.h"
 #include "comun/FinPrograma.h"
+#include "inicio/Arranque.h"
+#include "updates/BloqueoEjecucion.h"
 #include "updates/Catalogo.h"
 #include "updates/ControlEjecucion.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -198,6 +202,11 @@ void VentanaPrincipal::Registra(const QString &strTabla)
 void VentanaPrincipal::aceptar()
 {
     try {
+        // One run per database: refused, with a message, while another copy runs.
+        const auto ejecucion = TomaBloqueoEjecucion(
+            ctx_, IdentidadDeLaCopia(QFileInfo(QCoreApplication::applicationFilePath()).baseName()));
+        if (!ejecucion)
+            return;
         const BloqueoDeEntrada bloqueo(this);
         ctx_.pantalla.fijaPuntero(Puntero::Ocupado);
         sombra_->show();

@@ -6,6 +6,7 @@
 #include "inicio/Esquema.h"
 #include "comun/FinPrograma.h"
 #include "inicio/Ingreso.h"
+#include "updates/BloqueoEjecucion.h"
 #include "updates/Catalogo.h"
 #include "updates/ControlEjecucion.h"
 #include "updates/Despachador.h"
@@ -218,6 +219,9 @@ int Ejecuta(QStringList argumentos)
         const auto bloqueo = Arranca(ctx, QStringLiteral("kelvora-cli"));
         if (IntentaIngreso(ctx, usuario->trimmed().toUpper(), Clave(*usuario)) != ResultadoIngreso::Aceptado)
             return FinPrograma::kAccesoRechazado;
+        const auto ejecucion = TomaBloqueoEjecucion(ctx, IdentidadDeLaCopia(QStringLiteral("kelvora-cli")));
+        if (!ejecucion)
+            return FinPrograma::kOtraCopia;
         const QList<NodoCatalogo> conError = EjecutaTareas(ctx, tareas);
         InformaFinDeEjecucion(ctx, conError);
         Salida() << "Resumen: " << tareas.size() << " tareas, " << conError.size() << " con errores\n";

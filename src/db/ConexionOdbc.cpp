@@ -460,6 +460,13 @@ void ConexionOdbc::abre(const QString &dataSource, const QString &usuario, const
     std::u16string fuente = dataSource.toStdU16String();
     std::u16string usuarioW = usuario.toStdU16String();
     std::u16string claveW = clave.toStdU16String();
+    // The driver takes their lengths in 16 bits: a longer value would reach
+    // it cut to what is left over, and could open with a prefix of itself.
+    constexpr size_t kLargoMaximo = 32767;
+    if (usuarioW.size() > kLargoMaximo || claveW.size() > kLargoMaximo)
+        throw Error(numero::AutenticacionFallida,
+                    QStringLiteral("El usuario o la contraseña superan los %1 caracteres que admite el controlador")
+                        .arg(kLargoMaximo));
     const SQLRETURN conexion = SQLConnectW(entorno->dbc, W(fuente), SQLSMALLINT(fuente.size()), W(usuarioW),
                                            SQLSMALLINT(usuarioW.size()), W(claveW), SQLSMALLINT(claveW.size()));
     if (!SQL_SUCCEEDED(conexion)) {

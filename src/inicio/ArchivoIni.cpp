@@ -142,14 +142,15 @@ std::optional<QString> Guarda(const QString &archivo, const QByteArray &contenid
 
 } // namespace
 
-QString LeePerfil(const QString &archivo, const QString &seccion, const QString &clave,
+ArchivoLeido LeeArchivoPerfil(const QString &archivo)
+{
+    return LeeArchivoRegular(archivo, kLimitePerfil);
+}
+
+QString LeePerfil(const QByteArray &contenido, const QString &seccion, const QString &clave,
                   const QString &porDefecto, int tamanoBuffer)
 {
     const auto corta = [tamanoBuffer](const QString &texto) { return texto.left(tamanoBuffer - 1); };
-    QFile file(archivo);
-    if (!file.open(QIODevice::ReadOnly))
-        return corta(porDefecto);
-    const QByteArray contenido = file.readAll();
     const bool utf8 = EsUtf8(contenido);
     bool enSeccion = false;
     for (const QByteArray &bytes : Lineas(contenido)) {
@@ -172,10 +173,11 @@ std::optional<QString> EscribePerfil(const QString &archivo, const QString &secc
                                      const QString &valor)
 {
     QByteArray contenido;
-    if (QFile file(archivo); file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            return file.errorString();
-        contenido = file.readAll();
+    if (QFileInfo::exists(archivo)) {
+        ArchivoLeido leido = LeeArchivoPerfil(archivo);
+        if (!leido.leido())
+            return leido.motivo;
+        contenido = std::move(leido.contenido);
     }
     const bool utf8 = EsUtf8(contenido);
     QByteArrayList lineas = Lineas(contenido);

@@ -5,8 +5,11 @@
 #include "comun/Contexto.h"
 #include "comun/FinPrograma.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 
 namespace kelvora {
 
@@ -40,15 +43,35 @@ QString ArchivoDeBloqueo()
     return QDir::temp().filePath(QStringLiteral("kelvora-%1.lock").arg(usuario));
 }
 
-std::unique_ptr<QLockFile> Arranca(Contexto &ctx, const QString &nombrePrograma)
+QString IdentidadDeLaCopia(const QString &nombrePrograma)
 {
-    // 1. Single copy.
-    auto bloqueo = std::make_unique<QLockFile>(ArchivoDeBloqueo());
-    bloqueo->setStaleLockTime(0); // a lock counts only while its process lives
-    if (!bloqueo->tryLock(0)) {
+    return QStringLiteral("%1 del usuario %2 en %3, proceso %4, desde %5")
+        .arg(nombrePrograma, qEnvironmentVariable("USER", QStringLiteral("?")), QSysInfo::machineHostName())
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+}
+
+std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombrePrograma)
+{
+    // 1. Single copy. The lock counts only while its process lives; a lock
+    // file that holds anything else (empty, garbage, a folder) is no copy's.
+    auto bloqueo = std::make_unique<BloqueoArchivo>(ArchivoDeBloqueo());
+    switch (bloqueo->toma(IdentidadDeLaCopia(nombrePrograma))) {
+    case BloqueoArchivo::Resultado::Tomado:
+        break;
+    case BloqueoArchivo::Resultado::Ocupado:
         ctx.pantalla.mensaje(QStringLiteral("¡Una copia de la aplicación está en ejecución!"), nombrePrograma,
                              Icono::Exclamacion, Botones::Aceptar);
+        if (ctx.aviso)
+            ctx.aviso(QStringLiteral("El archivo de bloqueo %1 lo tiene: %2")
+                          .arg(QDir::toNativeSeparators(bloqueo->ruta()),
+                               bloqueo->ocupante().isEmpty() ? QStringLiteral("otro proceso") : bloqueo->ocupante()));
         throw FinPrograma(FinPrograma::kOtraCopia);
+    case BloqueoArchivo::Resultado::Imposible:
+        ctx.pantalla.mensaje(QStringLiteral("No se puede usar el archivo de bloqueo %1: %2")
+                                 .arg(QDir::toNativeSeparators(bloqueo->ruta()), bloqueo->falla()),
+                             nombrePrograma, Icono::Critico, Botones::Aceptar);
+        throw FinPrograma(FinPrograma::kAccesoRechazado);
     }
     // 2. Common services.
     ctx.utilidades().Inicializa();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLockFile>
+#include "comun/BloqueoArchivo.h"
+
 #include <QString>
 #include <memory>
 
@@ -14,7 +15,11 @@ struct Contexto;
 // when another copy runs or the data source does not open. The returned
 // lock marks this copy as running for as long as it is kept; a crashed
 // copy leaves no lock behind.
-std::unique_ptr<QLockFile> Arranca(Contexto &ctx, const QString &nombrePrograma);
+std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombrePrograma);
+
+// Who this copy is, as its lock files say: program, user, machine, process
+// and since when.
+QString IdentidadDeLaCopia(const QString &nombrePrograma);
 
 // The program's folder, which holds Archivos: $KELVORA_APP_DIR when set,
 // else the folder of the program file when it holds Archivos, else, for a

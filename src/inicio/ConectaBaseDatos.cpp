@@ -1,7 +1,10 @@
 #include "inicio/ConectaBaseDatos.h"
 
 #include "comun/Contexto.h"
+#include "db/OrigenDatos.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -32,6 +35,18 @@ constexpr VarianteConexion kConectaDB{
     true, u"TRES-La base de datos no se encuentra configurada correctamente.", false,
     u"No se ha obtenido respuesta del servidor de base de datos",
     u"DOS-La base de datos no se encuentra configurada correctamente."};
+
+// The database file of a SQLite data source, when that file is missing:
+// the driver would otherwise create an empty database in its place, and the
+// run would only find its tables missing.
+std::optional<Error> BaseSqliteFaltante(const QString &dataSource)
+{
+    const QString archivo = ArchivoDeBaseSqlite(dataSource);
+    if (archivo.isEmpty() || QFileInfo::exists(archivo))
+        return std::nullopt;
+    return Error(numero::BaseAccessNoEncontrada,
+                 QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(QDir::toNativeSeparators(archivo)));
+}
 
 // A new, unopened connection in place of the old one; it writes to the
 // statement log when somebody listens.
@@ -79,7 +94,10 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
         }
     };
 
-    if (controlador.contains(u"ORACLE")) {
+    if (const auto faltante = BaseSqliteFaltante(ctx.strNombreBD)) {
+        // The data source's database file is missing: nothing is opened.
+        ultimoError = faltante;
+    } else if (controlador.contains(u"ORACLE")) {
         // 4. Oracle always takes the settings' credentials.
         respuesta = abre(ctx.strUsuarioBD, ctx.strClaveBD);
     } else if (controlador.contains(u"ACCESS")) {
@@ -103,10 +121,19 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
         const qint32 numeroError = ultimoError ? ultimoError->numero() : 0;
         if (numeroError == numero::AutenticacionFallida && !strUsuario.isEmpty())
             MuestraFalla(ctx, variante, kUsuarioInvalido);
-        else if (numeroError == numero::NoEspecificado && variante.sinRespuesta)
-            MuestraFalla(ctx, variante, QString::fromUtf16(variante.sinRespuesta));
-        else
-            MuestraFalla(ctx, variante, QString::fromUtf16(variante.otraFalla));
+        else if (numeroError == numero::BaseAccessNoEncontrada)
+            MuestraFalla(ctx, variante, ultimoError->descripcion());
+        else {
+            if (numeroError == numero::NoEspecificado && variante.sinRespuesta)
+                MuestraFalla(ctx, variante, QString::fromUtf16(variante.sinRespuesta));
+            else
+                MuestraFalla(ctx, variante, QString::fromUtf16(variante.otraFalla));
+            // The fixed message does not say why: the driver's own text goes
+            // to the log of whoever runs the program.
+            if (ultimoError && ctx.aviso)
+                ctx.aviso(QStringLiteral("El origen de datos %1 no se pudo abrir: %2")
+                              .arg(ctx.strNombreBD, ultimoError->descripcion()));
+        }
         return false;
     }
 

@@ -31,10 +31,10 @@ std::optional<QString> AntesDelPuntoYComa(const QString &valor)
 }
 
 // A text setting: empty when missing, marked "BAD" or without a semicolon.
-QString LeeTexto(const QString &archivo, const QString &seccion, const QString &clave)
+QString LeeTexto(const QByteArray &contenido, const QString &seccion, const QString &clave)
 {
     const auto valor = AntesDelPuntoYComa(
-        LeePerfil(archivo, seccion, clave, kMarcaFaltante, kBufferPerfil));
+        LeePerfil(contenido, seccion, clave, kMarcaFaltante, kBufferPerfil));
     if (!valor || *valor == u"BAD")
         return {};
     return *valor;
@@ -95,33 +95,43 @@ QString DirectorioSistema()
 void LeeConfiguracion(Contexto &ctx)
 {
     const QString archivo = DirectorioSistema() + kArchivoConfiguracion;
+    // Read once for every key. A file that is not a regular file, or is too
+    // large to be one, is not used at all and not written: the values are
+    // those of a missing file.
+    const ArchivoLeido leido = LeeArchivoPerfil(archivo);
+    const bool utilizable = leido.estado == ArchivoLeido::Estado::Leido
+                            || leido.estado == ArchivoLeido::Estado::NoAbre;
+    if (!utilizable && ctx.aviso)
+        ctx.aviso(QStringLiteral("No se usa el archivo de configuración: %1").arg(leido.motivo));
+    const QByteArray &contenido = leido.contenido;
 
-    ctx.strUsuarioBD = LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("UserNameBD"));
-    ctx.strClaveBD = LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("PasswordBD"));
+    ctx.strUsuarioBD = LeeTexto(contenido, QStringLiteral("ODBC"), QStringLiteral("UserNameBD"));
+    ctx.strClaveBD = LeeTexto(contenido, QStringLiteral("ODBC"), QStringLiteral("PasswordBD"));
 
     const QString tiempo =
-        LeePerfil(archivo, QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"), kMarcaFaltante,
+        LeePerfil(contenido, QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"), kMarcaFaltante,
                   kBufferPerfil);
     // A number too large for 32 bits fails to convert and leaves the value as it was.
     if (ConvierteNumero(AntesDelPuntoYComa(tiempo).value_or(tiempo), ctx.lngTiempoConsulta)
         == Numero::NoEsNumero) {
-        const auto fallo =
-            EscribePerfil(archivo, QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"), QStringLiteral("60;"));
+        const auto fallo = utilizable ? EscribePerfil(archivo, QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"),
+                                                      QStringLiteral("60;"))
+                                      : std::nullopt;
         if (fallo && ctx.aviso)
             ctx.aviso(QStringLiteral("No se pudo guardar QueryTimeout=60; en %1 (%2); se usa 60.")
                           .arg(QDir::toNativeSeparators(archivo), *fallo));
         ctx.lngTiempoConsulta = 60;
     }
 
-    ctx.strNombreBD = LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("DBName"));
-    ctx.strCodCiudad = LeeTexto(archivo, QStringLiteral("Main"), QStringLiteral("CodCiudad"));
+    ctx.strNombreBD = LeeTexto(contenido, QStringLiteral("ODBC"), QStringLiteral("DBName"));
+    ctx.strCodCiudad = LeeTexto(contenido, QStringLiteral("Main"), QStringLiteral("CodCiudad"));
 
     // The Access passwords: settings of their own, with the values that the
     // family's Access databases have always used as defaults.
     const QString accesoPrincipal =
-        LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("AccessPassword"));
+        LeeTexto(contenido, QStringLiteral("ODBC"), QStringLiteral("AccessPassword"));
     const QString accesoAlterna =
-        LeeTexto(archivo, QStringLiteral("ODBC"), QStringLiteral("AccessPasswordAlt"));
+        LeeTexto(contenido, QStringLiteral("ODBC"), QStringLiteral("AccessPasswordAlt"));
     ctx.strClaveAccess = accesoPrincipal.isEmpty() ? QStringLiteral("912.604.385-7") : accesoPrincipal;
     ctx.strClaveAccessAlterna =
         accesoAlterna.isEmpty() ? QStringLiteral("48KdeRWuTaLoiMEpYa3") : accesoAlterna;

@@ -1,9 +1,9 @@
 #include "loaders/ArchivoDatos.h"
 
+#include "comun/ArchivoRegular.h"
 #include "comun/Contexto.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <iterator>
@@ -25,7 +25,7 @@ bool EnWindows1252(char16_t c)
     return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || std::ranges::find(kWindows1252, c) != std::end(kWindows1252);
 }
 
-QString DesdeWindows1252(const QByteArray &bytes)
+QString DesdeWindows1252(QByteArrayView bytes)
 {
     QString texto(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -35,18 +35,42 @@ QString DesdeWindows1252(const QByteArray &bytes)
     return texto;
 }
 
-QString Decodifica(const QByteArray &bytes)
+enum class Codificacion { Ascii, Utf8, Windows1252 };
+
+// A line that is valid UTF-8 is UTF-8; any other is Windows-1252.
+QString Decodifica(QByteArrayView bytes, Codificacion *codificacion = nullptr)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
-    if (!ascii) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString texto = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return texto;
+    Codificacion cual = Codificacion::Ascii;
+    QString texto;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) {
+        texto = QString::fromLatin1(bytes);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        texto = utf8.decode(bytes);
+        cual = Codificacion::Utf8;
+        if (utf8.hasError()) {
+            texto = DesdeWindows1252(bytes);
+            cual = Codificacion::Windows1252;
+        }
     }
-    return DesdeWindows1252(bytes);
+    if (codificacion)
+        *codificacion = cual;
+    return texto;
+}
+
+constexpr qsizetype kLineasNombradas = 10;
+
+// "la línea 3", "las líneas 3, 7, 12", the first few only when there are many.
+QString Lineas(const QList<qint64> &lineas, qint64 total)
+{
+    QStringList numeros;
+    for (const qint64 numero : lineas)
+        numeros << QString::number(numero);
+    QString texto = (total == 1 ? QStringLiteral("la línea ") : QStringLiteral("las líneas "))
+                    + numeros.join(QStringLiteral(", "));
+    if (total > kLineasNombradas)
+        texto += QStringLiteral(" y otras %1").arg(total - kLineasNombradas);
+    return texto;
 }
 
 Error LongitudNegativa()
@@ -61,31 +85,77 @@ QString RutaArchivoDatos(const Contexto &ctx, const QString &nombre)
     return QDir(ctx.strRutaAplicacion).filePath(QStringLiteral("Archivos/") + nombre);
 }
 
-ArchivoDatos::ArchivoDatos(const QString &ruta)
+ArchivoDatos::ArchivoDatos(const QString &ruta, const std::function<void(const QString &)> &aviso)
 {
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
+    ArchivoLeido leido = LeeArchivoRegular(ruta, kLimiteArchivoDatos);
+    if (leido.estado == ArchivoLeido::Estado::NoAbre)
         throw Error(numero::ArchivoNoEncontrado, QStringLiteral("No se encontró el archivo %1").arg(ruta));
-    const QByteArray bytes = archivo.readAll();
-    bytes_ = bytes.size();
-    texto_ = Decodifica(bytes);
-    finEnLf_ = !bytes.contains('\r');
+    if (!leido.leido())
+        throw Error(numero::ArchivoNoEncontrado, leido.motivo);
+    bytes_ = std::move(leido.contenido);
+    tamano_ = bytes_.size();
+    if (bytes_.startsWith("\xEF\xBB\xBF"))
+        siguiente_ = 3;
+    finEnLf_ = !bytes_.contains('\r');
+    if (aviso)
+        avisaMezcla(ruta, aviso);
+}
+
+QByteArrayView ArchivoDatos::linea(qsizetype &desde) const
+{
+    qsizetype fin = desde;
+    while (fin < bytes_.size() && bytes_[fin] != '\r' && !(finEnLf_ && bytes_[fin] == '\n'))
+        ++fin;
+    const QByteArrayView bytes = QByteArrayView(bytes_).sliced(desde, fin - desde);
+    if (fin < bytes_.size() && bytes_[fin] == '\r' && fin + 1 < bytes_.size() && bytes_[fin + 1] == '\n')
+        ++fin;
+    desde = fin + 1;
+    return bytes;
 }
 
 QString ArchivoDatos::leeLinea()
 {
-    qsizetype fin = siguiente_;
-    while (fin < texto_.size() && texto_[fin] != u'\r' && !(finEnLf_ && texto_[fin] == u'\n'))
-        ++fin;
-    const QString linea = texto_.mid(siguiente_, fin - siguiente_);
-    if (fin < texto_.size() && texto_[fin] == u'\r' && fin + 1 < texto_.size() && texto_[fin + 1] == u'\n')
-        ++fin;
-    siguiente_ = fin + 1;
-    return linea;
+    return Decodifica(linea(siguiente_));
+}
+
+// A file that holds lines of both encodings: the lines of the fewer kind
+// (Windows-1252 on a tie) are named, since those are the ones likely to be
+// wrong.
+void ArchivoDatos::avisaMezcla(const QString &ruta, const std::function<void(const QString &)> &aviso) const
+{
+    QList<qint64> lineas[2]; // UTF-8, Windows-1252; the first few of each
+    qint64 cuantas[2] = {0, 0};
+    qint64 numero = 1;
+    for (qsizetype desde = siguiente_; desde < bytes_.size(); ++numero) {
+        Codificacion codificacion;
+        Decodifica(linea(desde), &codificacion);
+        if (codificacion == Codificacion::Ascii)
+            continue;
+        const int cual = codificacion == Codificacion::Utf8 ? 0 : 1;
+        if (++cuantas[cual] <= kLineasNombradas)
+            lineas[cual] << numero;
+    }
+    if (cuantas[0] == 0 || cuantas[1] == 0)
+        return;
+    const QString archivo = QDir::toNativeSeparators(ruta);
+    if (cuantas[1] <= cuantas[0])
+        aviso(QStringLiteral("%1 mezcla codificaciones: se leyó como Windows-1252 %2; el resto del archivo es "
+                             "UTF-8.")
+                  .arg(archivo, Lineas(lineas[1], cuantas[1])));
+    else
+        aviso(QStringLiteral("%1 mezcla codificaciones: se leyó como UTF-8 %2; el resto del archivo es "
+                             "Windows-1252.")
+                  .arg(archivo, Lineas(lineas[0], cuantas[0])));
 }
 
 QStringList DivideCampos(const QString &linea, const QString &separador, int campos, bool restoDeLinea)
 {
+    // A value would reach the database cut at its NUL (a key cut so could
+    // write another record): the line is malformed, as one with too few
+    // separators.
+    if (linea.contains(QChar(u'\0')))
+        throw Error(numero::ArgumentoInvalido,
+                    QStringLiteral("Argumento o llamada a procedimiento no válida: la línea contiene un carácter nulo"));
     // Positions from 1, as the original's InStr and Mid counted them.
     QStringList valores;
     qsizetype fin = 0;

@@ -1,41 +1,55 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kelvora {
 
 struct Contexto;
 
+// The largest data file read: the shipped files are a few megabytes.
+constexpr qint64 kLimiteArchivoDatos = qint64(1) << 30;
+
 // The path of a data file: the program's folder, Archivos, the file's name.
 QString RutaArchivoDatos(const Contexto &ctx, const QString &nombre);
 
-// The lines of a data file, decoded: UTF-8 when the file says so (a
-// byte-order mark, or valid UTF-8 with characters beyond ASCII), else
-// Windows-1252. CR LF and a lone CR end a line; a lone LF ends one only in
-// a file without any CR (a file saved with Unix line ends), elsewhere it
-// stays inside its line. A last line without an end is read too. A missing
-// file fails with run-time error 53.
+// The lines of a data file, decoded line by line: a line that is valid
+// UTF-8 as UTF-8, any other as Windows-1252 (a byte-order mark is dropped).
+// A file in one encoding is so read whole; a file that mixes lines of both
+// is told to `aviso`, naming the lines decoded unlike the rest of the file.
+// CR LF and a lone CR end a line; a lone LF ends one only in a file without
+// any CR (a file saved with Unix line ends), elsewhere it stays inside its
+// line. A last line without an end is read too. A missing file fails with
+// run-time error 53, and so does anything that is not a regular file or is
+// larger than kLimiteArchivoDatos, with a text that says why.
 class ArchivoDatos {
 public:
-    explicit ArchivoDatos(const QString &ruta);
+    explicit ArchivoDatos(const QString &ruta, const std::function<void(const QString &)> &aviso = {});
 
-    bool fin() const { return siguiente_ >= texto_.size(); }
+    bool fin() const { return siguiente_ >= bytes_.size(); }
     QString leeLinea();
-    qint64 bytes() const { return bytes_; }
+    qint64 bytes() const { return tamano_; }
 
 private:
-    QString texto_;
+    // The bytes of the line that starts at `desde`, without its end;
+    // `desde` moves to the start of the next line.
+    QByteArrayView linea(qsizetype &desde) const;
+    void avisaMezcla(const QString &ruta, const std::function<void(const QString &)> &aviso) const;
+
+    QByteArray bytes_;
     bool finEnLf_ = false; // the file holds no CR
     qsizetype siguiente_ = 0;
-    qint64 bytes_ = 0;
+    qint64 tamano_ = 0;
 };
 
 // Splits a line into `campos` fields at a separator of one or two
 // characters: each field runs from after the previous separator to the next
 // one; the last may end at the end of the line, or take the whole rest of it
 // (`restoDeLinea`). A line with too few separators fails with run-time
-// error 5 (a field length below zero). Fields are not cleaned here.
+// error 5 (a field length below zero), and so does a line that holds a NUL
+// character. Fields are not cleaned here.
 QStringList DivideCampos(const QString &linea, const QString &separador, int campos, bool restoDeLinea);
 
 // Blanks at both ends removed (spaces only, as the original Trim).

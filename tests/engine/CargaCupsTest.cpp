@@ -149,6 +149,34 @@ TEST_P(CargaCupsEnMotor, LineaConPocosCamposDetieneLaCarga)
     EXPECT_EQ(pantalla.registros(), u"1");
 }
 
+// A NUL inside a key would store the line under the key cut before it: the
+// line is refused as a malformed one and the load stops there.
+TEST_P(CargaCupsEnMotor, LineaConNuloDetieneLaCargaComoLineaMalFormada)
+{
+    archivo(QStringLiteral("TipoCupsSoat.txt"), QStringLiteral("01,11\n02\0009,21\n03,31\n"));
+    CargaCupsSoat(ctx);
+    ASSERT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArgumentoInvalido);
+    EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Soat")), QStringList{u"01|11"_qs});
+    EXPECT_EQ(pantalla.registros(), u"1");
+}
+
+// One Windows-1252 line in a UTF-8 file: every other accented name stays
+// right, and the run is told which line was read the other way.
+TEST_P(CargaCupsEnMotor, MezclaDeCodificacionesSeLeePorLineaYSeAvisa)
+{
+    QStringList avisos;
+    ctx.aviso = [&avisos](const QString &texto) { avisos << texto; };
+    carpeta.escribe(QStringLiteral("Archivos/Tabla CupsSeccion.txt"),
+                    "01,Punci\xc3\xb3n\r\n02,Cami\xf3n\r\n03,\xc3\x91" "and\xc3\xba\r\n");
+    CargaCupsSeccion(ctx);
+    EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Seccion ORDER BY Cod_Seccion")),
+              QStringList({u"01|PUNCIÓN"_qs, u"02|CAMIÓN"_qs, u"03|ÑANDÚ"_qs}));
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos[0].contains(u"Tabla CupsSeccion.txt mezcla codificaciones: se leyó como Windows-1252 la línea 2"))
+        << avisos[0].toStdString();
+}
+
 // The result-set variant: a record found by its key, or a row added.
 TEST_P(CargaCupsEnMotor, ConjuntoSobreUnOrigenDeTablaYCondicion)
 {

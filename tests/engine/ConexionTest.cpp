@@ -1,6 +1,11 @@
 #include "inicio/ConectaBaseDatos.h"
 #include "db/ConjuntoActualizable.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <optional>
 #include "engine/EntornoOdbc.h"
 
@@ -226,6 +231,13 @@ const CasoFalla kFallas[] = {
      "No se ha obtenido respuesta del servidor de base de datos"},
     {"DataSourceInexistente", Rutina::ConectaBaseDatos, "NoDefinido", false, "", "",
      "TRES La base de datos no se encuentra configurada correctamente."},
+    // Lengths beyond the driver's 16 bits are refused, not cut: cut, the
+    // password would open with its first six characters, the user with its
+    // first thirteen.
+    {"ClaveMasLargaQueElControlador", Rutina::ConectaBaseDatos, kDsnPostgres, true, "kelvora_login",
+     "clave1" + QString(65536, u'x'), kUsuarioInvalido},
+    {"UsuarioMasLargoQueElControlador", Rutina::ConectaBaseDatos, kDsnPostgres, true,
+     "kelvora_login" + QString(65536, u'x'), "clave1", kUsuarioInvalido},
     // Access takes no user: a refused password is not a refused login.
     {"AccessSoloConLaPrimeraClaveEnConectaDB", Rutina::ConectaDB, kDsnAccessEnPostgres, true, "",
      "", "DOS-La base de datos no se encuentra configurada correctamente."},
@@ -233,6 +245,65 @@ const CasoFalla kFallas[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casos, FallaDeConexion, ::testing::ValuesIn(kFallas),
                          [](const auto &info) { return std::string(info.param.nombre); });
+
+// A database that cannot be reached: beside the fixed message, the driver's
+// own text goes to the warnings that the front ends log.
+TEST(FallaDeConexionSinRespuesta, ElTextoDelControladorVaALosAvisos)
+{
+    for (const Rutina rutina : {Rutina::ConectaBaseDatos, Rutina::ConectaDB}) {
+        Instalacion instalacion(AjustesPara(kDsnTdsCerrado));
+        QStringList avisos;
+        instalacion.ctx.aviso = [&avisos](const QString &texto) { avisos << texto; };
+        EXPECT_FALSE(Conecta(rutina, instalacion.ctx, QString(), QString()));
+        ASSERT_EQ(avisos.size(), 1);
+        EXPECT_TRUE(avisos[0].startsWith(u"El origen de datos KelvoraTDS no se pudo abrir: ")) << avisos[0].toStdString();
+        EXPECT_GT(avisos[0].size(), 50) << avisos[0].toStdString();
+    }
+}
+
+// A SQLite source whose file is missing is refused with the run time's
+// 3024 text by both routines, and no empty database is left in its place.
+TEST(FallaDeConexionSQLite, ArchivoFaltanteSeRechazaSinCrearlo)
+{
+    for (const Rutina rutina : {Rutina::ConectaBaseDatos, Rutina::ConectaDB}) {
+        Instalacion instalacion(AjustesPara(kDsnSQLiteFaltante));
+        Contexto &ctx = instalacion.ctx;
+        EXPECT_FALSE(Conecta(rutina, ctx, QString(), QString()));
+        EXPECT_FALSE(ctx.cnnBD->abierta());
+        ASSERT_EQ(instalacion.pantalla.mensajes.size(), 1);
+        const auto &mensaje = instalacion.pantalla.mensajes[0];
+        EXPECT_TRUE(mensaje.texto.startsWith(u"No se pudo encontrar el archivo '")) << mensaje.texto.toStdString();
+        EXPECT_TRUE(mensaje.texto.endsWith(u"/falta.db'.")) << mensaje.texto.toStdString();
+        EXPECT_EQ(mensaje.titulo, u"Kelvora");
+        const QString archivo = mensaje.texto.section(u'\'', 1, 1);
+        EXPECT_FALSE(QFileInfo::exists(archivo)) << archivo.toStdString();
+    }
+}
+
+// The PostgreSQL data sources turn psqlODBC's communication log off: a
+// process that connects leaves no log file behind.
+TEST(RegistroDelControlador, PostgresNoDejaArchivoDeRegistro)
+{
+    if (!HayPostgres())
+        GTEST_SKIP() << "sin servidor PostgreSQL";
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+        ConexionOdbc cnn;
+        cnn.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
+        cnn.ejecuta(QStringLiteral("SELECT 1"));
+        cnn.cierra();
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    const QString fin = QStringLiteral("%1.log").arg(hijo);
+    for (const QString &carpeta : {QStringLiteral("/tmp"), QDir::tempPath()})
+        for (const QFileInfo &archivo : QDir(carpeta).entryInfoList({QStringLiteral("psqlodbc_*"), QStringLiteral("mylog_*")}, QDir::Files))
+            EXPECT_FALSE(archivo.fileName().endsWith(fin) && archivo.lastModified() >= antes)
+                << archivo.filePath().toStdString();
+}
 
 // ------------------------------------------- credentials per engine kind
 

@@ -1,8 +1,13 @@
 #include "inicio/Arranque.h"
+#include "comun/BloqueoArchivo.h"
 #include "comun/Utilidades.h"
 #include "engine/EntornoOdbc.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <functional>
+#include <sys/stat.h>
 #include <QLockFile>
 #include <QSysInfo>
 
@@ -109,7 +114,10 @@ TEST_F(EjecucionDemo, UnaSolaCopiaYSinBloqueosHuerfanos)
         ASSERT_TRUE(otraCopia.tryLock(0));
         const Ejecucion segunda = ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE1"));
         EXPECT_EQ(segunda.salida, 4);
-        EXPECT_EQ(segunda.errores, u"kelvora-cli: ¡Una copia de la aplicación está en ejecución!\n");
+        EXPECT_TRUE(segunda.errores.startsWith(QStringLiteral("kelvora-cli: ¡Una copia de la aplicación está en ejecución!\n"
+                                                              "kelvora-cli: El archivo de bloqueo ") + ArchivoDeBloqueo()
+                                               + QStringLiteral(" lo tiene: ") + QString::number(QCoreApplication::applicationPid())))
+            << segunda.errores.toStdString();
     }
     // The lock of a copy that crashed: its process no longer exists.
     QFile huerfano(ArchivoDeBloqueo());
@@ -118,6 +126,56 @@ TEST_F(EjecucionDemo, UnaSolaCopiaYSinBloqueosHuerfanos)
     huerfano.close();
     EXPECT_EQ(ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE1")).salida, 0);
     EXPECT_FALSE(QFile::exists(ArchivoDeBloqueo()));
+}
+
+// A lock file that no live copy holds, whatever it holds or is (empty,
+// garbage, a folder, a FIFO), never blocks a run, and is gone afterwards.
+TEST_F(EjecucionDemo, BloqueoIlegibleNoEsDeNingunaCopia)
+{
+    const std::function<void()> estorbos[] = {
+        [] { QFile vacio(ArchivoDeBloqueo()); ASSERT_TRUE(vacio.open(QIODevice::WriteOnly)); },
+        [] {
+            QFile basura(ArchivoDeBloqueo());
+            ASSERT_TRUE(basura.open(QIODevice::WriteOnly));
+            basura.write("\x01\xff no es un bloqueo\n\n\n");
+        },
+        [] { ASSERT_TRUE(QDir().mkdir(ArchivoDeBloqueo())); },
+        [] { ASSERT_EQ(::mkfifo(QFile::encodeName(ArchivoDeBloqueo()).constData(), 0600), 0); },
+    };
+    for (const auto &estorbo : estorbos) {
+        estorbo();
+        const Ejecucion run = ejecuta({QStringLiteral("CupsSeccion")}, QStringLiteral("CLAVE1"));
+        EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(ArchivoDeBloqueo()));
+        QDir().rmdir(ArchivoDeBloqueo());
+        QFile::remove(ArchivoDeBloqueo());
+    }
+}
+
+// One run per database: a copy with a temporary folder of its own (so
+// another single-copy lock) is still refused while the database's lock
+// beside its file is held, and told who holds it.
+TEST_F(EjecucionDemo, OtraEjecucionSobreLaMismaBaseSeRechaza)
+{
+    const QString base = QDir(demo).filePath(QStringLiteral("tervion.db"));
+    {
+        BloqueoArchivo otra(base + QStringLiteral(".kelvora-lock"));
+        ASSERT_EQ(otra.toma(QStringLiteral("kelvora-cli del usuario ANA en otro-equipo")), BloqueoArchivo::Resultado::Tomado);
+        CarpetaTemporal temporalPropio;
+        const Ejecucion segunda =
+            Cli(QStringList{QStringLiteral("run"), QStringLiteral("--system-dir"), demo, QStringLiteral("--app-dir"),
+                            demo, QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("CupsSeccion")},
+                QStringLiteral("CLAVE1"),
+                {QStringLiteral("ODBCINI=") + QDir(demo).filePath(QStringLiteral("odbc.ini")),
+                 QStringLiteral("TMPDIR=") + temporalPropio.ruta()});
+        EXPECT_EQ(segunda.salida, 4);
+        EXPECT_TRUE(segunda.errores.contains(u"Otra copia está actualizando esta base de datos: kelvora-cli del "
+                                             u"usuario ANA en otro-equipo. Intente más tarde."))
+            << segunda.errores.toStdString();
+        EXPECT_FALSE(segunda.errores.contains(u"Actualizando")) << segunda.errores.toStdString();
+    }
+    EXPECT_EQ(ejecuta({QStringLiteral("CupsSeccion")}, QStringLiteral("CLAVE1")).salida, 0);
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".kelvora-lock")));
 }
 
 // The family database on PostgreSQL, where the login also logs into the

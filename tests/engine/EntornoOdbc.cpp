@@ -45,7 +45,7 @@ int PuertoCerrado()
 // under "ODBC Data Sources"; the others are found through their Driver key.
 QByteArray OdbcIni(const QString &carpeta)
 {
-    const QString pg = QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\n")
+    const QString pg = QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nCommLog=0\n")
                            .arg(Entorno("KELVORA_PG_PORT"));
     const QString base = pg + QStringLiteral("Database=%1\n").arg(Entorno("KELVORA_PG_DB"));
     return QStringLiteral("[ODBC Data Sources]\n"
@@ -54,6 +54,7 @@ QByteArray OdbcIni(const QString &carpeta)
                           "KelvoraOraclePG = Oracle in OraClient19Home1\n\n"
                           "[KelvoraSQLite]\nDriver=SQLite3\nDatabase=%1/kelvora.db\n\n"
                           "[KelvoraSQLiteEspera]\nDriver=SQLite3\nDatabase=%1/kelvora.db\nTimeout=200\n\n"
+                          "[KelvoraSQLiteFaltante]\nDriver=SQLite3\nDatabase=%1/falta.db\n\n"
                           "[KelvoraPG]\n%2\n"
                           "[KelvoraPGTransaccion]\n%2Protocol=7.4-1\n\n"
                           "[KelvoraAccessPG]\n%2Username=kelvora_access\n\n"
@@ -64,6 +65,23 @@ QByteArray OdbcIni(const QString &carpeta)
         .arg(carpeta, base, pg)
         .arg(PuertoCerrado())
         .toUtf8();
+}
+
+// The system's driver registrations with psqlODBC's communication log off.
+// Debian registers the driver with CommLog=1, and psqlODBC takes the
+// process-wide setting from there: a data source's CommLog=0 silences its
+// connections, yet the last disconnection still opens a log file in the
+// temporary folder for every process.
+QByteArray OdbcInstIni()
+{
+    QFile sistema(qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc")) + QStringLiteral("/odbcinst.ini"));
+    if (!sistema.open(QIODevice::ReadOnly))
+        return {};
+    QByteArrayList lineas = sistema.readAll().split('\n');
+    for (QByteArray &linea : lineas)
+        if (linea.trimmed().toLower().startsWith("commlog"))
+            linea = "CommLog=0";
+    return lineas.join('\n');
 }
 
 } // namespace
@@ -163,7 +181,12 @@ int main(int argc, char **argv)
         || odbcIni.write(kelvora::prueba::OdbcIni(carpeta.path())) < 0)
         return 2;
     odbcIni.close();
+    QFile odbcInstIni(carpeta.filePath(QStringLiteral("odbcinst.ini")));
+    if (!odbcInstIni.open(QIODevice::WriteOnly) || odbcInstIni.write(kelvora::prueba::OdbcInstIni()) < 0)
+        return 2;
+    odbcInstIni.close();
     kelvora::prueba::ArchivoSQLite() = carpeta.filePath(QStringLiteral("kelvora.db"));
     qputenv("ODBCINI", odbcIni.fileName().toUtf8());
+    qputenv("ODBCSYSINI", carpeta.path().toUtf8());
     return RUN_ALL_TESTS();
 }

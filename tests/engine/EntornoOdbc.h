@@ -15,6 +15,8 @@ namespace kelvora::prueba {
 inline const QString kDsnSQLite = QStringLiteral("KelvoraSQLite");
 // The same file, waiting only 200 ms for another connection's lock.
 inline const QString kDsnSQLiteEspera = QStringLiteral("KelvoraSQLiteEspera");
+// A SQLite source whose database file does not exist.
+inline const QString kDsnSQLiteFaltante = QStringLiteral("KelvoraSQLiteFaltante");
 inline const QString kDsnPostgres = QStringLiteral("KelvoraPG");
 // The same server, with psqlODBC undoing the whole transaction on an error.
 inline const QString kDsnPostgresTransaccion = QStringLiteral("KelvoraPGTransaccion");

@@ -2,6 +2,8 @@
 #include "loaders/ArchivoDatos.h"
 #include "support/Temporal.h"
 
+#include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -29,6 +31,10 @@ const CasoDivision kDivisiones[] = {
     {"UnSoloCampoEnLineaVacia", "", ",", 1, false, QStringList{""}},
     {"SeparadorDoble", "0500101@@1@@HOSP@@X", "@@", 3, false, QStringList{"0500101", "1", "HOSP"}},
     {"ArrobaSimpleNoSeparaEnDoble", "A@@correo@hospital.co", "@@", 2, false, QStringList{"A", "correo@hospital.co"}},
+    // A NUL anywhere, also in text that the member ignores, makes the line malformed.
+    {"NuloEnLaClave", QStringLiteral("01\0X,A"), ",", 2, false, std::nullopt},
+    {"NuloEnElUltimoCampo", QStringLiteral("01,A\0B"), ",", 2, true, std::nullopt},
+    {"NuloEnTextoIgnorado", QStringLiteral("01,A,\0"), ",", 2, false, std::nullopt},
 };
 
 class Division : public ::testing::TestWithParam<CasoDivision> {};
@@ -97,6 +103,10 @@ const CasoArchivo kArchivos[] = {
     {"Windows1252", "Ni\xf1o \x80 Ca\xf1\xf3n\r\n", {"Niño € Cañón"}},
     {"Utf8", "Ni\xc3\xb1o Ca\xc3\xb1\xc3\xb3n\n", {"Niño Cañón"}},
     {"Utf8ConMarca", "\xef\xbb\xbf" "AB\n", {"AB"}},
+    // One line that is not UTF-8 leaves the others UTF-8.
+    {"MezclaLineaPorLinea", "Punci\xc3\xb3n\r\nCa\xf1\xf3n\r\n\xc3\x91u\r\n", {"Punción", "Cañón", "Ñu"}},
+    {"MezclaConMarca", "\xef\xbb\xbf" "A\xc3\xb3\nB\xf3\n", {"Aó", "Bó"}},
+    {"SecuenciaCortadaAlFinal", "A\xc3\xb3\nB\xc3", {"Aó", "BÃ"}},
 };
 
 class Lectura : public ::testing::TestWithParam<CasoArchivo> {};
@@ -115,6 +125,39 @@ TEST_P(Lectura, FinesDeLineaYCodificacion)
 INSTANTIATE_TEST_SUITE_P(Casos, Lectura, ::testing::ValuesIn(kArchivos),
                          [](const auto &info) { return std::string(info.param.nombre); });
 
+// Only a file that mixes both encodings is told, naming the lines read
+// unlike the rest of it.
+TEST(Lectura, MezclaDeCodificacionesNombraLasLineasDistintas)
+{
+    struct Caso {
+        QByteArray bytes;
+        QString aviso; // empty: nothing to tell
+    };
+    const QByteArray utf8 = "Punci\xc3\xb3n\r\n", ansi = "Punci\xf3n\r\n";
+    const Caso casos[] = {
+        {utf8 + "ascii\r\n" + utf8, {}},
+        {ansi + ansi + "ascii\r\n", {}},
+        {utf8 + "ascii\r\n" + ansi + utf8, QStringLiteral("se leyó como Windows-1252 la línea 3; el resto del archivo es UTF-8.")},
+        {ansi + utf8 + ansi + ansi + utf8, QStringLiteral("se leyó como UTF-8 las líneas 2, 5; el resto del archivo es Windows-1252.")},
+        {(utf8 + ansi).repeated(12), QStringLiteral("se leyó como Windows-1252 las líneas 2, 4, 6, 8, 10, 12, 14, 16, 18, 20 y otras 2;")},
+    };
+    for (const Caso &caso : casos) {
+        CarpetaTemporal carpeta;
+        carpeta.escribe(QStringLiteral("Tabla CUPS.txt"), caso.bytes);
+        QStringList avisos;
+        ArchivoDatos archivo(carpeta.ruta(QStringLiteral("Tabla CUPS.txt")),
+                             [&avisos](const QString &texto) { avisos << texto; });
+        if (caso.aviso.isEmpty()) {
+            EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(avisos.size(), 1);
+        EXPECT_TRUE(avisos[0].startsWith(carpeta.ruta(QStringLiteral("Tabla CUPS.txt")) + QStringLiteral(" mezcla")))
+            << avisos[0].toStdString();
+        EXPECT_TRUE(avisos[0].contains(caso.aviso)) << avisos[0].toStdString();
+    }
+}
+
 TEST(Lectura, ArchivoFaltanteEsElError53)
 {
     try {
@@ -123,6 +166,56 @@ TEST(Lectura, ArchivoFaltanteEsElError53)
     } catch (const Error &e) {
         EXPECT_EQ(e.numero(), 53);
     }
+}
+
+// Anything but a regular file, and a file beyond the limit, is refused at
+// once with error 53 and a text naming it: never a read that waits for a
+// FIFO's writer or grows with /dev/zero.
+struct CasoNoRegular {
+    const char *nombre;
+    std::function<void(const CarpetaTemporal &, const QString &)> crea;
+    const char16_t *motivo;
+};
+
+const CasoNoRegular kNoRegulares[] = {
+    {"Fifo", [](const auto &c, const auto &n) { c.creaEspecial(n, CarpetaTemporal::Especial::Fifo); },
+     u"no es un archivo común"},
+    {"Carpeta", [](const auto &c, const auto &n) { c.creaEspecial(n, CarpetaTemporal::Especial::Carpeta); },
+     u"no es un archivo común"},
+    {"EnlaceADevZero",
+     [](const auto &c, const auto &n) { c.creaEspecial(n, CarpetaTemporal::Especial::EnlaceACero); },
+     u"no es un archivo común"},
+    {"MasGrandeQueElLimite", [](const auto &c, const auto &n) { c.creaDisperso(n, kLimiteArchivoDatos + 1); },
+     u"más que el límite de 1073741824 bytes"},
+};
+
+class DatosNoRegulares : public ::testing::TestWithParam<CasoNoRegular> {};
+
+TEST_P(DatosNoRegulares, SeRechazaConElError53YSuNombre)
+{
+    CarpetaTemporal carpeta;
+    const QString nombre = QStringLiteral("Tabla CUPS.txt");
+    GetParam().crea(carpeta, nombre);
+    try {
+        ArchivoDatos archivo(carpeta.ruta(nombre));
+        FAIL() << "debía rechazarse";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.numero(), numero::ArchivoNoEncontrado);
+        EXPECT_TRUE(e.descripcion().contains(carpeta.ruta(nombre))) << e.descripcion().toStdString();
+        EXPECT_TRUE(e.descripcion().contains(QString::fromUtf16(GetParam().motivo))) << e.descripcion().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DatosNoRegulares, ::testing::ValuesIn(kNoRegulares),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+TEST(Lectura, EnlaceAUnArchivoComunSeLee)
+{
+    CarpetaTemporal carpeta;
+    carpeta.escribe(QStringLiteral("real.txt"), "01,A\r\n");
+    ASSERT_TRUE(QFile::link(carpeta.ruta(QStringLiteral("real.txt")), carpeta.ruta(QStringLiteral("enlace.txt"))));
+    ArchivoDatos archivo(carpeta.ruta(QStringLiteral("enlace.txt")));
+    EXPECT_EQ(archivo.leeLinea(), u"01,A");
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "inicio/Configuracion.h"
+#include "inicio/ArchivoIni.h"
 #include "comun/Contexto.h"
 #include "support/PantallaGrabadora.h"
 #include "support/Temporal.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <memory>
@@ -277,6 +280,46 @@ TEST(EscrituraDelTiempo, CarpetaImposibleSeInforma)
     ASSERT_EQ(lectura.avisos.size(), 1);
     EXPECT_TRUE(lectura.avisos[0].contains(u"Tervion.INI")) << lectura.avisos[0].toStdString();
 }
+
+// A settings file that is not a regular file, or is too large to be one, is
+// not read (a FIFO would hold the start-up for ever) nor written: one warning
+// names it and the values are those of a missing file.
+struct CasoNoRegular {
+    const char *nombre;
+    std::function<void(const CarpetaTemporal &, const QString &)> crea;
+};
+
+const CasoNoRegular kNoRegulares[] = {
+    {"Fifo", [](const auto &c, const auto &n) { c.creaEspecial(n, CarpetaTemporal::Especial::Fifo); }},
+    {"Carpeta", [](const auto &c, const auto &n) { c.creaEspecial(n, CarpetaTemporal::Especial::Carpeta); }},
+    {"EnlaceADevZero",
+     [](const auto &c, const auto &n) { c.creaEspecial(n, CarpetaTemporal::Especial::EnlaceACero); }},
+    {"MasGrandeQueElLimite", [](const auto &c, const auto &n) { c.creaDisperso(n, kLimitePerfil + 1); }},
+};
+
+class ConfiguracionNoRegular : public ::testing::TestWithParam<CasoNoRegular> {};
+
+TEST_P(ConfiguracionNoRegular, NoSeLeeNiSeEscribeYSeNombra)
+{
+    CarpetaTemporal carpeta;
+    GetParam().crea(carpeta, QStringLiteral("Tervion.INI"));
+    const QFileInfo antes(carpeta.ruta(QStringLiteral("Tervion.INI")));
+    qputenv("TERVION_SYSTEM_DIR", carpeta.ruta().toUtf8());
+
+    const Lectura lectura = LeeConAvisos();
+
+    EXPECT_EQ(lectura.tiempo, 60);
+    ASSERT_EQ(lectura.avisos.size(), 1);
+    EXPECT_TRUE(lectura.avisos[0].contains(carpeta.ruta(QStringLiteral("Tervion.INI"))))
+        << lectura.avisos[0].toStdString();
+    const QFileInfo despues(carpeta.ruta(QStringLiteral("Tervion.INI")));
+    EXPECT_EQ(despues.isFile(), antes.isFile());
+    EXPECT_EQ(despues.isSymLink(), antes.isSymLink());
+    EXPECT_EQ(despues.size(), antes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ConfiguracionNoRegular, ::testing::ValuesIn(kNoRegulares),
+                         [](const auto &info) { return std::string(info.param.nombre); });
 
 TEST(ConfiguracionAccess, LasClavesDeAccessSonAjustesConSusValoresDeSiempre)
 {

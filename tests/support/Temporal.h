@@ -14,6 +14,12 @@ public:
     void escribe(const QString &nombre, const QByteArray &contenido) const;
     QByteArray lee(const QString &nombre) const;
 
+    // Something in place of a file that is not a regular file.
+    enum class Especial { Fifo, Carpeta, EnlaceACero };
+    void creaEspecial(const QString &nombre, Especial tipo) const;
+    // A sparse file: `tamano` bytes on paper, nothing on disk.
+    void creaDisperso(const QString &nombre, qint64 tamano) const;
+
 private:
     QTemporaryDir dir_;
 };

@@ -1,0 +1,1 @@
+CREATE TABLE Portafolio_Servicio_Especialis (Cod_Institucion varchar(15) NOT NULL, Cod_Especialidad varchar(5) NOT NULL)

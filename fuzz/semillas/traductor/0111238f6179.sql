@@ -1,0 +1,1 @@
+ALTER TABLE P_Numerador ADD CONSTRAINT P_Numerador_Fk00 FOREIGN KEY (Cod_Ficha) REFERENCES P_Indicador_Matriz (Cod_Ficha)

@@ -1,0 +1,1 @@
+CREATE TABLE Portafolio_Servicios_V (Num_Contrato varchar(15) NOT NULL, Cod_Servicio varchar(5) NOT NULL, Cod_Cups varchar(8) NOT NULL, Nombre_Servicio nvarchar(150) NULL, Tipo_Tarifa varchar(10) NULL, Valor_Tarifa numeric(15, 2) NULL, Descuento numeric(15, 2) NULL)

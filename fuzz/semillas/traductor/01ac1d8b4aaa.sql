@@ -1,0 +1,1 @@
+UPDATE Subsidiado_Vigente AS SV SET SV.Num_Documento_Cabeza = SV.Num_Documento, SV.Tipo_Documento_Cabeza =  SV.Tipo_Documento, SV.Relacion_Cabeza = 'F' 

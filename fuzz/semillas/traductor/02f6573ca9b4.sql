@@ -1,0 +1,1 @@
+CREATE TABLE Movimiento_Financiacion_Ips (Num_Contrato varchar(15) NOT NULL, Fecha_Movimiento datetime NULL, Valor numeric(15, 2) NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Prog_Cups ADD CONSTRAINT P_Matriz_Prog_Cups_Pk PRIMARY KEY (Cod_Matriz, Tipo_Matriz, Cod_Secuencial_M)

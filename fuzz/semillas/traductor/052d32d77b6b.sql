@@ -1,0 +1,1 @@
+CREATE INDEX Contrato_Institucion_VCod_Institucion ON CONTRATO_INSTITUCION_V (Cod_Institucion)

@@ -1,0 +1,1 @@
+UPDATE Cups_CATEGORIA SET Nombre_Categoria = '{Nombre}' WHERE Cod_SubGrupo = '{SubGrupo}' AND Cod_Grupo = '{Grupo}' AND Cod_Categoria = '{Categoria}'

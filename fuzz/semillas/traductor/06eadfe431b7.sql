@@ -1,0 +1,1 @@
+UPDATE Portafolio_Servicio SET Estado = 'IN' Where (Estado = 'AC' Or Estado = NULL Or Estado Is NULL) And Substring(Cod_Institucion, 1, 2) = '{Departamento}'

@@ -1,0 +1,1 @@
+INSERT INTO ADMINISTRADORAS_SALUD (COD_EAS, NOMBRE_EAS, NIT_EAS, TIPO_EAS, Encargado_Eas, Direccion) VALUES('{Codigo}', '{Nombre}','{Nit}', {Tipo},'','')

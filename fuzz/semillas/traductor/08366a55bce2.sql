@@ -1,0 +1,1 @@
+CREATE TABLE Hab_Institucion_Principal(Cod_Prestador varchar(8) NOT NULL, Cod_Municipio varchar(5) NULL, Nombre_Institucion varchar(200) NULL, 

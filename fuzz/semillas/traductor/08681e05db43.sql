@@ -1,0 +1,1 @@
+ALTER TABLE P_Indicador_Matriz ADD CONSTRAINT P_Indicador_Matriz_Pk PRIMARY KEY (Cod_Ficha)

@@ -1,0 +1,1 @@
+ALTER TABLE Contrato_Institucion_V  ADD CONSTRAINT InstitucionContrato_Institucion_V FOREIGN KEY (Cod_Institucion)  REFERENCES  Institucion (Cod_Institucion)

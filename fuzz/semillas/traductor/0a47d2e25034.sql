@@ -1,0 +1,1 @@
+Create table Cups_Categoria (Cod_Grupo Varchar(2) NOT NULL, Cod_SubGrupo Varchar(2) NOT NULL, Cod_Categoria Varchar(2) NOT NULL, Nombre_Categoria Varchar(160) NOT NULL, CONSTRAINT CupsCATEGORIA_PK PRIMARY KEY (COD_GRUPO, COD_SUBGRUPO, COD_CATEGORIA))

@@ -1,0 +1,1 @@
+ALTER TABLE Portafolio_Servicios_V ALTER COLUMN Num_Contrato VARCHAR(20)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Indicador_Generado_Ficha ADD CONSTRAINT P_Indicador_Generado_Ficha_Pk PRIMARY KEY (Cod_Eas, Cod_Municipio, Num_Contrato, Periodo_Contratacion, Ano_Informado, Trimestre_Informado, Cod_Ficha)

@@ -1,0 +1,1 @@
+Alter Table Otros_Parametros Add Column Tipo_Sisben varchar(3)

@@ -1,0 +1,1 @@
+ALTER TABLE dbo.Hab_Institucion_Principal CHECK CONSTRAINT FK_Hab_Institucion_Principal_Municipio

@@ -1,0 +1,1 @@
+INSERT INTO Otros_Parametros (Cod_Municipio, Tipo_Sisben) VALUES ('05001', 'TXT')

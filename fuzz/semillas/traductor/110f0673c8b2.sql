@@ -1,0 +1,1 @@
+CREATE TABLE P_Actividades_Pyp (Cod_Actividad varchar (5) NOT NULL, Cod_Intervencion varchar (5) NOT NULL, Tipo_Procedimiento varchar (1) NOT NULL, Cod_Procedimiento varchar (10) NOT NULL, Cod_Finalidad smallint NULL, Cod_Causa_Ext smallint NULL, Sexo varchar (1) NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE Contrato_Institucion_V ALTER COLUMN Num_Contrato VARCHAR(20)

@@ -1,0 +1,1 @@
+INSERT INTO Municipio (Cod_Municipio, Nombre_Municipio, Cod_Departamento) VALUES ('05001', 'Medellín', '05')

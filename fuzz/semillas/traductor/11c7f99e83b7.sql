@@ -1,0 +1,1 @@
+ALTER TABLE P_Indicador ADD CONSTRAINT P_Indicador_Fk00 FOREIGN KEY (Indicador_Depende) REFERENCES P_Indicador (Cod_Ficha)

@@ -1,0 +1,1 @@
+INSERT INTO INSTITUCION (COD_INSTITUCION, NOMBRE_INSTITUCION, COD_MUNICIPIO, Naturaleza, Direccion, Telefono, E_Mail, Estado) VALUES('{Codigo}', '{Nombre}', '{Municipio}',{Naturaleza}, '{Direccion}', '{Telefono}','{EMail}', 'AC')

@@ -1,0 +1,1 @@
+CREATE TABLE P_Archivo (Tipo_Eas int NOT NULL, Num_Campo int NOT NULL, Tipo_Archivo varchar (2) NOT NULL, Campo varchar (20) NULL, Longitud int NULL)

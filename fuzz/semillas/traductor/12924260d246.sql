@@ -1,0 +1,1 @@
+CREATE TABLE P_Intervencion (Cod_Intervencion varchar (5) NOT NULL, Tipo_Accion varchar (2) NOT NULL, Descripcion VarChar(100) NOT NULL)

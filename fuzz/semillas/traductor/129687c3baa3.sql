@@ -1,0 +1,1 @@
+ALTER TABLE Contrato_V_Financiacion ALTER COLUMN Num_Contrato VARCHAR(20)

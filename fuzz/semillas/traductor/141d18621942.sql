@@ -1,0 +1,1 @@
+ALTER TABLE Movimiento_Financiacion_Ips ADD CONSTRAINT Contrato_Institucion_VMovimiento_Financiacion_Ips FOREIGN KEY (NUM_CONTRATO) REFERENCES CONTRATO_INSTITUCION_V (NUM_CONTRATO)

@@ -1,0 +1,1 @@
+UPDATE Institucion  as I1, Institucion as I2, {Tabla} as R  SET R.{Columna}  = I1.Cod_Institucion WHERE 

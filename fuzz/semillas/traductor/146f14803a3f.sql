@@ -1,0 +1,1 @@
+INSERT INTO Tipo_GRUPODXRIPS VALUES ('{Campo1}', '{Campo2}', '{Campo3}')

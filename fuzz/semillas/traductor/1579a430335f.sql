@@ -1,0 +1,1 @@
+CREATE TABLE Rips_Remision_Archivos (Cod_Prestador varchar(12) NOT NULL, Remision varchar(20) NOT NULL, Archivo varchar(20) NULL)

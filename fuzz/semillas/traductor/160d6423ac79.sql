@@ -1,0 +1,1 @@
+Alter Table Institucion Add Cod_Prestador Varchar(8) NULL

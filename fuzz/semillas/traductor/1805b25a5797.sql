@@ -1,0 +1,1 @@
+INSERT INTO Tipo_RECURSO VALUES ({Codigo}, '{Campo2}', '{Campo3}','{Campo4}','{Campo5}','{Campo6}','{Campo7}','{Campo8}','{Campo9}')

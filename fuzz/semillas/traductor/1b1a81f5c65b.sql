@@ -1,0 +1,1 @@
+CREATE TABLE Otros_Parametros (Cod_Municipio varchar(5) NULL, Tipo_Sisben varchar(3) NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Parametro_Comparacion ADD CONSTRAINT P_Parametro_Comparacion_Pk PRIMARY KEY (Cod_Ficha, Cod_Tipo_Eas)

@@ -1,0 +1,1 @@
+INSERT INTO CATEGORIA VALUES ({Codigo},'{Texto2}', '{Texto3}')

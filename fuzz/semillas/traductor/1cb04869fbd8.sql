@@ -1,0 +1,1 @@
+SELECT Cod_Cups, Cod_Soat FROM Cups_Soat WHERE Cod_Cups = '{Cups}' AND  Cod_Soat = '{Soat}'

@@ -1,0 +1,1 @@
+CREATE TABLE P_Denominador (Cod_Ficha varchar (10) NOT NULL, Cod_Secuencial_D smallint NOT NULL, Cod_Intervencion varchar (5) NULL, Tipo_Accion varchar (2) NULL, Cod_Actividad varchar (5) NULL, Cod_Cups varchar (8) NULL)

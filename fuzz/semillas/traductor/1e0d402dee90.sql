@@ -1,0 +1,1 @@
+INSERT INTO P_Archivo VALUES ('{Tipo_Eas}', {Num_Campo}, {Tipo_Archivo}, {Campo}, {Longitud})

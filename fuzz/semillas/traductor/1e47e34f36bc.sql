@@ -1,0 +1,1 @@
+CREATE TABLE Detalle_Contrato_Interventor (Num_Contrato varchar(15) NOT NULL, Cod_Interventor varchar(15) NULL, Fecha_Asignacion datetime NULL)

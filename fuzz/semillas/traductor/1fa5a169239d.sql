@@ -1,0 +1,1 @@
+SELECT Tipo_Sisben From Otros_Parametros

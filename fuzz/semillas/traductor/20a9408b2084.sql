@@ -1,0 +1,1 @@
+ALTER TABLE Movimiento_Contrato_Ips DROP CONSTRAINT Contrato_Institucion_VMovimiento_Contrato_Ips

@@ -1,0 +1,1 @@
+INSERT INTO Cups_CAPITULO (Cod_Capitulo, Nombre_Capitulo) VALUES ('{Capitulo}', '{Nombre}')

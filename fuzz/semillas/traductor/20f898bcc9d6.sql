@@ -1,0 +1,1 @@
+INSERT INTO Cups_Soat (Cod_Cups, Cod_Soat) VALUES ('{Cups}', '{Soat}')

@@ -1,0 +1,1 @@
+Alter Table Portafolio_Servicio Add Estado Varchar(2)

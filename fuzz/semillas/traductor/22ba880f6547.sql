@@ -1,0 +1,1 @@
+INSERT INTO Municipio (Cod_Municipio, Nombre_Municipio, Cod_Departamento) VALUES ('11001', 'Bogotá, D.C.', '11')

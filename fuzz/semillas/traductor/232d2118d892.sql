@@ -1,0 +1,1 @@
+Update Institucion Set Cod_Prestador = Substring(Cod_Institucion, 1, 2) + Substring(Cod_Institucion, 6, 5) Where Cod_Prestador Is NULL

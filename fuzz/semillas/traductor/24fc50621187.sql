@@ -1,0 +1,1 @@
+Select Count(1) From Sisben as S, Subsidiado_Vigente as SV Where S.Codigo_Municipio = SV.Cod_Municipio And S.Num_Doc = SV.Num_Documento And S.Tipo_Doc = SV.Tipo_Documento And 

@@ -1,0 +1,1 @@
+ALTER TABLE Interventor_Movimiento  DROP CONSTRAINT Contrato_Institucion_VInterventor_Movimiento

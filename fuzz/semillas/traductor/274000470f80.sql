@@ -1,0 +1,1 @@
+CREATE TABLE P_Indicador (Cod_Ficha varchar (10) NOT NULL, Nombre varchar (100) NOT NULL, Tipo_Indicador varchar (2) NOT NULL, Indicador_Depende varchar (10) NULL)

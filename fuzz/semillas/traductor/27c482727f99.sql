@@ -1,0 +1,1 @@
+Update P Set P.Estado = 'IN' From Portafolio_Servicio as P Inner Join Institucion as I On I.Cod_Institucion = p.Cod_Institucion Where I.Estado = 'IN' And P.Estado <> 'IN' 

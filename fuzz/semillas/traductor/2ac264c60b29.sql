@@ -1,0 +1,2 @@
+CREATE TABLE Acuerdo (Num_Acuerdo int NOT NULL, Cod_Municipio varchar(5) NOT NULL, Cod_CCF varchar(11) NULL, Total_Poblacion int NULL, Priorizar int NULL,
+	CONSTRAINT Acuerdo_PK PRIMARY KEY (Num_Acuerdo, Cod_Municipio))

@@ -1,0 +1,1 @@
+ALTER TABLE P_Denominador ADD CONSTRAINT P_Denominador_Fk00 FOREIGN KEY (Cod_Ficha) REFERENCES P_Indicador_Matriz (Cod_Ficha), CONSTRAINT P_Denominador_Fk01 FOREIGN KEY (Cod_Intervencion, Tipo_Accion, Cod_Actividad, Cod_Cups) REFERENCES P_Intervencion_Actividad_Cups (Cod_Intervencion, Tipo_Accion, Cod_Actividad, Cod_Cups)

@@ -1,0 +1,1 @@
+CREATE TABLE Ambulancia (Placa varchar(10) NOT NULL, Cod_Institucion varchar(15) NULL)

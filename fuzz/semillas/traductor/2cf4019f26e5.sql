@@ -1,0 +1,1 @@
+Update SISBEN Set Estado = 'AC' From SISBEN as S 

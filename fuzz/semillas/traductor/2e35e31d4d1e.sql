@@ -1,0 +1,1 @@
+ALTER TABLE Contrato_Institucion_V  DROP CONSTRAINT Institucion_Contrato_Institucion_V

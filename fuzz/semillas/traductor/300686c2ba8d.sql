@@ -1,0 +1,1 @@
+Select * Into Contrato_ARS_T From Contrato_ARS 

@@ -1,0 +1,1 @@
+CREATE TABLE Rips_Remision (COD_IPS varchar(12) NOT NULL, Remision varchar(20) NOT NULL, Fecha_Remision datetime NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Actividad_Campo_Calculo ADD CONSTRAINT P_Actividad_Campo_Calculo_Pk PRIMARY KEY (Cod_Actividad, Cod_Secuencial_C, Tipo_Campo, Vlr_Campo)

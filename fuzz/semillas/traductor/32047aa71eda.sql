@@ -1,0 +1,1 @@
+INSERT INTO CUPS (Cod_Cups, Nombre_Cups, Valor_Cups, Valor_Anterior, Tipo_Cups, Cod_Seccion, Cod_Capitulo, Cod_Grupo, Cod_SubGrupo, Cod_Categoria) VALUES ('{Cups}', '{Nombre}', {Valor}, {ValorAnterior}, '{Tipo}', '{Seccion}', '{Capitulo}', '{Grupo}', '{SubGrupo}', '{Categoria}')

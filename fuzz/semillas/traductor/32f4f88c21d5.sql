@@ -1,0 +1,1 @@
+CREATE TABLE Procurgencia (Consecutivo int NOT NULL, Cod_Institucion_Apoya varchar(15) NULL, Fecha datetime NULL)

@@ -1,0 +1,1 @@
+Select Count(1) from Subsidiado_Vigente Where Nivel_Sisben > 0 And Estado = 'AC' 

@@ -1,0 +1,1 @@
+ALTER TABLE dbo.Hab_Institucion_Principal CHECK CONSTRAINT ckc00_hab_institucion_principal

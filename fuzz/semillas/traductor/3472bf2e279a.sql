@@ -1,0 +1,1 @@
+Select Total_Poblacion, Priorizar From Acuerdo Where Num_Acuerdo = {Acuerdo} And Cod_Municipio = '{Municipio}' 

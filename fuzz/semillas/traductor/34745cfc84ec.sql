@@ -1,0 +1,1 @@
+SELECT * FROM P_Denominador WHERE Cod_Ficha = '{Cod_Ficha}' And Cod_Secuencial_D = {Cod_Secuencial_D}

@@ -1,0 +1,1 @@
+Update Tipo_Recurso Set Marca = 'N' Where Cod_Tipo_Recurso < 99

@@ -1,0 +1,1 @@
+ALTER TABLE Movimiento_Financiacion_Ips  ALTER COLUMN Num_Contrato VARCHAR(20)

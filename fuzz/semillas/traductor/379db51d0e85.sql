@@ -1,0 +1,1 @@
+ALTER TABLE P_Parametro_Comparacion ADD CONSTRAINT P_Parametro_Comparacion_Fk00 FOREIGN KEY (Cod_Tipo_Eas) REFERENCES Tipo_Eas (Cod_Tipo_Eas), CONSTRAINT P_Parametro_Comparacion_Fk01 FOREIGN KEY (Cod_Ficha) REFERENCES P_Indicador_Matriz (Cod_Ficha)

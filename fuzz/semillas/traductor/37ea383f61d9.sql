@@ -1,0 +1,1 @@
+ALTER TABLE Portafolio_Servicios_V  DROP CONSTRAINT Contrato_Institucion_VPortafolio_Servicios_V

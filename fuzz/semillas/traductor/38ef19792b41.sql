@@ -1,0 +1,1 @@
+Alter Table Institucion Add E_Mail Varchar(60)

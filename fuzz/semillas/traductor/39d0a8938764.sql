@@ -1,0 +1,1 @@
+ALTER TABLE P_Indicador ADD CONSTRAINT P_Indicador_Pk PRIMARY KEY (Cod_Ficha)

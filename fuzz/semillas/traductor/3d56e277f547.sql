@@ -1,0 +1,1 @@
+CREATE TABLE Servicio (Cod_Servicio varchar(5) NOT NULL, Nombre_Servicio nvarchar(150) NULL, CONSTRAINT Servicio_PK PRIMARY KEY (Cod_Servicio))

@@ -1,0 +1,1 @@
+INSERT INTO Cups_CATEGORIA (Cod_Grupo, Cod_SubGrupo, Cod_Categoria, Nombre_Categoria) VALUES ('{Grupo}', '{SubGrupo}', '{Categoria}', '{Nombre}')

@@ -1,0 +1,1 @@
+ALTER TABLE {Tabla} ADD CONSTRAINT {Nombre} PRIMARY KEY ({Columnas})

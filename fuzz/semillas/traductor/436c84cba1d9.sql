@@ -1,0 +1,1 @@
+INSERT INTO Perfil_ACCESO VALUES ({Campo1},{Campo2},{Campo3})

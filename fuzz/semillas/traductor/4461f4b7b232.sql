@@ -1,0 +1,1 @@
+ALTER TABLE Rips_Remision_Archivos ALTER COLUMN Cod_Prestador Varchar(15) Not NULL

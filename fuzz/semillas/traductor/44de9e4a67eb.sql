@@ -1,0 +1,1 @@
+Insert Into Hab_Institucion_Principal (Cod_Prestador, Cod_Municipio, Nombre_Institucion, Tipo_Documento_Prof, Num_NIT, DV_NIT, TipoIPS, Estado) VALUES 

@@ -1,0 +1,1 @@
+SELECT * FROM P_Archivo WHERE Tipo_Eas = {Tipo_Eas} And Num_Campo = {Num_Campo} And Tipo_Archivo = {Tipo_Archivo}

@@ -1,0 +1,1 @@
+CREATE TABLE Contrato_ARS_Formato2_Obs (Cod_Municipio varchar(5) NOT NULL, Cod_ARS varchar(11) NOT NULL, Num_Contrato varchar(15) NOT NULL, Observacion nvarchar(255) NULL)

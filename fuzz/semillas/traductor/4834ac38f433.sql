@@ -1,0 +1,1 @@
+CREATE TABLE Tipo_DXRIPS (Cod_Tipo_Dx varchar(2) NOT NULL, Nombre_Tipo_Dx nvarchar(60) NULL)

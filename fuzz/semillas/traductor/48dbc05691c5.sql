@@ -1,0 +1,1 @@
+UPDATE R SET R.{Columna}  = I1.Cod_Institucion FROM Institucion  as I1, Institucion as I2, {Tabla} as R WHERE 

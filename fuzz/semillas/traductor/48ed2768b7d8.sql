@@ -1,0 +1,1 @@
+CREATE TABLE Interventor_Movimiento (Num_Contrato varchar(15) NOT NULL, Cod_Interventor varchar(15) NULL, Fecha_Movimiento datetime NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Actividad_Campo_Adic ADD CONSTRAINT P_Actividad_Campo_Adic_Fk00 FOREIGN KEY (Cod_Actividad) REFERENCES P_Actividad (Cod_Actividad)

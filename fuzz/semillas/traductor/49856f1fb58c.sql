@@ -1,0 +1,2 @@
+CREATE TABLE Rips_Medicamentos (COD_IPS varchar(12) NOT NULL, NUM_FACTURA varchar(20) NOT NULL, Tipo_DOCUMENTO varchar(2) NULL, NUM_DOCUMENTO varchar(20) NULL,
+	COD_MEDICAMENTO varchar(20) NULL, Tipo_MEDICAMENTO varchar(1) NULL, NOMBRE_GENERICO nvarchar(100) NULL, Cantidad numeric(10, 0) NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE dbo.Hab_Institucion_Principal DROP CONSTRAINT ckc00_hab_institucion_principal 

@@ -1,0 +1,1 @@
+UPDATE Subsidiado_Vigente as V Set Grupo_Etnico = '60' Where Grupo_Poblacional In (15, 60)

@@ -1,0 +1,1 @@
+CREATE TABLE P_Matriz_Fecha_Lim (Ano_Aplica smallint NOT NULL, Fecha_Lim_Matriz_P datetime NOT NULL, Fecha_Act_Matriz_P datetime NULL, Fecha_Lim_Matriz_E_Trim1 datetime NULL, Fecha_Lim_Matriz_E_Trim2 datetime NULL, Fecha_Lim_Matriz_E_Trim3 datetime NULL, Fecha_Lim_Matriz_E_Trim4 datetime NULL, Dias_Tramite smallint NULL)

@@ -1,0 +1,1 @@
+INSERT INTO MEDICAMENTO (COD_MEDICAMENTO, NOMBRE, MEDIDA)  values ('{Codigo}', '{Nombre}', '{Medida}')

@@ -1,0 +1,1 @@
+ALTER TABLE P_Indicador_Matriz ADD CONSTRAINT P_Indicador_Matriz_Fk00 FOREIGN KEY (Cod_Ficha) REFERENCES P_Indicador (Cod_Ficha)

@@ -1,0 +1,2 @@
+CREATE TABLE Poblacion_Acuerdo (Num_Acuerdo int NOT NULL, Cod_Municipio varchar(5) NOT NULL, Cod_Poblacion int NOT NULL, Num_Afiliados int NULL, Priorizar int NULL,
+	CONSTRAINT Poblacion_Acuerdo_PK PRIMARY KEY (Num_Acuerdo, Cod_Municipio, Cod_Poblacion))

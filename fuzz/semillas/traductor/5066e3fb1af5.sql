@@ -1,0 +1,1 @@
+Insert Into PoblacionDane (Cod_Municipio, Ano, Edad) Values ('{Cod_Municipio}','{Ano}',{Edad})

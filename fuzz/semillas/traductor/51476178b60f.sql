@@ -1,0 +1,1 @@
+CREATE TABLE Institucion_Rechazada (Consecutivo int NOT NULL, Cod_Institucion_Destino varchar(15) NULL, Fecha datetime NULL)

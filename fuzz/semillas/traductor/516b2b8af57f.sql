@@ -1,0 +1,1 @@
+Update Poblacion_Acuerdo Set Priorizar = Priorizar + {Cupos} Where Num_Acuerdo = {Acuerdo} And Cod_Municipio = '{Municipio}' And Cod_Poblacion = {TipoPoblacion}

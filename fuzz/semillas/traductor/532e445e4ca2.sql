@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Ejec ADD CONSTRAINT P_Matriz_Ejec_Fk00 FOREIGN KEY (Cod_Municipio) REFERENCES Municipio (Cod_Municipio), CONSTRAINT P_Matriz_Ejec_Fk01 FOREIGN KEY (Cod_Eas) REFERENCES Administradoras_Salud (Cod_Eas)

@@ -1,0 +1,1 @@
+Drop Table Contrato_ARS_T

@@ -1,0 +1,1 @@
+INSERT INTO P_Denominador VALUES ('{Cod_Ficha}', {Cod_Secuencial_D}, {Cod_Intervencion}, {Tipo_Accion}, {Cod_Actividad},{Cod_Cups})

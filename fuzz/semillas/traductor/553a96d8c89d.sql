@@ -1,0 +1,1 @@
+UPDATE CUPS SET Nombre_Cups = '{Nombre}', Valor_Cups = {Valor}, Valor_Anterior = {ValorAnterior}, Tipo_Cups = '{Tipo}', Cod_Seccion = '{Seccion}', Cod_Capitulo = '{Capitulo}', Cod_Grupo = '{Grupo}', Cod_SubGrupo = '{SubGrupo}', Cod_Categoria = '{Categoria}' WHERE Cod_Cups = '{Cups}'

@@ -1,0 +1,1 @@
+UPDATE Cups_GRUPO SET Nombre_Grupo = '{Nombre}' WHERE Cod_Grupo = '{Grupo}'

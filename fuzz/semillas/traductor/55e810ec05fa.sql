@@ -1,0 +1,1 @@
+UPDATE ADMINISTRADORAS_SALUD SET NOMBRE_EAS = '{Nombre}', NIT_EAS = '{Nit}', Tipo_Eas = {Tipo} WHERE COD_EAS = '{Codigo}'

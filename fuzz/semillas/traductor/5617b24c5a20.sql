@@ -1,0 +1,1 @@
+Create table Cups_Capitulo (Cod_Capitulo Varchar(2) NOT NULL, Nombre_Capitulo Varchar(70) NOT NULL, CONSTRAINT CupsCAPITULO_PK PRIMARY KEY  (COD_CAPITULO))

@@ -1,0 +1,1 @@
+ALTER TABLE RIPS_Calidad DROP CONSTRAINT aaaaaRips_Calidad_PK

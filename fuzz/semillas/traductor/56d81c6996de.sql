@@ -1,0 +1,1 @@
+INSERT INTO P_Numerador VALUES ('{Cod_Ficha}', {Cod_Secuencial_N}, {Tabla_Rips}, {Tabla_Rips_Alias}, {Nombre_Campo},{Tipo_Campo}, {Valor_Campo1}, {Valor_Campo2}, {Numerador},{Nombre_Campo_Vb})

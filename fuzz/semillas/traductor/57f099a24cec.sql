@@ -1,0 +1,1 @@
+INSERT INTO P_Numerador_Relacion VALUES ('{Cod_Ficha}', {Tabla_Rips}, {Cod_Secuencial_Op}, {Operador})

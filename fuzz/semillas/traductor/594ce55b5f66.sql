@@ -1,0 +1,1 @@
+CREATE TABLE Servicio_Ambulancia (Consecutivo int NOT NULL, Cod_Institucion_Sol varchar(15) NULL, Fecha datetime NULL)

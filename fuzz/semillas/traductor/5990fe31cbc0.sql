@@ -1,0 +1,1 @@
+CREATE TABLE Rips_Descripcion_Agrupada (COD_IPS varchar(12) NOT NULL, NUM_FACTURA varchar(20) NOT NULL, COD_CONCEPTO varchar(1) NULL, Cantidad int NULL, Valor numeric(15, 2) NULL)

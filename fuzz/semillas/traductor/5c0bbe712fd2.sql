@@ -1,0 +1,1 @@
+ALTER TABLE Clausula_Contrato ALTER COLUMN Num_Contrato VARCHAR(20)

@@ -1,0 +1,1 @@
+CREATE TABLE P_Matriz_Ejec_Ficha (Cod_Eas varchar (11) NOT NULL, Cod_Municipio varchar (5) NOT NULL, Num_Contrato varchar (15) NOT NULL, Ano_Informado smallint NOT NULL, Periodo_Informado smallint NOT NULL, Cod_Ficha varchar (10) NOT NULL, Valor_Ficha int NULL)

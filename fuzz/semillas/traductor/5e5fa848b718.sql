@@ -1,0 +1,1 @@
+CREATE TABLE Modificacion_Contrato_IPS (Num_Contrato varchar(15) NOT NULL, Num_Modificacion int NULL, Valor numeric(15, 2) NULL)

@@ -1,0 +1,1 @@
+CREATE TABLE P_Numerador_Relacion (Cod_Ficha varchar (10) NOT NULL, Tabla_Rips varchar (30) NULL, Cod_Secuencial_Op int NOT NULL, Operador varchar (1) NULL)

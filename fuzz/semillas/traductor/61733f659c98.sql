@@ -1,0 +1,1 @@
+UPDATE Cups_CAPITULO SET Nombre_Capitulo = '{Nombre}' WHERE Cod_Capitulo = '{Capitulo}'

@@ -1,0 +1,1 @@
+SELECT * FROM P_Numerador WHERE Cod_Ficha = '{Cod_Ficha}' And Cod_Secuencial_N = {Cod_Secuencial_N}

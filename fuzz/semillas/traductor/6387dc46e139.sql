@@ -1,0 +1,1 @@
+INSERT INTO Tipo_EAS (Cod_Tipo_EAS, Tipo_EAS) VALUES (2, 'SUBSIDIADO')

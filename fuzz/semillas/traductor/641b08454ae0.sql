@@ -1,0 +1,1 @@
+Update P Set P.Estado = 'IN' From Portafolio_Servicio as P Left Join Institucion as I On I.Cod_Institucion = p.Cod_Institucion Where I.Cod_Institucion Is Null 

@@ -1,0 +1,1 @@
+INSERT INTO P_Indicador VALUES ('{Cod_Ficha}', '{Nombre}', '{Tipo_Indicador}', {Indicador_Depende})

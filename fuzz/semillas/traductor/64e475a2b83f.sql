@@ -1,0 +1,1 @@
+UPDATE Cups_SECCION SET Nombre_Seccion = '{Nombre}' WHERE Cod_Seccion = '{Codigo}'

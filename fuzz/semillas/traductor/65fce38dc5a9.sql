@@ -1,0 +1,1 @@
+Alter table CUPS add Cod_Categoria varchar(2) NULL

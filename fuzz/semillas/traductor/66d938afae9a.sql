@@ -1,0 +1,1 @@
+CREATE TABLE Referencia (Consecutivo int NOT NULL, Cod_Institucion_Solicitante varchar(15) NULL, Cod_Institucion_Destino varchar(15) NULL, Cod_Institucion_Responsable varchar(15) NULL, Fecha datetime NULL)

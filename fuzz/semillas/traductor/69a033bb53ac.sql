@@ -1,0 +1,1 @@
+CREATE TABLE CATEGORIA (Cod_Categoria int NOT NULL, Nombre_Categoria nvarchar(60) NULL, Descripcion nvarchar(100) NULL, CONSTRAINT CATEGORIA_PK PRIMARY KEY (Cod_Categoria))

@@ -1,0 +1,1 @@
+CREATE INDEX InstitucionContrato_Institucion_V ON CONTRATO_INSTITUCION_V (Cod_Institucion)

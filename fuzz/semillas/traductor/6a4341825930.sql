@@ -1,0 +1,1 @@
+CREATE TABLE Dx298grupos (Cod298 int NOT NULL , Descripcion varchar (125) NULL)

@@ -1,0 +1,2 @@
+CREATE TABLE Priorizado (Num_Acuerdo int NOT NULL, Tipo_Poblacion int NOT NULL, Cod_Municipio varchar(5) NOT NULL, Num_Ficha int NOT NULL,
+	Num_Nucleo int NOT NULL, Num_Orden int NOT NULL, Estado varchar(2) NULL, Orden numeric(18, 0) NULL)

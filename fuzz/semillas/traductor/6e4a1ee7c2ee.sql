@@ -1,0 +1,1 @@
+CREATE TABLE DiagnosticoCIE9 (Cod_Dx varchar(5) NOT NULL, Nombre_Dx nvarchar(255) NULL, CONSTRAINT DiagnosticoCIE9_PK PRIMARY KEY (Cod_Dx))

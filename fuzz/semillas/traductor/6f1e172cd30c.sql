@@ -1,0 +1,1 @@
+CREATE TABLE NivelesSisben (Tipo_Zona varchar(1) NOT NULL, Nivel int NOT NULL, PUNTAJE_INICIAL float NULL, PUNTAJE_FINAL float NULL)

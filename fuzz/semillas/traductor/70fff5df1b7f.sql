@@ -1,0 +1,1 @@
+Create Table Cups_Seccion (Cod_Seccion Varchar(2) NOT NULL, Nombre_Seccion Varchar(85) NOT NULL, CONSTRAINT CupsSECCION_PK PRIMARY KEY  (COD_SECCION))

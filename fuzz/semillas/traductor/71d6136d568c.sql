@@ -1,0 +1,1 @@
+ALTER TABLE P_Indicador_Generado ADD CONSTRAINT P_Indicador_Generado_Pk PRIMARY KEY (Cod_Eas, Cod_Municipio, Num_Contrato, Periodo_Contratacion, Ano_Informado, Trimestre_Informado)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Archivo ADD CONSTRAINT P_Archivo_Pk PRIMARY KEY (Tipo_Eas, Num_Campo, Tipo_Archivo)

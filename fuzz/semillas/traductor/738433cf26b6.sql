@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Prog ADD CONSTRAINT P_Matriz_Prog_Pk PRIMARY KEY (Cod_Matriz, Tipo_Matriz)

@@ -1,0 +1,1 @@
+ALTER TABLE Institucion ALTER COLUMN Cod_Institucion VARCHAR(15)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Numerador ADD CONSTRAINT P_Numerador_Pk PRIMARY KEY (Cod_Ficha, Cod_Secuencial_N)

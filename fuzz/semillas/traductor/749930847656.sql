@@ -1,0 +1,1 @@
+CREATE TABLE PROCESOS (Cod_Proceso int NOT NULL, Nombre_Proceso nvarchar(60) NULL, Descripcion nvarchar(100) NULL, CONSTRAINT PROCESOS_PK PRIMARY KEY (Cod_Proceso))

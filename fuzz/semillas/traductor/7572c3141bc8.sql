@@ -1,0 +1,1 @@
+INSERT INTO Cups_GRUPO (Cod_Grupo, Nombre_Grupo) VALUES ('{Grupo}', '{Nombre}')

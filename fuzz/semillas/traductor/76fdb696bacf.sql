@@ -1,0 +1,1 @@
+ALTER TABLE Interventor_Movimiento ALTER COLUMN Num_Contrato VARCHAR(20)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Actividad_Grupo_Edad ADD CONSTRAINT P_Actividad_Grupo_Edad_Fk00 FOREIGN KEY (Cod_Actividad) REFERENCES P_Actividad (Cod_Actividad)

@@ -1,0 +1,2 @@
+CREATE TABLE Contrato_ARS (Cod_Municipio varchar(5) NOT NULL, Cod_ARS varchar(11) NOT NULL, Num_Contrato varchar(15) NOT NULL, Fecha_Inicio datetime NULL, Valor numeric(15, 2) NULL,
+	CONSTRAINT Contrato_ARS_PK PRIMARY KEY (Cod_Municipio, Cod_ARS, Num_Contrato))

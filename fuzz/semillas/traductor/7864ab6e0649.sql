@@ -1,0 +1,1 @@
+Drop Table Administradoras_Salud_T

@@ -1,0 +1,1 @@
+CREATE TABLE Radiofrecuencia (Consecutivo int NOT NULL, Cod_Institucion varchar(15) NULL, Frecuencia varchar(20) NULL)

@@ -1,0 +1,1 @@
+INSERT INTO Soat (Cod_Soat, Nombre_Soat) VALUES ('39146', 'Consulta médica especializada')

@@ -1,0 +1,1 @@
+CREATE TABLE P_Numerador (Cod_Ficha varchar (10) NOT NULL, Cod_Secuencial_N int NOT NULL, Tabla_Rips varchar (30) NULL, Tabla_Rips_Alias varchar (30) NULL, Nombre_Campo varchar (30) NULL, Tipo_Campo varchar (1) NULL, Valor_Campo1 varchar (30) NULL, Valor_Campo2 varchar (30) NULL, Numerador float NULL, Nombre_Campo_Vb varchar (30) NULL)

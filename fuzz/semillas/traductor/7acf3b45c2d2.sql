@@ -1,0 +1,1 @@
+CREATE TABLE P_Matriz_Prog_Cups (Cod_Matriz smallint NOT NULL, Tipo_Matriz varchar (2) NOT NULL, Cod_Secuencial_M smallint NOT NULL, Cod_Intervencion varchar (5) NOT NULL, Tipo_Accion varchar (2) NOT NULL, Cod_Actividad varchar (5) NOT NULL, Cod_Cups varchar (8) NOT NULL, Total_Trim float NULL, Total_Ano float NULL)

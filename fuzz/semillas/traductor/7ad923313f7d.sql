@@ -1,0 +1,1 @@
+Alter table Administradoras_Salud add Direccion  varchar(60) NULL

@@ -1,0 +1,1 @@
+ALTER TABLE Clausula_Contrato  DROP CONSTRAINT Contrato_Institucion_VClausula_Contrato

@@ -1,0 +1,1 @@
+Insert Into Contrato_ARS Select * From Contrato_ARS_T 

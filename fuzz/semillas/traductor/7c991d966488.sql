@@ -1,0 +1,1 @@
+Insert Into Administradoras_Municipio Select * From Administradoras_Municipio_T

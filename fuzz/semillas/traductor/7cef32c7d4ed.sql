@@ -1,0 +1,2 @@
+CREATE TABLE Rips_Consulta (COD_IPS varchar(12) NOT NULL, NUM_FACTURA varchar(20) NOT NULL, Tipo_DOCUMENTO varchar(2) NULL, NUM_DOCUMENTO varchar(20) NULL,
+	FECHA_CONSULTA datetime NULL, COD_CONSULTA varchar(8) NULL, Valor numeric(15, 2) NULL)

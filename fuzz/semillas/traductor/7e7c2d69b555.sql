@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Prog_Grupo_Edad ADD CONSTRAINT P_Matriz_Prog_Grupo_Edad_Pk PRIMARY KEY (Cod_Matriz, Tipo_Matriz, Cod_Secuencial_M, Cod_Actividad, Cod_Secuencial_G)

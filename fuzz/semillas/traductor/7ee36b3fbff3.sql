@@ -1,0 +1,1 @@
+ALTER TABLE Detalle_Contrato_Interventor  ADD CONSTRAINT Contrato_Institucion_VDetalle_Contrato_Interventor FOREIGN KEY (NUM_CONTRATO) REFERENCES CONTRATO_INSTITUCION_V (NUM_CONTRATO)

@@ -1,0 +1,1 @@
+CREATE TABLE P_Matriz_Prog_Actividad_Campo (Cod_Matriz smallint NOT NULL, Tipo_Matriz varchar (2) NOT NULL, Cod_Secuencial_M smallint NOT NULL, Cod_Actividad varchar (5) NOT NULL, Cod_Secuencial_C smallint NOT NULL, Vlr_Campo float NULL, Vlr_Frecuencia float NULL, Vlr_Subtotal float NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE RIPS_Remision_Control ALTER COLUMN Remision Varchar(50) Not NULL

@@ -1,0 +1,1 @@
+Update Acuerdo Set Priorizar = Priorizar + {Cupos} Where Num_Acuerdo = {Acuerdo} And Cod_Municipio = '{Municipio}'

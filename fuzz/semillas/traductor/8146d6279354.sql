@@ -1,0 +1,1 @@
+UPDATE Subsidiado_Vigente as V Set Grupo_Etnico = '99' Where Grupo_Etnico = 'N'

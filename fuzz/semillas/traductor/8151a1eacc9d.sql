@@ -1,0 +1,1 @@
+DROP INDEX CONTRATO_INSTITUCION_V.Contrato_Institucion_VCod_Institucion

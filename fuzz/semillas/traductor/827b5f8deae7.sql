@@ -1,0 +1,1 @@
+Alter Table Hab_Institucion_Principal Add CONSTRAINT PK_Institucion_Principal PRIMARY KEY NONCLUSTERED (

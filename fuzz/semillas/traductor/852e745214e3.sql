@@ -1,0 +1,1 @@
+SELECT * FROM P_Indicador_Matriz WHERE Cod_Ficha = '{Cod_Ficha}'

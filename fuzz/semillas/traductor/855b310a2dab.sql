@@ -1,0 +1,1 @@
+ALTER TABLE Detalle_Contrato_Interventor  DROP CONSTRAINT Contrato_Institucion_VDetalle_Contrato_Interventor

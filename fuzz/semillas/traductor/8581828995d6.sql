@@ -1,0 +1,1 @@
+ALTER TABLE Institucion  ADD Cod_Institucion_Ant varchar(15) NULL

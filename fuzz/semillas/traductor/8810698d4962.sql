@@ -1,0 +1,1 @@
+SELECT * FROM P_Numerador_Relacion WHERE Cod_Ficha = '{Cod_Ficha}' And Cod_Secuencial_Op = {Cod_Secuencial_Op}

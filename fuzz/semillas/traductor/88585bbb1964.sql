@@ -1,0 +1,1 @@
+UPDATE Sisben AS S, Subsidiado_Vigente AS SV SET SV.Relacion_Cabeza = '{R}' WHERE S.Codigo_Municipio = SV.Cod_Municipio And S.Num_Doc = SV.Num_Documento AND S.Tipo_Doc = SV.Tipo_Documento AND SV.Num_Ficha = {Ficha} And Nucleo_Sisben = {Nucleo} And Parentesco = {K} 

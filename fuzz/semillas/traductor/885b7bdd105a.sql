@@ -1,0 +1,1 @@
+Delete from Profesional_Salud

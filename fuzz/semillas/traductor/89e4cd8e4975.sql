@@ -1,0 +1,1 @@
+SELECT * FROM Tipo_EAS WHERE COD_Tipo_EAS = {Codigo}

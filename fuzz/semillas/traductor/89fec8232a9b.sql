@@ -1,0 +1,1 @@
+CREATE TABLE Soat (Cod_Soat varchar(10) NOT NULL, Nombre_Soat nvarchar(150) NULL, CONSTRAINT Soat_PK PRIMARY KEY (Cod_Soat))

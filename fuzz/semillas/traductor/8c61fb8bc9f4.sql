@@ -1,0 +1,1 @@
+CREATE TABLE Contratacion_ARS (Cod_Municipio varchar(5) NOT NULL, Cod_ARS varchar(11) NOT NULL, COD_CONCEPTO varchar(1) NULL, Valor numeric(15, 2) NULL)

@@ -1,0 +1,1 @@
+INSERT INTO Tipo_POBLACION VALUES ({Codigo}, '{Nombre}', '{Observacion}','{OpcionHombre}',{Prioridad},{CodMinisterio},{CodMinisterioEtnico})

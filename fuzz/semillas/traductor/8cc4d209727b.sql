@@ -1,0 +1,1 @@
+Drop Table Administradoras_Municipio_T

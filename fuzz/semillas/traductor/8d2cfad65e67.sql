@@ -1,0 +1,1 @@
+ALTER TABLE P_Intervencion ADD CONSTRAINT P_Intervencion_Pk PRIMARY KEY (Cod_Intervencion, Tipo_Accion)

@@ -1,0 +1,1 @@
+CREATE TABLE Contrato_ARS_Financiacion (Cod_Municipio varchar(5) NOT NULL, Cod_ARS varchar(11) NOT NULL, Num_Contrato varchar(15) NOT NULL, Fuente varchar(10) NULL, Valor numeric(15, 2) NULL)

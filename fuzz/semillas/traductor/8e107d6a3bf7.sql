@@ -1,0 +1,1 @@
+Select Num_Afiliados, Priorizar From Poblacion_Acuerdo Where Num_Acuerdo = {Acuerdo} And Cod_Municipio = '{Municipio}' And Cod_Poblacion = {TipoPoblacion}

@@ -1,0 +1,1 @@
+Insert Into Telefono_Institucion Select Cod_Institucion, Telefono From Institucion Where Telefono Is Not NULL And Telefono <> '' And IsNumeric(Telefono) = 1

@@ -1,0 +1,1 @@
+ALTER TABLE Modificacion_Contrato_IPS  ALTER COLUMN Num_Contrato VARCHAR(20)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Archivo ADD CONSTRAINT P_Archivo_Fk_00 FOREIGN KEY (Tipo_Eas) REFERENCES Tipo_Eas (Cod_Tipo_Eas)

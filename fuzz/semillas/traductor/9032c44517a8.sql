@@ -1,0 +1,1 @@
+Select * Into Administradoras_Municipio_T From Administradoras_Municipio 

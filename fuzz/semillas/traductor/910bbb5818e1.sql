@@ -1,0 +1,1 @@
+Select S.Codigo_Municipio, S.Num_Doc, S.Tipo_Doc, Parentesco From Sisben As S, Subsidiado_Vigente as SV 

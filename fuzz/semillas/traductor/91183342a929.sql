@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Prog ADD CONSTRAINT P_Matriz_Prog_Fk00 FOREIGN KEY (Cod_Eas) REFERENCES Administradoras_Salud (Cod_Eas), CONSTRAINT P_Matriz_Prog_Fk02 FOREIGN KEY (Cod_Municipio) REFERENCES Municipio (Cod_Municipio)

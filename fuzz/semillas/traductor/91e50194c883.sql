@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Ejec ADD CONSTRAINT P_Matriz_Ejec_Pk PRIMARY KEY (Cod_Eas, Cod_Municipio, Num_Contrato, Ano_Informado, Periodo_Informado)

@@ -1,0 +1,1 @@
+DROP INDEX CONTRATO_INSTITUCION_V.InstitucionContrato_Institucion_V

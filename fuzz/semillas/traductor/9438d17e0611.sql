@@ -1,0 +1,1 @@
+Update {Tabla} Set {Columna} = I.Cod_Institucion From {Tabla} as S INNER JOIN Institucion AS I ON S.{Columna} = I.Cod_Institucion_Ant

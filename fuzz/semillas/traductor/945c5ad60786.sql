@@ -1,0 +1,1 @@
+CREATE TABLE Tipo_GRUPODXRIPS (Cod_Grupo varchar(2) NOT NULL, Nombre_Grupo nvarchar(60) NULL, Descripcion nvarchar(100) NULL)

@@ -1,0 +1,1 @@
+CREATE TABLE Contrato_Institucion_S (Num_Contrato varchar(15) NOT NULL, Cod_Institucion varchar(15) NULL, Cod_Municipio varchar(5) NULL)

@@ -1,0 +1,1 @@
+CREATE TABLE Tipo_Poblacion ( Cod_Tipo_Poblacion Numeric, Nombre Varchar, Observacion bit, Option_Hombre_Naturalez bit, Prioridad Numeric, Cod_Ministerio Numeric, Cod_Ministerio_Etnico Numeric )

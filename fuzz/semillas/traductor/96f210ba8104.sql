@@ -1,0 +1,1 @@
+Create table Cups_Soat (Cod_Cups Varchar(2) NOT NULL, Cod_Soat Varchar(2) NOT NULL, CONSTRAINT CupsSoat_PK PRIMARY KEY (Cod_Cups, Cod_Soat))

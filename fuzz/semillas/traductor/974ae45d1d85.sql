@@ -1,0 +1,2 @@
+CREATE TABLE Rips_Remision_Control (COD_IPS varchar(12) NOT NULL, Consecutivo int NOT NULL, Remision varchar(20) NOT NULL, Fecha_Control datetime NULL,
+	CONSTRAINT aaaaaRips_Remision_Control_PK PRIMARY KEY (COD_IPS, Consecutivo))

@@ -1,0 +1,1 @@
+Select Num_Acuerdo, Tipo_Poblacion From Priorizado Group By Num_Acuerdo, Tipo_Poblacion 

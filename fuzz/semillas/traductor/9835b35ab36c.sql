@@ -1,0 +1,1 @@
+ALTER TABLE P_Denominador ADD CONSTRAINT P_Denominador_Pk PRIMARY KEY (Cod_Ficha, Cod_Secuencial_D)

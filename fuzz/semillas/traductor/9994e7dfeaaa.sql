@@ -1,0 +1,1 @@
+CREATE TABLE Clausula_Contrato (Num_Contrato varchar(15) NOT NULL, Num_Clausula int NULL, Texto nvarchar(255) NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Indicador_Generado ADD CONSTRAINT P_Indicador_Generado_Fk01 FOREIGN KEY (Cod_Municipio) REFERENCES Municipio (Cod_Municipio), CONSTRAINT P_Indicador_Generado_Fk02 FOREIGN KEY (Cod_Eas) REFERENCES Administradoras_Salud (Cod_Eas)

@@ -1,0 +1,1 @@
+Insert into Subsidiado_No_Vigente 

@@ -1,0 +1,1 @@
+CREATE TABLE Reportes_Varios_Institucion (Consecutivo int NOT NULL, Cod_Institucion varchar(15) NULL, Fecha datetime NULL)

@@ -1,0 +1,1 @@
+SELECT * FROM P_Matriz_Fecha_Lim WHERE Ano_Aplica = {Ano_Aplica}

@@ -1,0 +1,1 @@
+CREATE TABLE P_Actividad (Cod_Actividad varchar (5) NOT NULL, Descripcion VarChar(100) NOT NULL)

@@ -1,0 +1,1 @@
+SELECT Cod_Prestador From Hab_Institucion_Principal Where Cod_Prestador = '{Cod_Prestador}'

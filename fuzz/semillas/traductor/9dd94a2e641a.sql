@@ -1,0 +1,1 @@
+CREATE TABLE P_Matriz_Ejec (Fecha_Notif datetime NULL, Cod_Eas varchar (11) NOT NULL, Cod_Dpto varchar (2) NOT NULL, Cod_Municipio varchar (5) NOT NULL, Num_Contrato varchar (15) NOT NULL, Ano_Informado smallint NOT NULL, Periodo_Informado smallint NOT NULL, Estado varchar (2) NOT NULL, Cod_Usuario varchar (8) NOT NULL, Fecha_Sistema datetime NOT NULL)

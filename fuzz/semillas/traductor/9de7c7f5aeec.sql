@@ -1,0 +1,1 @@
+Alter table Profesional_Salud alter Column MATRICULA numeric(15, 0) Not Null

@@ -1,0 +1,1 @@
+Alter table Administradoras_Salud add Encargado_EAS  varchar(60) NULL

@@ -1,0 +1,1 @@
+Select Distinct Cod_Municipio, Num_Ficha, Nucleo_Sisben from Subsidiado_Vigente Where NIvel_Sisben > 0 And Estado = 'AC' Order by Cod_Municipio, Num_Ficha, Nucleo_Sisben

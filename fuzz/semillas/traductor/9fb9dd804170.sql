@@ -1,0 +1,1 @@
+ALTER TABLE P_Actividad_Campo_Adic ADD CONSTRAINT P_Actividad_Campo_Adic_Pk PRIMARY KEY (Cod_Actividad, Cod_Secuencial_C)

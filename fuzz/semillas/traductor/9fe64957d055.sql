@@ -1,0 +1,1 @@
+CREATE TABLE Tipo_DOCUMENTO (Cod_Tipo_Documento varchar(3) NOT NULL, Nombre_Tipo_Documento nvarchar(60) NULL, CONSTRAINT Tipo_DOCUMENTO_PK PRIMARY KEY (Cod_Tipo_Documento))

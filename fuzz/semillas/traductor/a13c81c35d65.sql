@@ -1,0 +1,1 @@
+CREATE TABLE Telefono_Institucion (Cod_Institucion varchar(15) NOT NULL, Telefono varchar(20) NULL)

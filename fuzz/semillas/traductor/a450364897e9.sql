@@ -1,0 +1,1 @@
+UPDATE Tipo_EAS SET Tipo_EAS = '{Nombre30}' WHERE COD_Tipo_EAS = {Codigo}

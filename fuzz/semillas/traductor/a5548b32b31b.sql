@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Fecha_Lim ADD CONSTRAINT P_Matriz_Fecha_Lim_Pk PRIMARY KEY (Ano_Aplica)

@@ -1,0 +1,1 @@
+CREATE TABLE P_Actividad_Campo_Adic (Cod_Actividad varchar (5) NOT NULL, Cod_Secuencial_C smallint NOT NULL, Descripcion varchar (100) NOT NULL, Orden smallint NOT NULL, Frecuencia varchar (1) NULL, Calculado varchar (1) NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Numerador_Relacion ADD CONSTRAINT P_Numerador_Relacion_Pk PRIMARY KEY (Cod_Ficha, Cod_Secuencial_Op)

@@ -1,0 +1,1 @@
+Select Top 1 Num_Hogar From Subsidiado_Vigente

@@ -1,0 +1,1 @@
+Update P Set P.Estado = 'IN' From Portafolio_Servicio as P Left Join Institucion as I On 

@@ -1,0 +1,1 @@
+Update Subsidiado_Vigente set Num_Documento_Cabeza = 0, Tipo_Documento_Cabeza = '', Relacion_Cabeza = ''

@@ -1,0 +1,1 @@
+ALTER TABLE P_Notificaciones ADD CONSTRAINT P_Notificacion_Pk PRIMARY KEY (Ano_Aplica, Cod_Eas, Cod_Municipio, Tipo_Notificacion, Num_Notificacion, Num_Contrato)

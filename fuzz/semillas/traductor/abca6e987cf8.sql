@@ -1,0 +1,1 @@
+UPDATE Subsidiado_Vigente as V, SISBEN as S, Tipo_Poblacion as T Set Grupo_Poblacional = Cod_Tipo_Poblacion Where Num_Nucleo = 0 And COD_Tipo_POBLACION = S.Num_Orden And Tipo_Doc = Tipo_Documento And Num_Doc = Num_Documento And Codigo_Municipio = Cod_Municipio

@@ -1,0 +1,1 @@
+ALTER TABLE P_Actividad ADD CONSTRAINT P_Actividad_Pk PRIMARY KEY (Cod_Actividad)

@@ -1,0 +1,1 @@
+ALTER TABLE RIPS_Remision_Control DROP CONSTRAINT aaaaaRips_Remision_Control_PK

@@ -1,0 +1,1 @@
+Update Cups set Tipo_Cups = '1'

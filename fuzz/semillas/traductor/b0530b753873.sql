@@ -1,0 +1,1 @@
+INSERT INTO Cups_SECCION (Cod_Seccion, Nombre_Seccion) VALUES ('{Codigo}', '{Nombre}')

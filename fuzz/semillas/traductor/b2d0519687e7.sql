@@ -1,0 +1,1 @@
+INSERT INTO PROCESOS VALUES({Codigo},'{Texto2}','{Texto3}')

@@ -1,0 +1,1 @@
+INSERT INTO Cups_SUBGRUPO (Cod_Grupo, Cod_SubGrupo, Nombre_SubGrupo) VALUES ('{Grupo}', '{SubGrupo}', '{Nombre}')

@@ -1,0 +1,1 @@
+ALTER TABLE Hab_Institucion_Principal  WITH CHECK ADD  CONSTRAINT FK_Hab_Institucion_Principal_Municipio FOREIGN KEY(Cod_Municipio_Direccion)

@@ -1,0 +1,1 @@
+CREATE TABLE Administradoras_Municipio (Cod_Municipio varchar(5) NOT NULL, Cod_EAS varchar(11) NOT NULL, Estado varchar(2) NULL, CONSTRAINT Administradoras_Municipio_PK PRIMARY KEY (Cod_Municipio, Cod_EAS))

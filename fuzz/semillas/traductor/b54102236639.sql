@@ -1,0 +1,1 @@
+CREATE TABLE P_Matriz_Prog (Cod_Matriz smallint NOT NULL, Tipo_Matriz varchar (2) NOT NULL, Ano_Aplica smallint NULL, Cod_Eas varchar (11) NULL, Num_Contrato varchar (15) NULL, Cod_Municipio varchar (5) NULL, Estado varchar (2) NULL, Cod_Usuario varchar (8) NOT NULL, Fecha_Sistema datetime NOT NULL)

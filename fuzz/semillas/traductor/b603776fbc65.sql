@@ -1,0 +1,2 @@
+CREATE TABLE Subsidiado_Historico (Consecutivo_Subsidiado int NOT NULL, Fecha_Historico datetime NULL, Cod_ARS varchar(11) NULL,
+	Codigo_Entidad_Anterior varchar(11) NULL, Cod_Nva_EAS varchar(11) NULL)

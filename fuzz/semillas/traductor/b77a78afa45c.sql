@@ -1,0 +1,1 @@
+INSERT INTO P_Parametro_Comparacion VALUES ('{Cod_Ficha}', {Cod_Tipo_Eas}, {Meta}, {Porc_Optimo_Min}, {Porc_Optimo_Max},{Porc_Adecuado_Min}, {Porc_Adecuado_Max}, {Porc_Deficiente_Min}, {Porc_Deficiente_Max}, {Porc_Muy_Deficiente_Min},  {Porc_Muy_Deficiente_Max})

@@ -1,0 +1,1 @@
+Insert Into Portafolio_Servicio_CUPS Select S.Cod_Institucion, S.Cod_Servicio, C.Cod_Cups From Servicio_CUPS as C Inner Join Portafolio_Servicio as S On C.Cod_Servicio = S.Cod_Servicio And S.Estado = 'AC' And S.Cod_Institucion like '05%'

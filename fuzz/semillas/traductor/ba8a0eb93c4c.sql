@@ -1,0 +1,1 @@
+Alter table CUPS add Cod_Capitulo  varchar(2) NULL

@@ -1,0 +1,1 @@
+INSERT INTO Tipo_DXRIPS VALUES ('{Codigo}', '{Nombre}')

@@ -1,0 +1,1 @@
+ALTER TABLE P_Actividad_Grupo_Edad ADD CONSTRAINT P_Actividad_Grupo_Edad_Pk PRIMARY KEY (Cod_Actividad, Cod_Secuencial_G)

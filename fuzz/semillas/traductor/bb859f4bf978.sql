@@ -1,0 +1,2 @@
+CREATE TABLE Tipo_Poblacion (Cod_Tipo_Poblacion numeric(18, 0) NOT NULL, Nombre nvarchar(60) NULL, Observacion varchar(60) NULL,
+	Option_Hombre_Naturalez varchar(1) NULL, Prioridad numeric(18, 0) NULL, Cod_Ministerio numeric(18, 0) NULL)

@@ -1,0 +1,1 @@
+CREATE TABLE ReferenciaUrgencia (Consecutivo int NOT NULL, Cod_Institucion_Solicitante varchar(15) NULL, Fecha datetime NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Numerador_Relacion ADD CONSTRAINT P_Numerador_Relacion_Fk00 FOREIGN KEY (Cod_Ficha) REFERENCES P_Indicador_Matriz (Cod_Ficha)

@@ -1,0 +1,1 @@
+Alter Table Priorizado Add Column Orden Numeric

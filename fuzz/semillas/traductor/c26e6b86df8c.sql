@@ -1,0 +1,1 @@
+Delete From Priorizado Where Num_Acuerdo = {Acuerdo} And Cod_Municipio = '{Municipio}' And Estado = 'PR' And Tipo_Poblacion = {TipoPoblacion} And ((Orden <> 31 And Orden <> 41 And Orden <> 51) Or Orden Is NULL) 

@@ -1,0 +1,1 @@
+ALTER TABLE P_Actividades_Pyp ADD CONSTRAINT P_Actividades_Pyp_Pk PRIMARY KEY (Cod_Actividad, Cod_Intervencion, Tipo_Procedimiento, Cod_Procedimiento)

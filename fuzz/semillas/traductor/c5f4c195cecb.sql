@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Ejec_Ficha ADD CONSTRAINT P_Matriz_Ejec_Ficha_Pk PRIMARY KEY (Cod_Eas, Cod_Municipio, Num_Contrato, Ano_Informado, Periodo_Informado, Cod_Ficha)

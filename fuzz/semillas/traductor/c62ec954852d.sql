@@ -1,0 +1,1 @@
+UPDATE Subsidiado_Vigente as V Set Grupo_Etnico = '93' Where Grupo_Poblacional In (10, 93)

@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Ejec_Ficha ADD CONSTRAINT P_Matriz_Ejec_Ficha_Fk00 FOREIGN KEY (Cod_Eas, Cod_Municipio, Num_Contrato, Ano_Informado, Periodo_Informado) REFERENCES P_Matriz_Ejec (Cod_Eas, Cod_Municipio, Num_Contrato, Ano_Informado, Periodo_Informado), CONSTRAINT P_Matriz_Ejec_Ficha_Fk01 FOREIGN KEY (Cod_Ficha) REFERENCES P_Indicador (Cod_Ficha)

@@ -1,0 +1,1 @@
+SELECT * FROM INSTITUCION WHERE Cod_Institucion = '{CodigoAlterno}' Or Cod_Institucion = '{Codigo}' 

@@ -1,0 +1,12 @@
+CREATE TABLE Subsidiado_No_Vigente (Consecutivo_Subsidiado int NOT NULL, Estado varchar(2) NULL, Num_Documento varchar(20) NULL, Tipo_Documento varchar(2) NULL,
+	Cod_Municipio varchar(5) NULL, Cod_ARS varchar(11) NULL, Inicio_Periodo datetime NULL, Fin_Periodo datetime NULL, Primer_Nombre nvarchar(30) NULL,
+	Segundo_Nombre nvarchar(30) NULL, Primer_Apellido nvarchar(30) NULL, Segundo_Apellido nvarchar(30) NULL, Fecha_Nac datetime NULL, Tipo_Sexo varchar(1) NULL,
+	Grupo_Etnico varchar(1) NULL, Nivel_Sisben int NULL, Puntaje_Sisben float NULL, Num_Ficha int NULL, Fecha_Ficha datetime NULL, Tipo_Discapacidad varchar(2) NULL,
+	Nombre_Localidad nvarchar(60) NULL, Zona varchar(1) NULL, Direccion nvarchar(100) NULL, Telefono varchar(20) NULL, Fecha_Afiliacion_SGSSS datetime NULL,
+	Fecha_Afiliacion_ARS datetime NULL, Carnetizado varchar(1) NULL, Fecha_Carnetizado datetime NULL, Clase_Afiliacion varchar(2) NULL,
+	Codigo_Entidad_Anterior varchar(11) NULL, Num_Documento_Cabeza varchar(20) NULL, Tipo_Documento_Cabeza varchar(2) NULL, Relacion_Cabeza varchar(1) NULL,
+	Usuario_CraeCrue varchar(8) NULL, Fecha_Actualizacion datetime NULL, Num_contrato varchar(15) NULL, Num_Radicado varchar(20) NULL,
+	Grupo_Poblacional int NULL, Nucleo_Sisben int NULL, Novedad_890 varchar(2) NULL, Num_Carnet varchar(20) NULL, Nuevo_Valor1 varchar(20) NULL,
+	Nuevo_Valor2 varchar(20) NULL, Nuevo_Valor3 varchar(20) NULL, Nuevo_Valor4 varchar(20) NULL, Nuevo_Valor5 varchar(20) NULL,
+	Estado_Liq_Ing varchar(2) NULL, Estado_Liq_Ret varchar(2) NULL, Estado_Liq_Sus varchar(2) NULL, Num_Hogar int NULL, Num_Orden int NULL,
+	Cod_Nva_EAS varchar(11) NULL)

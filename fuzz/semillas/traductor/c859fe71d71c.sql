@@ -1,0 +1,1 @@
+CREATE TABLE Niveles_Sisben (Tipo_Zona varchar(1) NOT NULL, Nivel int NOT NULL, PUNTAJE_INICIAL numeric(5, 2) NULL, PUNTAJE_FINAL numeric(5, 2) NULL)

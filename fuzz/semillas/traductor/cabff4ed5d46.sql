@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Prog_Actividad_Campo ADD CONSTRAINT P_Matriz_Prog_Actividad_C_Pk PRIMARY KEY (Cod_Matriz, Tipo_Matriz, Cod_Secuencial_M, Cod_Actividad, Cod_Secuencial_C)

@@ -1,0 +1,1 @@
+Select * From PoblacionDane Where Cod_Municipio = '{Cod_Municipio}' And 

@@ -1,0 +1,1 @@
+Create table Cups_SubGrupo (Cod_Grupo Varchar(2) NOT NULL, Cod_SubGrupo Varchar(2) NOT NULL, Nombre_SubGrupo Varchar(145) NOT NULL, CONSTRAINT CupsSUBGRUPO_PK PRIMARY KEY (COD_GRUPO, COD_SUBGRUPO))

@@ -1,0 +1,2 @@
+CREATE TABLE Rips_Urgencia (COD_IPS varchar(12) NOT NULL, NUM_FACTURA varchar(20) NOT NULL, Tipo_DOCUMENTO varchar(2) NULL, NUM_DOCUMENTO varchar(20) NULL,
+	FECHA_INGRESO datetime NULL, HORA_INGRESO varchar(5) NULL)

@@ -1,0 +1,1 @@
+INSERT INTO Niveles_Sisben ( Tipo_Zona, Nivel, PUNTAJE_INICIAL, PUNTAJE_FINAL ) VALUES ('{Tipo_Zona}', {Nivel}, {PUNTAJE_INICIAL},{PUNTAJE_FINAL})

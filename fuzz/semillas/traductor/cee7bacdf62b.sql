@@ -1,0 +1,1 @@
+Alter table Subsidiado_Vigente Alter Column Grupo_Etnico varchar(2) NULL

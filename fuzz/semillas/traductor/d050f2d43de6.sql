@@ -1,0 +1,1 @@
+CREATE TABLE P_Parametro_Comparacion (Cod_Ficha varchar (10) NOT NULL, Cod_Tipo_Eas int NOT NULL, Meta real NULL, Porc_Optimo_Min real NULL, Porc_Optimo_Max real NULL, Porc_Adecuado_Min real NULL, Porc_Adecuado_Max real NULL, Porc_Deficiente_Min real NULL, Porc_Deficiente_Max real NULL, Porc_Muy_Deficiente_Min real NULL, Porc_Muy_Deficiente_Max real NULL)

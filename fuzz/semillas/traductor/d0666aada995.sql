@@ -1,0 +1,1 @@
+CREATE TABLE Contrato_ARS_Formato2_Detalle (Cod_Municipio varchar(5) NOT NULL, Cod_ARS varchar(11) NOT NULL, Num_Contrato varchar(15) NOT NULL, Periodo int NULL, Concepto varchar(10) NULL)

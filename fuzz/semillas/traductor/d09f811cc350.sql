@@ -1,0 +1,1 @@
+CREATE TABLE P_Intervencion_Actividad_Cups (Cod_Intervencion varchar (5) NOT NULL, Tipo_Accion varchar (2) NOT NULL, Cod_Actividad varchar (5) NOT NULL, Cod_Cups VarChar(8) NOT NULL)

@@ -1,0 +1,1 @@
+Alter table CUPS Alter Column Nombre_Cups   varchar(255) NULL

@@ -1,0 +1,1 @@
+INSERT INTO P_Indicador_Matriz VALUES ('{Cod_Ficha}', {Utilidad}, '{Definicion_Operacional}', {Const_Ponderacion}, '{Periodicidad}','{Responsable}', convert(datetime, '{Fecha_Revision}', 103), '{Cod_Usuario}', Convert(datetime, '{Fecha_Sistema}', 103))

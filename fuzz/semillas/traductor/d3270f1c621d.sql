@@ -1,0 +1,1 @@
+INSERT INTO Tipo_DOCUMENTO VALUES ('{Codigo}', '{Nombre}')

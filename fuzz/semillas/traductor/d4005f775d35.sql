@@ -1,0 +1,1 @@
+UPDATE Sisben AS S, Subsidiado_Vigente AS SV SET SV.Num_Documento_Cabeza = '{DocCabeza}' , SV.Tipo_Documento_Cabeza = '{TipoCabeza}' 

@@ -1,0 +1,1 @@
+INSERT INTO Tipo_EAS VALUES ('{Codigo}', '{Nombre}')

@@ -1,0 +1,1 @@
+INSERT INTO MEDICAMENTO1830 (Cod_Medicamento, Cod_Medicamento228)  values ('{CodigoAnterior}', '{Codigo}')

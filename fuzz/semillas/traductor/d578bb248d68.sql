@@ -1,0 +1,1 @@
+ALTER TABLE {Tabla} ADD CONSTRAINT {Nombre} FOREIGN KEY ({Columnas}) REFERENCES {Referida} ({ColumnasReferidas})

@@ -1,0 +1,1 @@
+CREATE TABLE P_Notificaciones (Ano_Aplica smallint NOT NULL, Cod_Eas varchar (11) NOT NULL, Cod_Municipio varchar (5) NOT NULL, Tipo_Notificacion varchar (3) NOT NULL, Num_Notificacion smallint NOT NULL, Num_Contrato varchar (15) NOT NULL, Fecha_Notificacion datetime NOT NULL)

@@ -1,0 +1,1 @@
+INSERT INTO P_Matriz_Fecha_Lim VALUES ({Ano_Aplica}, {Fecha_Lim_Matriz_P}, {Fecha_Act_Matriz_P}, {Fecha_Lim_Matriz_E_Trim1}, {Fecha_Lim_Matriz_E_Trim2}, {Fecha_Lim_Matriz_E_Trim3}, {Fecha_Lim_Matriz_E_Trim4}, {Dias_Tramite})

@@ -1,0 +1,1 @@
+CREATE TABLE Recien_Nacido (Consecutivo int NOT NULL, Cod_Institucion varchar(15) NULL, Fecha_Nacimiento datetime NULL)

@@ -1,0 +1,1 @@
+CREATE TABLE Tipo_EAS (Cod_Tipo_EAS int NOT NULL, Tipo_EAS nvarchar(50) NULL, CONSTRAINT Tipo_EAS_PK PRIMARY KEY (Cod_Tipo_EAS))

@@ -1,0 +1,1 @@
+SELECT * FROM Tipo_Recurso WHERE COD_Tipo_RECURSO = {Codigo}

@@ -1,0 +1,1 @@
+UPDATE Subsidiado_Vigente as V Set Grupo_Poblacional = '15' Where Grupo_Poblacional In (10, 11, 15, 16) Or Grupo_Poblacional In (93,94,60,97)

@@ -1,0 +1,1 @@
+Update SISBEN as S 

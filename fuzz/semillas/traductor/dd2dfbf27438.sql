@@ -1,0 +1,1 @@
+CREATE TABLE P_Indicador_Generado_Ficha (Cod_Municipio varchar (5) NOT NULL, Cod_Eas varchar (11) NOT NULL, Num_Contrato varchar (15) NOT NULL, Periodo_Contratacion smallint NOT NULL, Ano_Informado smallint NOT NULL, Trimestre_Informado smallint NOT NULL, Cod_Ficha varchar (10) NOT NULL, Numerador int NULL, Denominador int NULL, Resultado float NULL)

@@ -1,0 +1,1 @@
+ALTER TABLE Movimiento_Financiacion_Ips DROP CONSTRAINT Contrato_Institucion_VMovimiento_Financiacion_Ips

@@ -1,0 +1,1 @@
+ALTER TABLE P_Intervencion_Actividad_Cups ADD CONSTRAINT P_Intervencion_Actividad_Cups_Pk PRIMARY KEY (Cod_Intervencion, Tipo_Accion, Cod_Actividad, Cod_Cups)

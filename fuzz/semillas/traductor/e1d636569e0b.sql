@@ -1,0 +1,1 @@
+CREATE TABLE Portafolio_Servicio_Cups (Cod_Institucion varchar(15) NOT NULL, Cod_Servicio varchar(5) NOT NULL, Cod_Cups varchar(8) NOT NULL)

@@ -1,0 +1,1 @@
+Update Hab_Institucion_Principal Set Cod_Municipio = '{Cod_Municipio}', Nombre_Institucion = '{Nombre_Institucion}', Tipo_Documento_Prof = '{Tipo_Documento_Prof}', Num_Nit = '{Num_NIT}', 

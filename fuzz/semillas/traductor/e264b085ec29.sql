@@ -1,0 +1,1 @@
+ALTER TABLE Detalle_Contrato_Interventor ALTER COLUMN Num_Contrato VARCHAR(20)

@@ -1,0 +1,1 @@
+CREATE TABLE P_Actividad_Campo_Calculo (Cod_Actividad varchar (5) NOT NULL, Cod_Secuencial_C smallint NOT NULL, Tipo_Campo varchar (2) NOT NULL, Cod_Secuencial_C_Calc smallint NULL, Cod_Secuencial_G_Calc smallint NULL, Vlr_Campo float NOT NULL, Tipo_Operador varchar (2) NULL, Cod_Posicion smallint NULL)

@@ -1,0 +1,1 @@
+CREATE TABLE Poblacion_Emergencia (Cod_Tipo_Poblacion int NOT NULL, Cod_Cups varchar(8) NOT NULL, Prioridad int NULL)

@@ -1,0 +1,1 @@
+CREATE TABLE P_Indicador_Matriz (Cod_Ficha varchar (10) NOT NULL, Utilidad varchar (255) NULL, Definicion_Operacional varchar (255) NULL, Const_Ponderacion smallint NULL, Periodicidad varchar (2) NULL, Responsable varchar (100) NULL, Fecha_Revision datetime NULL, Cod_Usuario varchar (8) NOT NULL, Fecha_Sistema datetime NOT NULL)

@@ -1,0 +1,1 @@
+Select * Into Administradoras_Salud_T From Administradoras_Salud 

@@ -1,0 +1,1 @@
+ALTER TABLE Diagnostico     ADD Nombre125_Dx VARCHAR(125)

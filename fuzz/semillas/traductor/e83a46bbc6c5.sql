@@ -1,0 +1,1 @@
+CREATE TABLE Perfil_ACCESO (Cod_Perfil int NOT NULL, Cod_Proceso int NOT NULL, Nivel_Acceso int NULL, CONSTRAINT Perfil_ACCESO_PK PRIMARY KEY (Cod_Perfil, Cod_Proceso))

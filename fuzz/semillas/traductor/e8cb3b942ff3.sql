@@ -1,0 +1,1 @@
+Create table Cups_Grupo (Cod_Grupo Varchar(2) NOT NULL, Nombre_Grupo Varchar(85) NOT NULL, CONSTRAINT CupsGRUPO_PK PRIMARY KEY  (COD_GRUPO))

@@ -1,0 +1,1 @@
+CREATE TABLE Portafolio_Servicio_Soat (Cod_Institucion varchar(15) NOT NULL, Cod_Servicio varchar(5) NOT NULL, Cod_Soat varchar(10) NOT NULL)

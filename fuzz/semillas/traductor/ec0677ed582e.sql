@@ -1,0 +1,1 @@
+Update PoblacionDane Set Hombre_Urbana = {Hombre_Urbana} , Hombre_Rural = {Hombre_Rural} , Mujer_Urbana = {Mujer_Urbana} , Mujer_Rural = {Mujer_Rural}

@@ -1,0 +1,1 @@
+CREATE TABLE Cama (Consecutivo int NOT NULL, Cod_Institucion varchar(15) NULL, Tipo_Cama varchar(2) NULL)

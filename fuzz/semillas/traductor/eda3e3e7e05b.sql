@@ -1,0 +1,1 @@
+ALTER TABLE Modificacion_Contrato_IPS  DROP CONSTRAINT Contrato_Institucion_VModificacion_Contrato_IPS

@@ -1,0 +1,1 @@
+UPDATE Tipo_POBLACION SET NOMBRE = '{Nombre}' , OBSERVACION = '{Observacion}', OPTION_HOMBRE_NATURALEZ = '{OpcionHombre}', PRIORIDAD = {Prioridad}, Cod_Ministerio = {CodMinisterio}, Cod_Ministerio_Etnico = {CodMinisterioEtnico} WHERE COD_Tipo_POBLACION = {Codigo}

@@ -1,0 +1,1 @@
+Create Table Medicamento1830 ( 

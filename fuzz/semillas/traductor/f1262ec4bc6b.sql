@@ -1,0 +1,1 @@
+Alter table CUPS add Tipo_Cups  varchar(2) NULL

@@ -1,0 +1,1 @@
+Alter table Tipo_POBLACION add Cod_Ministerio Numeric NULL

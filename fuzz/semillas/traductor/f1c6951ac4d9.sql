@@ -1,0 +1,1 @@
+CREATE TABLE P_Actividad_Grupo_Edad (Cod_Actividad varchar (5) NOT NULL, Cod_Secuencial_G smallint NOT NULL, Descripcion varchar (100) NOT NULL, Orden smallint NULL, Edad_Min smallint NULL, Edad_Max smallint NULL, Tipo_Edad smallint NULL, Sexo varchar (1) NULL, Min_Meses_Afil smallint NULL, Max_Meses_Afil smallint NULL, Frecuencia varchar (1) NULL, Agrupar varchar (1) NULL)

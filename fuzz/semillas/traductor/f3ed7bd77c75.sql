@@ -1,0 +1,1 @@
+ALTER TABLE P_Matriz_Prog_Cups ADD CONSTRAINT P_Matriz_Prog_Cups_Fk00 FOREIGN KEY (Cod_Matriz, Tipo_Matriz) REFERENCES P_Matriz_Prog (Cod_Matriz, Tipo_Matriz), CONSTRAINT P_Matriz_Prog_Cups_Fk01 FOREIGN KEY (Cod_Intervencion, Tipo_Accion, Cod_Actividad, Cod_Cups) REFERENCES P_Intervencion_Actividad_Cups (Cod_Intervencion, Tipo_Accion, Cod_Actividad, Cod_Cups)

@@ -1,0 +1,2 @@
+CREATE TABLE Rips_Calidad (COD_IPS varchar(12) NOT NULL, NUM_FACTURA varchar(20) NOT NULL, Indicador varchar(10) NOT NULL, Valor numeric(15, 2) NULL,
+	CONSTRAINT aaaaaRips_Calidad_PK PRIMARY KEY (COD_IPS, NUM_FACTURA, Indicador))

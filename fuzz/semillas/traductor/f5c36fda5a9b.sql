@@ -1,0 +1,1 @@
+UPDATE Cups_SUBGRUPO SET Nombre_SubGrupo = '{Nombre}' WHERE Cod_SubGrupo = '{SubGrupo}' AND Cod_Grupo = '{Grupo}'

@@ -1,0 +1,1 @@
+CREATE TABLE Contrato_V_Financiacion (Num_Contrato varchar(15) NOT NULL, Fuente varchar(10) NULL, Valor numeric(15, 2) NULL)

@@ -1,0 +1,1 @@
+CREATE TABLE Rips_Servicios_Facturados (COD_IPS varchar(12) NOT NULL, NUM_FACTURA varchar(20) NOT NULL, COD_EAS varchar(11) NULL, Valor numeric(15, 2) NULL)

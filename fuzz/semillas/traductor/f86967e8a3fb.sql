@@ -1,0 +1,1 @@
+Select * From Usuario Where Cod_Usuario = '{Usuario}'

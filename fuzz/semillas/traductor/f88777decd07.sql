@@ -1,0 +1,1 @@
+SELECT * FROM P_Parametro_Comparacion WHERE Cod_Ficha = '{Cod_Ficha}'

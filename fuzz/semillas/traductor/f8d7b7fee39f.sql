@@ -1,0 +1,1 @@
+ALTER TABLE P_Notificaciones ADD CONSTRAINT P_Notificacion_Fk00 FOREIGN KEY (Ano_Aplica) REFERENCES P_Matriz_Fecha_Lim (Ano_Aplica), CONSTRAINT P_Notificacion_Fk01 FOREIGN KEY (Cod_Eas) REFERENCES Administradoras_Salud (Cod_Eas)

@@ -1,0 +1,1 @@
+ALTER TABLE DiagnosticoCIE9 ADD Nombre125_Dx VARCHAR(125)

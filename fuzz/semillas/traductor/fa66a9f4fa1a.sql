@@ -1,0 +1,1 @@
+Alter Table INSTITUCION Add Estado Varchar(2)

@@ -1,0 +1,1 @@
+ALTER TABLE Contrato_V_Financiacion DROP CONSTRAINT Contrato_Institucion_VContrato_V_Financiacion

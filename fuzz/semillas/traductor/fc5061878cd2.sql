@@ -1,0 +1,1 @@
+Insert Into Administradoras_Salud Select * From Administradoras_Salud_T

@@ -1,0 +1,1 @@
+UPDATE Cups_Soat SET Cod_Cups = '{Cups}', Cod_Soat = '{Soat}' WHERE Cod_Cups = '{Cups}' AND  Cod_Soat = '{Soat}'

@@ -1,0 +1,1 @@
+ALTER TABLE dbo.Hab_Institucion_Principal  WITH CHECK ADD  CONSTRAINT ckc00_hab_institucion_principal CHECK  ((Tipo_Documento_Prof='NIT' OR Tipo_Documento_Prof='CC' OR Tipo_Documento_Prof='' OR Tipo_Documento_Prof='RUT' OR  [Tipo_Documento_Prof]='CE'))

@@ -1,0 +1,1 @@
+CREATE TABLE Sangre (Consecutivo int NOT NULL, Cod_Institucion varchar(15) NULL, Fecha datetime NULL)

@@ -1,0 +1,154 @@
+#include "updates/BloqueoEjecucion.h"
+
+#include "comun/Contexto.h"
+#include "db/OrigenDatos.h"
+
+#include <QDir>
+
+namespace kelvora {
+
+namespace {
+
+// The advisory lock's key on PostgreSQL ("KLVR"), the application lock's
+// resource on SQL Server.
+constexpr qint64 kLlavePostgres = 0x4B4C5652;
+const QString kRecursoSqlServer = QStringLiteral("Kelvora");
+
+void Rechaza(Contexto &ctx, const QString &texto)
+{
+    ctx.pantalla.mensaje(texto, kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
+}
+
+QString Ocupada(const QString &quien)
+{
+    return QStringLiteral("Otra copia está actualizando esta base de datos: %1. Intente más tarde.")
+        .arg(quien.isEmpty() ? QStringLiteral("no se sabe cuál") : quien);
+}
+
+// Who holds the advisory lock: the application name that the copy gave its
+// session, its user and its address.
+QString OcupantePostgres(ConexionOdbc &cnn)
+{
+    Resultado fila = cnn.consultaNativa(
+        QStringLiteral("SELECT a.application_name AS programa, a.usename AS usuario, "
+                       "host(a.client_addr) AS direccion FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                       "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 0 AND l.objid = %1 "
+                       "AND l.objsubid = 1")
+            .arg(kLlavePostgres));
+    if (fila.eof())
+        return {};
+    return QStringLiteral("%1 (rol %2, dirección %3)")
+        .arg(fila.campo(QStringLiteral("programa")).toString(), fila.campo(QStringLiteral("usuario")).toString(),
+             fila.campo(QStringLiteral("direccion")).toString());
+}
+
+bool TomaPostgres(ConexionOdbc &cnn, const QString &quien)
+{
+    const bool tomado = cnn.consultaNativa(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 "
+                                                          "ELSE 0 END AS tomado")
+                                               .arg(kLlavePostgres))
+                            .campo(QStringLiteral("tomado"))
+                            .toInt()
+                        == 1;
+    // The session names its copy, so that a refused run can say who holds
+    // the lock (the name is cut to the server's 63 bytes).
+    if (tomado)
+        cnn.consultaNativa(QStringLiteral("SELECT set_config('application_name', ?, false) AS nombre"),
+                           {QString::fromUtf8(quien.toUtf8().left(63))});
+    return tomado;
+}
+
+QString OcupanteSqlServer(ConexionOdbc &cnn)
+{
+    Resultado fila = cnn.consultaNativa(
+        QStringLiteral("SELECT s.program_name AS programa, s.login_name AS usuario, s.host_name AS equipo "
+                       "FROM sys.dm_tran_locks l JOIN sys.dm_exec_sessions s ON s.session_id = l.request_session_id "
+                       "WHERE l.resource_type = 'APPLICATION' AND l.request_mode = 'X' "
+                       "AND l.resource_description LIKE '%[[]%1]%'")
+            .arg(kRecursoSqlServer));
+    if (fila.eof())
+        return {};
+    return QStringLiteral("%1 (usuario %2, equipo %3)")
+        .arg(fila.campo(QStringLiteral("programa")).toString(), fila.campo(QStringLiteral("usuario")).toString(),
+             fila.campo(QStringLiteral("equipo")).toString());
+}
+
+bool TomaSqlServer(ConexionOdbc &cnn)
+{
+    return cnn.consultaNativa(QStringLiteral("SET NOCOUNT ON; DECLARE @r int; EXEC @r = sp_getapplock "
+                                             "@Resource = '%1', @LockMode = 'Exclusive', @LockOwner = 'Session', "
+                                             "@LockTimeout = 0; SELECT @r AS r")
+                                  .arg(kRecursoSqlServer))
+               .campo(QStringLiteral("r"))
+               .toInt()
+           >= 0;
+}
+
+} // namespace
+
+std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QString &quien)
+{
+    std::unique_ptr<BloqueoEjecucion> bloqueo(new BloqueoEjecucion(ctx));
+    ConexionOdbc &cnn = *ctx.cnnBD;
+    try {
+        switch (cnn.motor()) {
+        case Motor::PostgreSQL:
+            if (!TomaPostgres(cnn, quien)) {
+                Rechaza(ctx, Ocupada(OcupantePostgres(cnn)));
+                return nullptr;
+            }
+            bloqueo->deLaSesion_ = true;
+            break;
+        case Motor::SqlServer:
+            if (!TomaSqlServer(cnn)) {
+                Rechaza(ctx, Ocupada(OcupanteSqlServer(cnn)));
+                return nullptr;
+            }
+            bloqueo->deLaSesion_ = true;
+            break;
+        case Motor::SQLite: {
+            const QString base = ArchivoDeBaseSqlite(ctx.strNombreBD);
+            if (base.isEmpty())
+                break;
+            bloqueo->archivo_ = std::make_unique<BloqueoArchivo>(base + QStringLiteral(".kelvora-lock"));
+            BloqueoArchivo &archivo = *bloqueo->archivo_;
+            switch (archivo.toma(quien)) {
+            case BloqueoArchivo::Resultado::Tomado:
+                break;
+            case BloqueoArchivo::Resultado::Ocupado:
+                Rechaza(ctx, Ocupada(archivo.ocupante()));
+                return nullptr;
+            case BloqueoArchivo::Resultado::Imposible:
+                Rechaza(ctx, QStringLiteral("No se puede usar el archivo de bloqueo %1: %2")
+                                 .arg(QDir::toNativeSeparators(archivo.ruta()), archivo.falla()));
+                return nullptr;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const Error &e) {
+        Rechaza(ctx, QStringLiteral("No se pudo tomar el bloqueo de la ejecución en la base de datos: %1")
+                         .arg(e.descripcion()));
+        return nullptr;
+    }
+    return bloqueo;
+}
+
+BloqueoEjecucion::~BloqueoEjecucion()
+{
+    if (!deLaSesion_ || !ctx_.cnnBD->abierta())
+        return;
+    // A connection that was lost took the lock with it.
+    try {
+        if (ctx_.cnnBD->motor() == Motor::PostgreSQL)
+            ctx_.cnnBD->consultaNativa(QStringLiteral("SELECT pg_advisory_unlock(%1) AS suelto").arg(kLlavePostgres));
+        else
+            ctx_.cnnBD->ejecutaNativo(
+                QStringLiteral("EXEC sp_releaseapplock @Resource = '%1', @LockOwner = 'Session'").arg(kRecursoSqlServer));
+    } catch (const Error &) {
+    }
+}
+
+} // namespace kelvora

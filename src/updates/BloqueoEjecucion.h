@@ -1,0 +1,39 @@
+#pragma once
+
+#include "comun/BloqueoArchivo.h"
+
+#include <QString>
+#include <memory>
+
+namespace kelvora {
+
+struct Contexto;
+
+// One run per database: a lock that the database holds for the length of a
+// run, so that two copies never update the same database at once, whatever
+// machine, user or temporary folder each runs with. PostgreSQL holds an
+// advisory lock of the session, SQL Server an application lock of the
+// session, SQLite a lock file beside the database file; the other engines
+// have none. Released when the object goes, and by the engine when the
+// connection or the process ends.
+class BloqueoEjecucion {
+public:
+    ~BloqueoEjecucion();
+    BloqueoEjecucion(const BloqueoEjecucion &) = delete;
+    BloqueoEjecucion &operator=(const BloqueoEjecucion &) = delete;
+
+private:
+    friend std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &, const QString &);
+    explicit BloqueoEjecucion(Contexto &ctx) : ctx_(ctx) {}
+
+    Contexto &ctx_;
+    std::unique_ptr<BloqueoArchivo> archivo_; // SQLite
+    bool deLaSesion_ = false;                 // PostgreSQL, SQL Server
+};
+
+// Takes the run's lock on the database of ctx.cnnBD for the copy that
+// `quien` names. Nothing when it cannot be taken: a message has said so,
+// naming who holds it.
+std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QString &quien);
+
+} // namespace kelvora
