@@ -1,6 +1,8 @@
 #include "engine/EnFamilia.h"
 #include "updates/BloqueoEjecucion.h"
 
+#include <QThread>
+
 using namespace kelvora;
 using namespace kelvora::prueba;
 
@@ -49,7 +51,15 @@ TEST_P(BloqueoEnMotor, LaSesionTerminadaSueltaElBloqueo)
     const auto primera = TomaBloqueoEjecucion(ctx, kPrimera);
     ASSERT_TRUE(primera);
     ctx.cnnBD->cierra();
-    EXPECT_TRUE(TomaBloqueoEjecucion(otro, QStringLiteral("kelvora del usuario LUIS en equipo-b")));
+    // The server lets the lock go when the closed session's process ends, a
+    // moment after the client has gone.
+    bool tomado = false;
+    for (int intento = 0; intento < 50 && !tomado; ++intento) {
+        tomado = bool(TomaBloqueoEjecucion(otro, QStringLiteral("kelvora del usuario LUIS en equipo-b")));
+        if (!tomado)
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(tomado);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, BloqueoEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
