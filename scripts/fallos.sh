@@ -114,7 +114,8 @@ elif [ -z "${KELVORA_PG_PORT:-}" ]; then
 fi
 
 pgsql() {
-  PGPASSWORD=$KELVORA_PG_PASSWORD psql -X -q -t -A -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KELVORA_PG_PORT" \
+  PGPASSWORD=$KELVORA_PG_PASSWORD PGOPTIONS="-c client_min_messages=warning" psql -X -q -t -A -v ON_ERROR_STOP=1 \
+    -h 127.0.0.1 -p "$KELVORA_PG_PORT" \
     -U "$KELVORA_PG_USER" "$@"
 }
 pg_odbc() {

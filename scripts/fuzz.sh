@@ -28,16 +28,17 @@ cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
   -DKELVORA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j2 --target fuzz_ArchivoDatos fuzz_Perfil fuzz_Traductor
 
-# Target, then its seed folders.
+# Target, longest input, then its seed folders. A data-file seed's first
+# two bytes choose the separator and the field count.
 objetivos=(
-  "ArchivoDatos $raiz/fuzz/semillas/datos $raiz/Archivos"
-  "Perfil $raiz/fuzz/semillas/perfil"
-  "Traductor $raiz/fuzz/semillas/traductor"
+  "ArchivoDatos 16384 $raiz/fuzz/semillas/datos $raiz/Archivos"
+  "Perfil 8192 $raiz/fuzz/semillas/perfil"
+  "Traductor 8192 $raiz/fuzz/semillas/traductor"
 )
 estado=0
 resumen=()
 for linea in "${objetivos[@]}"; do
-  read -r objetivo semillas <<<"$linea"
+  read -r objetivo largo semillas <<<"$linea"
   corpus="$build/corpus/$objetivo"
   hallazgos="$build/hallazgos/$objetivo"
   mkdir -p "$corpus" "$hallazgos"
@@ -45,7 +46,7 @@ for linea in "${objetivos[@]}"; do
   set +e
   # shellcheck disable=SC2086
   (cd "$hallazgos" && ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_$objetivo" -max_total_time="$segundos" \
-    -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 "$corpus" $semillas \
+    -timeout=10 -rss_limit_mb=2048 -max_len="$largo" -print_final_stats=1 "$corpus" $semillas \
     2>"$build/fuzz-$objetivo.log")
   salida=$?
   set -e
