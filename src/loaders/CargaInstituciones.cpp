@@ -98,21 +98,29 @@ const Asignacion kAsignaciones[] = {
     {u"E_Mail = '{EMail}'", -1, Guardado::Ninguno},
 };
 
-QString TextoDeActualizacion()
-{
-    QStringList asignaciones;
-    for (const Asignacion &a : kAsignaciones)
-        asignaciones << QString::fromUtf16(a.texto);
-    return QStringLiteral("UPDATE INSTITUCION SET ") + asignaciones.join(QStringLiteral(", "))
-           + QStringLiteral(" Where Cod_Institucion = '{Codigo}'");
-}
+// The update's text and the marker of each assignment (aligned with the
+// table), worked out once.
+struct Actualizacion {
+    QString texto;
+    QStringList marcas;
+};
 
-// The name of an assignment's marker.
-QString Marca(const Asignacion &a)
+const Actualizacion &TextoDeActualizacion()
 {
-    const QString texto = QString::fromUtf16(a.texto);
-    const qsizetype abre = texto.indexOf(u'{');
-    return texto.mid(abre + 1, texto.indexOf(u'}') - abre - 1);
+    static const Actualizacion actualizacion = [] {
+        Actualizacion a;
+        QStringList asignaciones;
+        for (const Asignacion &asignacion : kAsignaciones) {
+            const QString texto = QString::fromUtf16(asignacion.texto);
+            const qsizetype abre = texto.indexOf(u'{');
+            asignaciones << texto;
+            a.marcas << (abre < 0 ? QString() : texto.mid(abre + 1, texto.indexOf(u'}') - abre - 1));
+        }
+        a.texto = QStringLiteral("UPDATE INSTITUCION SET ") + asignaciones.join(QStringLiteral(", "))
+                  + QStringLiteral(" Where Cod_Institucion = '{Codigo}'");
+        return a;
+    }();
+    return actualizacion;
 }
 
 // A stored date as the day/month/year text of the conversion, its time of
@@ -134,7 +142,9 @@ QVariantHash ValoresDeActualizacion(const Resultado &fila, const Valores &linea)
     QVariantHash valores;
     for (auto i = linea.constBegin(); i != linea.constEnd(); ++i)
         valores.insert(i.key(), i.value());
-    for (const Asignacion &a : kAsignaciones) {
+    const QStringList &marcas = TextoDeActualizacion().marcas;
+    for (std::size_t i = 0; i < std::size(kAsignaciones); ++i) {
+        const Asignacion &a = kAsignaciones[i];
         if (a.posicion < 0)
             continue;
         QVariant v = fila.campo(a.posicion);
@@ -152,7 +162,7 @@ QVariantHash ValoresDeActualizacion(const Resultado &fila, const Valores &linea)
         case Guardado::Desnudo:
             break;
         }
-        valores.insert(Marca(a), v);
+        valores.insert(marcas[qsizetype(i)], v);
     }
     return valores;
 }
@@ -169,7 +179,7 @@ const QString kTelefonos[] = {
 
 void CargaInstituciones(Contexto &ctx)
 {
-    static const QString kActualiza = TextoDeActualizacion();
+    const QString &kActualiza = TextoDeActualizacion().texto;
     Cargador cargador(ctx, PoliticaCarga::Sale);
     cargador.fijaProgreso(8512);
 
