@@ -47,6 +47,7 @@ bool CargaConjuntos(Contexto &ctx, Cargador &cargador, const MiembroConjuntos &m
     MarcoDeCarga marco{.archivo = m.archivo,
                        .preparacion = m.preparacion,
                        .alAbrir = m.alAbrir,
+                       .trasLeer = m.trasLeer,
                        .divisor = m.divisor,
                        .llenaBarra = m.llenaBarra,
                        .saltaVacias = m.registro.saltaVacias};

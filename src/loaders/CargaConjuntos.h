@@ -23,6 +23,7 @@ struct MiembroConjuntos {
     QString vacia{};
     QStringList preparacion{}; // schema statements, as written, before the file is opened
     QStringList alAbrir{};     // statements, as written, once the file has been read
+    std::function<void()> trasLeer = {}; // a step of its own after those
     bool llenaBarra = true;
     PoliticaCarga politica = PoliticaCarga::Continua;
     // A branch in front of the policy for integrity violations (the loader

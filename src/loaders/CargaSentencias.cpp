@@ -122,6 +122,8 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
     for (const QString &sql : marco.alAbrir)
         if (!cargador.paso([&] { ctx.cnnBD->ejecuta(sql); }))
             return false;
+    if (marco.trasLeer && !cargador.paso(marco.trasLeer))
+        return false;
     if (marco.divisor > 0)
         cargador.fijaProgreso(float(archivo->bytes() / marco.divisor));
     if (marco.vacia) {

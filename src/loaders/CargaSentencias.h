@@ -90,6 +90,7 @@ struct MarcoDeCarga {
     QString archivo{};
     QStringList preparacion{};
     QStringList alAbrir{};                // as written, once the file has been read
+    std::function<void()> trasLeer = {};  // a step of its own after those, under the policy
     int divisor = 0;                      // progress maximum = file bytes / divisor
     std::function<void()> vacia = {};     // set: the table is replaced
     bool llenaBarra = true;

@@ -1,7 +1,6 @@
 #include "loaders/CargaServicios.h"
 
 #include "comun/Contexto.h"
-#include "loaders/ArchivoDatos.h"
 #include "loaders/CargaConjuntos.h"
 #include "loaders/CierrePortafolio.h"
 #include "loaders/Formatos.h"
@@ -158,24 +157,18 @@ void CargaPortafolioServicio(Contexto &ctx)
     Cargador cargador(ctx, PoliticaCarga::Continua);
     // Its statements are SQL Server's: an engine that rejects one skips it.
     cargador.toleraTambien(numero::ComandoRechazado);
-    // The file is read before the department's portfolio is marked
-    // inactive: a missing file is reported and nothing changes.
-    bool leido = false;
-    cargador.paso([&] {
-        const ArchivoDatos archivo(RutaArchivoDatos(ctx, kPortafolio.archivo));
-        leido = true;
-    });
-    if (!leido)
-        return;
-    cargador.paso([&] { ctx.cnnBD->ejecuta(QStringLiteral("Alter Table Portafolio_Servicio Add Estado Varchar(2)")); });
-    // The department comes from the settings file: bound, never pasted.
-    cargador.paso([&] {
+    MiembroConjuntos miembro = Miembro(kPortafolio);
+    miembro.preparacion = {QStringLiteral("Alter Table Portafolio_Servicio Add Estado Varchar(2)")};
+    // Once the file has been read (a missing file is reported and nothing
+    // changes), the department's portfolio is marked inactive; the
+    // department comes from the settings file: bound, never pasted.
+    miembro.trasLeer = [&] {
         cargador.ejecuta(QStringLiteral("UPDATE Portafolio_Servicio SET Estado = 'IN' Where (Estado = 'AC' Or "
                                         "Estado = NULL Or Estado Is NULL) And Substring(Cod_Institucion, 1, 2) = "
                                         "'{Departamento}'"),
                          {{QStringLiteral("Departamento"), ctx.strCodCiudad.left(2)}}, false);
-    });
-    if (!CargaConjuntos(ctx, cargador, Miembro(kPortafolio)))
+    };
+    if (!CargaConjuntos(ctx, cargador, miembro))
         return;
     const QString borra = ctx.blnEsAccess ? QStringLiteral("Delete C.* ") : QStringLiteral("Delete C ");
     const QStringList cierre = {
