@@ -216,16 +216,48 @@ void VentanaPrincipal::aceptar()
         for (const NodoCatalogo &nodo : Catalogo())
             if (nodo.esTarea() && estado(nodo.indice) == kMarcada)
                 marcadas << nodo;
+        IniciaInforme();
         const QList<NodoCatalogo> conError = EjecutaTareas(ctx_, marcadas);
         progreso_->hide();
         sombra_->hide();
         ctx_.pantalla.fijaPuntero(Puntero::Normal);
         RefrescaBotones();
+        EscribeInformeDeEjecucion(conError.isEmpty() ? 0 : 1);
         InformaFinDeEjecucion(ctx_, conError);
         IniciarControl();
     } catch (const FinPrograma &fin) {
+        EscribeInformeDeEjecucion(fin.codigoSalida());
         fin_.ahora(fin.codigoSalida());
     }
+}
+
+// The run's report starts with the run.
+void VentanaPrincipal::IniciaInforme()
+{
+    InformeEjecucion &informe = ctx_.informe;
+    informe.inicio = QDateTime::currentDateTime();
+    informe.origenDatos = ctx_.strNombreBD;
+    informe.motor = ctx_.cnnBD->abierta() ? ctx_.cnnBD->nombreDbms() : QString();
+}
+
+// The report of the run, as the command line writes it, in the user's data
+// folder; its path goes to the program's log. A run that ran no task
+// leaves none.
+void VentanaPrincipal::EscribeInformeDeEjecucion(int codigoSalida)
+{
+    InformeEjecucion &informe = ctx_.informe;
+    if (informe.tareas.isEmpty())
+        return;
+    informe.fin = QDateTime::currentDateTime();
+    informe.codigoSalida = codigoSalida;
+    const QString ruta = RutaInformeDeEscritorio(informe.fin);
+    QString motivo;
+    const QString linea = EscribeInforme(informe, ruta, motivo)
+                              ? QStringLiteral("Informe de la ejecución: %1").arg(ruta)
+                              : QStringLiteral("No se pudo escribir el informe de la ejecución %1: %2").arg(ruta, motivo);
+    if (ctx_.aviso)
+        ctx_.aviso(linea);
+    informe.tareas.clear();
 }
 
 void VentanaPrincipal::closeEvent(QCloseEvent *evento)

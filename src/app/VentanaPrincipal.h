@@ -50,6 +50,8 @@ protected:
 private:
     void fijaEstado(QTreeWidgetItem *nodo, int estado);
     void colocaProgreso();
+    void IniciaInforme();
+    void EscribeInformeDeEjecucion(int codigoSalida);
 
     Contexto &ctx_;
     Terminacion &fin_;

@@ -1,5 +1,7 @@
 #include "cli/PantallaTerminal.h"
 
+#include "comun/LineaDeProgreso.h"
+
 #include <unistd.h>
 
 namespace kelvora {
@@ -23,6 +25,7 @@ void PantallaTerminal::terminaLineaViva()
     if (lineaViva_)
         errores_ << "\n";
     lineaViva_ = false;
+    anchoDibujado_ = 0;
 }
 
 Respuesta PantallaTerminal::mensaje(const QString &texto, const QString &titulo, Icono, Botones botones)
@@ -40,20 +43,26 @@ bool PantallaTerminal::preguntaError(qint32, const QString &, const QString &tex
     return terminaEnError_;
 }
 
+// The count restarts with each task and whenever a loader sets the bar back
+// to 0; the line is drawn at most ten times a second, and at the full bar.
 void PantallaTerminal::muestra(Control control)
 {
     if (control == Control::Proceso) {
         terminaLineaViva();
         errores_ << proceso() << Qt::endl;
+        desde_.start();
         return;
     }
     if (!esTerminal_)
         return;
-    const float tope = maximo() > 0 ? maximo() : 1;
-    const int ancho = 30;
-    const int lleno = qBound(0, int(ancho * valor() / tope), ancho);
-    errores_ << "\r[" << QString(lleno, u'#') << QString(ancho - lleno, u' ') << "] " << registros() << "   "
-             << Qt::flush;
+    if (valor() == 0 || !desde_.isValid())
+        desde_.start();
+    if (dibujada_.isValid() && dibujada_.elapsed() < 100 && valor() < maximo())
+        return;
+    dibujada_.start();
+    const QString linea = LineaDeProgreso(proceso(), valor(), maximo(), double(desde_.elapsed()) / 1000);
+    errores_ << '\r' << linea << QString(std::max<qsizetype>(0, anchoDibujado_ - linea.size()), u' ') << Qt::flush;
+    anchoDibujado_ = linea.size();
     lineaViva_ = true;
 }
 

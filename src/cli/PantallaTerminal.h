@@ -2,13 +2,15 @@
 
 #include "comun/Pantalla.h"
 
+#include <QElapsedTimer>
 #include <QTextStream>
 
 namespace kelvora {
 
 // The screen of the headless front end: each message box is one line on
 // standard error (title: text); ManejaError is answered by --on-error; the
-// progress is a live bar on a terminal, a line per task otherwise.
+// progress is a live line on a terminal (bar, count, rate, time left), a line
+// per task otherwise.
 class PantallaTerminal : public Pantalla {
 public:
     explicit PantallaTerminal(bool terminaEnError);
@@ -31,6 +33,9 @@ private:
     bool terminaEnError_;
     bool esTerminal_;
     bool lineaViva_ = false;
+    QElapsedTimer desde_;    // since the count began
+    QElapsedTimer dibujada_; // since the line was last drawn
+    qsizetype anchoDibujado_ = 0;
     Puntero puntero_ = Puntero::Normal;
 };
 

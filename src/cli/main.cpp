@@ -2,6 +2,7 @@
 #include "inicio/Arranque.h"
 #include "db/ConexionOdbc.h"
 #include "comun/Contexto.h"
+#include "comun/InformeEjecucion.h"
 #include "inicio/Demo.h"
 #include "inicio/Esquema.h"
 #include "comun/FinPrograma.h"
@@ -12,6 +13,7 @@
 #include "updates/Despachador.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -60,7 +62,7 @@ int Uso(const QString &motivo = {})
         Errores() << "kelvora-cli: " << motivo << "\n";
     Errores() << kSinopsis
               << "opciones: --system-dir CARPETA  --app-dir CARPETA  --user CODIGO\n"
-                 "          --on-error stop|continue  --sql-log ARCHIVO\n"
+                 "          --on-error stop|continue  --sql-log ARCHIVO  --report ARCHIVO\n"
                  "La contraseña se toma de KELVORA_PASSWORD o se pide en la terminal.\n";
     return kSalidaUso;
 }
@@ -110,6 +112,10 @@ int Ayuda()
                 "                            continue sigue (predeterminada: stop)\n"
                 "  --sql-log ARCHIVO         una línea por sentencia: el texto construido, el\n"
                 "                            texto enviado y el resultado\n"
+                "  --report ARCHIVO          el informe de la ejecución en JSON: por tarea, líneas\n"
+                "                            leídas, filas insertadas, actualizadas y borradas,\n"
+                "                            omisiones, errores y segundos (el mismo informe sale\n"
+                "                            como tabla en la salida de errores al final)\n"
                 "  --help, -h                esta ayuda\n"
                 "  --version                 la versión del programa\n"
                 "\nLa contraseña se toma de KELVORA_PASSWORD o se pide en la terminal, sin eco;\n"
@@ -174,6 +180,28 @@ std::optional<QList<NodoCatalogo>> TareasDeClaves(const QStringList &claves)
     return tareas;
 }
 
+// Logs in, takes the run lock and runs the tasks; the exit code. The
+// report learns the data source and the engine once connected.
+int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas)
+{
+    try {
+        const auto bloqueo = Arranca(ctx, QStringLiteral("kelvora-cli"));
+        ctx.informe.origenDatos = ctx.strNombreBD;
+        if (IntentaIngreso(ctx, ctx.informe.usuario, Clave(ctx.informe.usuario)) != ResultadoIngreso::Aceptado)
+            return FinPrograma::kAccesoRechazado;
+        ctx.informe.motor = ctx.cnnBD->nombreDbms();
+        const auto ejecucion = TomaBloqueoEjecucion(ctx, IdentidadDeLaCopia(QStringLiteral("kelvora-cli")));
+        if (!ejecucion)
+            return FinPrograma::kOtraCopia;
+        const QList<NodoCatalogo> conError = EjecutaTareas(ctx, tareas);
+        InformaFinDeEjecucion(ctx, conError);
+        Salida() << "Resumen: " << tareas.size() << " tareas, " << conError.size() << " con errores\n";
+        return conError.isEmpty() ? 0 : kSalidaConErrores;
+    } catch (const FinPrograma &fin) {
+        return fin.codigoSalida();
+    }
+}
+
 int Ejecuta(QStringList argumentos)
 {
     if (const auto sistema = Opcion(argumentos, QStringLiteral("--system-dir")))
@@ -182,6 +210,7 @@ int Ejecuta(QStringList argumentos)
     const auto usuario = Opcion(argumentos, QStringLiteral("--user"));
     const QString alError = Opcion(argumentos, QStringLiteral("--on-error")).value_or(QStringLiteral("stop"));
     const auto bitacora = Opcion(argumentos, QStringLiteral("--sql-log"));
+    const auto informe = Opcion(argumentos, QStringLiteral("--report"));
     const bool todas = argumentos.removeAll(QStringLiteral("--all")) > 0;
     if (!usuario)
         return Uso(QStringLiteral("falta --user"));
@@ -215,27 +244,19 @@ int Ejecuta(QStringList argumentos)
             return Uso(QStringLiteral("no se puede escribir %1").arg(*bitacora));
         ctx.bitacora = [&lineas](const QString &linea) { lineas << linea << Qt::endl; };
     }
-    try {
-        const auto bloqueo = Arranca(ctx, QStringLiteral("kelvora-cli"));
-        if (IntentaIngreso(ctx, usuario->trimmed().toUpper(), Clave(*usuario)) != ResultadoIngreso::Aceptado)
-            return FinPrograma::kAccesoRechazado;
-        const auto ejecucion = TomaBloqueoEjecucion(ctx, IdentidadDeLaCopia(QStringLiteral("kelvora-cli")));
-        if (!ejecucion)
-            return FinPrograma::kOtraCopia;
-        const QList<NodoCatalogo> conError = EjecutaTareas(ctx, tareas);
-        InformaFinDeEjecucion(ctx, conError);
-        Salida() << "Resumen: " << tareas.size() << " tareas, " << conError.size() << " con errores\n";
-        for (const NodoCatalogo &tarea : tareas) {
-            const bool fallo = std::any_of(conError.begin(), conError.end(), [&](const NodoCatalogo &e) {
-                return e.claveTabla == tarea.claveTabla;
-            });
-            Salida() << (fallo ? "  error  " : "  bien   ") << tarea.claveTabla << '\t' << RutaDeTitulos(tarea)
-                     << '\n';
-        }
-        return conError.isEmpty() ? 0 : kSalidaConErrores;
-    } catch (const FinPrograma &fin) {
-        return fin.codigoSalida();
-    }
+    if (informe && !QFile(*informe).open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Uso(QStringLiteral("no se puede escribir %1").arg(*informe));
+    ctx.informe.inicio = QDateTime::currentDateTime();
+    ctx.informe.usuario = usuario->trimmed().toUpper();
+    const int salida = EjecutaConInforme(ctx, tareas);
+    ctx.informe.fin = QDateTime::currentDateTime();
+    ctx.informe.codigoSalida = salida;
+    if (!ctx.informe.tareas.isEmpty())
+        Errores() << TablaDeInforme(ctx.informe) << Qt::flush;
+    QString motivo;
+    if (informe && !EscribeInforme(ctx.informe, *informe, motivo))
+        Errores() << "kelvora-cli: no se pudo escribir el informe " << *informe << ": " << motivo << Qt::endl;
+    return salida;
 }
 
 int Demo(QStringList argumentos)

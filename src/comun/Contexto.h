@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comun/InformeEjecucion.h"
 #include "db/ConexionOdbc.h"
 #include "comun/Pantalla.h"
 #include "comun/Utilidades.h"
@@ -37,6 +38,9 @@ struct Contexto {
 
     // The common-services component, created on first use.
     clsUtilidades &utilidades();
+
+    // What the run did, task by task.
+    InformeEjecucion informe;
 
     // Warnings for the person running the program that no window shows (the
     // settings file could not be written): the desktop program logs them, the

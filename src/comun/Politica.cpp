@@ -10,6 +10,12 @@ bool EsNumeroTolerado(qint32 n)
     return n == numero::ObjetoInexistente || n == numero::ComandoRechazado || n == numero::NoEspecificado;
 }
 
+void PasaPorAlto(Contexto &ctx, const Error &e)
+{
+    ctx.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
+    ctx.informe.omite(e.numero(), e.descripcion());
+}
+
 void TerminaPorError(Contexto &ctx, const QString &descripcion)
 {
     ctx.pantalla.mensaje(QStringLiteral("Error: ") + descripcion, kTituloAplicacion, Icono::Ninguno,
@@ -24,7 +30,7 @@ bool Paso(Contexto &ctx, const std::function<void()> &paso)
         return true;
     } catch (const Error &e) {
         if (EsNumeroTolerado(e.numero())) {
-            ctx.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
+            PasaPorAlto(ctx, e);
             return true;
         }
         const bool termina = ctx.utilidades().ManejaError(e.numero(), e.descripcion());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Error.h"
+
 #include <QtGlobal>
 #include <functional>
 
@@ -10,6 +12,10 @@ struct Contexto;
 // Failures of single statements because an object exists, is missing or the
 // statement is rejected: passed over by the error policies.
 bool EsNumeroTolerado(qint32 numero);
+
+// Passes a tolerated error over: the statement log and the run's report
+// hear of it.
+void PasaPorAlto(Contexto &ctx, const Error &e);
 
 // Runs one step under the error policy of the dispatcher and the migrations:
 // a tolerated number is passed over; any other error goes to ManejaError,

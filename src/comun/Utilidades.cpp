@@ -10,18 +10,24 @@ namespace kelvora {
 clsUtilidades &Contexto::utilidades()
 {
     if (!utilidades_)
-        utilidades_ = std::make_unique<clsUtilidades>(pantalla);
+        utilidades_ = std::make_unique<clsUtilidades>(pantalla, informe);
     return *utilidades_;
 }
 
 bool clsUtilidades::ManejaError(qint32 numero, const QString &descripcion)
 {
-    CuentaError();
+    CuentaError(numero, descripcion);
     const QString texto = QStringLiteral("Se produjo el error número %1:\n%2\n\n"
                                          "¿Desea terminar la aplicación?")
                               .arg(numero)
                               .arg(descripcion);
     return pantalla_.preguntaError(numero, descripcion, texto);
+}
+
+void clsUtilidades::CuentaError(qint32 numero, const QString &descripcion)
+{
+    ++errores_;
+    informe_.informaError(numero, descripcion);
 }
 
 // Two characters per input character: the character's code (Latin-1, '?' for

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comun/InformeEjecucion.h"
 #include "comun/Pantalla.h"
 
 #include <QHash>
@@ -13,7 +14,7 @@ struct Contexto;
 // encodings and the translation of statements into the Access dialect.
 class clsUtilidades {
 public:
-    explicit clsUtilidades(Pantalla &pantalla) : pantalla_(pantalla) {}
+    clsUtilidades(Pantalla &pantalla, InformeEjecucion &informe) : pantalla_(pantalla), informe_(informe) {}
 
     // Shows the error's number and description and asks whether to end the
     // application; true is yes.
@@ -21,7 +22,9 @@ public:
     // How many errors have been reported so far: those that reached
     // ManejaError and the tasks that could not run.
     int ErroresInformados() const { return errores_; }
-    void CuentaError() { ++errores_; }
+    // Counts an error that a routine reported its own way, for the run's
+    // report (number 0: a condition found by the program itself).
+    void CuentaError(qint32 numero, const QString &descripcion);
     static QString CodificaClave(const QString &texto, const QString &clave);
     static QString EncriptaClave(const QString &texto, bool distingueMayusculas);
     // Starts the component afresh: forgets the statement translations.
@@ -31,6 +34,7 @@ public:
 
 private:
     Pantalla &pantalla_;
+    InformeEjecucion &informe_;
     QHash<QString, QString> traducciones_;
     int errores_ = 0;
 };

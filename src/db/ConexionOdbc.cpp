@@ -4,6 +4,7 @@
 #include "db/ReconstruccionSqlite.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <optional>
 
 #include <sql.h>
@@ -28,6 +29,7 @@ struct Entorno {
     qint32 tiempoComando = 30;
     bool autocommit = true;
     CuentasOdbc cuentas;
+    FilasOdbc filas;
 
     // One statement sent to the engine; outside a transaction it commits.
     void cuentaSentencia()
@@ -345,12 +347,31 @@ QVariant Resultado::campo(const QString &nombre) const
 
 // ------------------------------------------------------- SentenciaPreparada
 
+namespace {
+
+// The counter of rows that a statement text writes to, by its first word:
+// null for anything but INSERT, UPDATE and DELETE.
+qint64 FilasOdbc::*Escritura(const QString &sql)
+{
+    static const QRegularExpression primera(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
+    const QString palabra = primera.match(sql).captured(1).toUpper();
+    if (palabra == u"INSERT")
+        return &FilasOdbc::insertadas;
+    if (palabra == u"UPDATE")
+        return &FilasOdbc::actualizadas;
+    if (palabra == u"DELETE")
+        return &FilasOdbc::borradas;
+    return nullptr;
+}
+
+} // namespace
+
 SentenciaPreparada::SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia, QString plantilla,
                                        QString enviada, std::shared_ptr<Bitacora> bitacora, VersionEsquema esquema,
                                        bool esDefinicion)
     : sentencia_(std::move(sentencia)), plantilla_(std::move(plantilla)), enviada_(std::move(enviada)),
       bitacora_(std::move(bitacora)), esquema_(std::move(esquema)), preparadaEn_(*esquema_),
-      esDefinicion_(esDefinicion)
+      esDefinicion_(esDefinicion), escritura_(Escritura(plantilla_))
 {
 }
 
@@ -425,6 +446,8 @@ qint64 SentenciaPreparada::ejecuta(const QVariantList &valores)
         enlazaYEjecuta(valores);
         const qint64 filas = FilasAfectadas(*sentencia_);
         SQLFreeStmt(sentencia_->stmt, SQL_CLOSE);
+        if (escritura_ && filas > 0)
+            sentencia_->entorno->filas.*escritura_ += filas;
         return filas;
     });
 }
@@ -581,6 +604,8 @@ qint64 ConexionOdbc::ejecuta(const QString &sql)
                                                                      : ReconstruyeTablaSqlite(*this, t);
             if (t.esDefinicion || t.forma != Traduccion::Forma::Texto)
                 ++*esquema_;
+            else if (const auto escritura = Escritura(sql); escritura && filas > 0)
+                entorno_->filas.*escritura += filas;
             return filas;
         });
     });
@@ -636,6 +661,7 @@ void ConexionOdbc::iniciaTransaccion()
              SQL_HANDLE_DBC, entorno_->dbc, *entorno_);
     enTransaccion_ = true;
     entorno_->autocommit = false;
+    filasAlIniciar_ = entorno_->filas;
 }
 
 void ConexionOdbc::terminaTransaccion(bool confirmar)
@@ -654,6 +680,9 @@ void ConexionOdbc::terminaTransaccion(bool confirmar)
     // the transaction open, and going back to autocommit could commit it.
     if (fallo && confirmar)
         SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, SQL_ROLLBACK);
+    if (fallo || !confirmar)
+        entorno_->filas = filasAlIniciar_;
+    filasEnPunto_.clear();
     SQLSetConnectAttr(entorno_->dbc, SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (fallo)
@@ -663,6 +692,7 @@ void ConexionOdbc::terminaTransaccion(bool confirmar)
 // SQL Server's implicit transactions do not start on SAVE TRANSACTION.
 void ConexionOdbc::marcaPunto(const QString &nombre)
 {
+    filasEnPunto_.insert(nombre, entorno_ ? entorno_->filas : FilasOdbc{});
     ejecutaNativo((motor_ == Motor::SqlServer ? u"IF @@TRANCOUNT = 0 BEGIN TRANSACTION SAVE TRANSACTION "_qs
                                               : u"SAVEPOINT "_qs)
                   + nombre);
@@ -671,6 +701,8 @@ void ConexionOdbc::marcaPunto(const QString &nombre)
 // Rolls back to the savepoint and keeps it, as every engine does.
 void ConexionOdbc::vuelveAPunto(const QString &nombre)
 {
+    if (const auto punto = filasEnPunto_.constFind(nombre); punto != filasEnPunto_.constEnd() && entorno_)
+        entorno_->filas = *punto;
     ejecutaNativo((motor_ == Motor::SqlServer ? u"ROLLBACK TRANSACTION "_qs : u"ROLLBACK TO SAVEPOINT "_qs) + nombre);
 }
 
@@ -684,6 +716,11 @@ void ConexionOdbc::liberaPunto(const QString &nombre)
 CuentasOdbc ConexionOdbc::cuentas() const
 {
     return entorno_ ? entorno_->cuentas : CuentasOdbc{};
+}
+
+FilasOdbc ConexionOdbc::filas() const
+{
+    return entorno_ ? entorno_->filas : FilasOdbc{};
 }
 
 void ConexionOdbc::confirma()

@@ -56,6 +56,19 @@ private:
     bool eof_ = true;
 };
 
+// Rows written by the data statements that stayed written: what a rolled
+// back transaction or savepoint wrote is taken off again.
+struct FilasOdbc {
+    qint64 insertadas = 0;
+    qint64 actualizadas = 0;
+    qint64 borradas = 0;
+
+    FilasOdbc operator-(const FilasOdbc &antes) const
+    {
+        return {insertadas - antes.insertadas, actualizadas - antes.actualizadas, borradas - antes.borradas};
+    }
+};
+
 // A statement prepared once and run many times with bound values. Values are
 // never pasted into the text, so data cannot change what the statement does.
 // Where a connection writes a line per statement, when somebody listens.
@@ -87,6 +100,7 @@ private:
     VersionEsquema esquema_;
     quint64 preparadaEn_;
     bool esDefinicion_;
+    qint64 FilasOdbc::*escritura_; // the counter its rows go to, or null
     std::vector<std::u16string> textos_;
     std::vector<qint64> enteros_;
     std::vector<double> reales_;
@@ -140,6 +154,8 @@ public:
 
     // What this connection has sent so far.
     CuentasOdbc cuentas() const;
+    // The rows its INSERT, UPDATE and DELETE statements wrote so far.
+    FilasOdbc filas() const;
 
     void iniciaTransaccion();
     void confirma();
@@ -172,6 +188,9 @@ private:
     QString nombreDbms_;
     QHash<QString, std::shared_ptr<SentenciaPreparada>> preparadas_;
     QHash<QString, Traduccion> traducciones_;
+    // The rows written when the open transaction and each savepoint began.
+    FilasOdbc filasAlIniciar_;
+    QHash<QString, FilasOdbc> filasEnPunto_;
     std::shared_ptr<Bitacora> bitacora_ = std::make_shared<Bitacora>();
     VersionEsquema esquema_ = std::make_shared<quint64>(0);
 };

@@ -181,6 +181,7 @@ ResultadoIngreso IntentaIngreso(Contexto &ctx, const QString &usuario, const QSt
         // 12. Success.
         [&]() -> std::optional<ResultadoIngreso> {
             ctx.strMunicipioUsuario = municipio;
+            ctx.informe.usuario = usuario.trimmed();
             bool entero = false;
             NoNulo(filaLeida(), QStringLiteral("Categoria_Usuario")).toString().trimmed().toInt(&entero);
             if (!entero)

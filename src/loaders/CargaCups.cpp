@@ -188,13 +188,13 @@ void CargaCups(Contexto &ctx)
     // A procedure whose line could not be written would be deleted as if the
     // file no longer held it: the deletions wait for a file that loads whole.
     if (omitidas > 0) {
-        ctx.utilidades().CuentaError();
-        ctx.pantalla.mensaje(QStringLiteral("No se eliminaron los procedimientos que ya no están en \"Tabla CUPS.txt\": "
-                                            "%1 línea(s) del archivo no se pudieron escribir (la primera, %2). "
-                                            "Corrija el archivo y ejecute de nuevo la tarea.")
-                                 .arg(omitidas)
-                                 .arg(primera),
-                             kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
+        const QString texto = QStringLiteral("No se eliminaron los procedimientos que ya no están en \"Tabla CUPS.txt\": "
+                                             "%1 línea(s) del archivo no se pudieron escribir (la primera, %2). "
+                                             "Corrija el archivo y ejecute de nuevo la tarea.")
+                                  .arg(omitidas)
+                                  .arg(primera);
+        ctx.utilidades().CuentaError(0, texto);
+        ctx.pantalla.mensaje(texto, kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
         return;
     }
     // 5. What is still marked goes, dependants first.

@@ -193,7 +193,7 @@ void CargaInstituciones(Contexto &ctx)
             iguales = 0;
         }
         if (EsNumeroTolerado(e.numero())) {
-            ctx.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
+            PasaPorAlto(ctx, e);
             return Decision::Sigue;
         }
         if (telefono.size() > 10) {

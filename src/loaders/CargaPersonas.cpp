@@ -130,14 +130,14 @@ void CargaProfesionalesSalud(Contexto &ctx)
          .politica = PoliticaCarga::Continua,
          .integridad =
              [](Contexto &c, const Error &e) {
-                 c.utilidades().CuentaError();
-                 c.pantalla.mensaje(QStringLiteral("La carga de profesionales en salud se detuvo: la tabla "
-                                                   "Profesional_Salud no aceptó un registro de "
-                                                   "\"ProfesionalSalud.txt\" (%1). Quedaron cargados los "
-                                                   "registros anteriores a ese; corrija el archivo y ejecute "
-                                                   "de nuevo la tarea.")
-                                        .arg(e.descripcion()),
-                                    kTituloAplicacion, Icono::Informacion, Botones::Aceptar);
+                 const QString texto = QStringLiteral("La carga de profesionales en salud se detuvo: la tabla "
+                                                      "Profesional_Salud no aceptó un registro de "
+                                                      "\"ProfesionalSalud.txt\" (%1). Quedaron cargados los "
+                                                      "registros anteriores a ese; corrija el archivo y ejecute "
+                                                      "de nuevo la tarea.")
+                                           .arg(e.descripcion());
+                 c.utilidades().CuentaError(e.numero(), texto);
+                 c.pantalla.mensaje(texto, kTituloAplicacion, Icono::Informacion, Botones::Aceptar);
              }});
 }
 

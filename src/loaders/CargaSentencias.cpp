@@ -3,6 +3,7 @@
 #include "comun/Contexto.h"
 #include "loaders/ArchivoDatos.h"
 
+#include <QScopeGuard>
 #include <optional>
 
 namespace kelvora {
@@ -132,11 +133,17 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
             return false;
     }
     ctx.pantalla.fijaPuntero(Puntero::Ocupado);
+    // The report names the line of each error passed over while the lines run.
+    const auto fueraDeLineas = qScopeGuard([&] { ctx.informe.enLinea(0); });
     for (qint64 numero = 1; !archivo->fin(); ++numero) {
         QString texto = archivo->leeLinea();
+        ctx.informe.lineaLeida();
         if (marco.saltaVacias && SinBlancos(texto).isEmpty())
             continue;
-        if (!cargador.linea([&, numero, texto = std::move(texto)] { return linea(numero, texto); }))
+        if (!cargador.linea([&, numero, texto = std::move(texto)] {
+                ctx.informe.enLinea(numero);
+                return linea(numero, texto);
+            }))
             return false;
     }
     if (!(marco.vacia ? cargador.terminaReemplazo() : cargador.confirma()))

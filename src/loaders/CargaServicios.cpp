@@ -137,10 +137,10 @@ void CargaVinculos(Contexto &ctx, const Lista &l, const QString &tipo)
         codigo = valores.value(columna);
         asigna(conjunto, valores, nueva);
     };
-    miembro.integridad = [&](Contexto &c, const Error &) {
-        c.utilidades().CuentaError();
-        c.pantalla.mensaje(QStringLiteral("Debe Existir un Codigo de %1 '%2', en la Parametrización").arg(tipo, codigo),
-                           kTituloAplicacion, Icono::Informacion, Botones::Aceptar);
+    miembro.integridad = [&](Contexto &c, const Error &e) {
+        const QString texto = QStringLiteral("Debe Existir un Codigo de %1 '%2', en la Parametrización").arg(tipo, codigo);
+        c.utilidades().CuentaError(e.numero(), texto);
+        c.pantalla.mensaje(texto, kTituloAplicacion, Icono::Informacion, Botones::Aceptar);
     };
     CargaConjuntos(ctx, miembro);
 }

@@ -78,7 +78,7 @@ bool Cargador::politica(const Error &e)
     }
     if (tolerados_.contains(e.numero()) || (politica_ != PoliticaCarga::Continua && EsNumeroTolerado(e.numero()))) {
         ++omitidos_;
-        ctx_.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
+        PasaPorAlto(ctx_, e);
         return true;
     }
     const bool termina = ctx_.utilidades().ManejaError(e.numero(), e.descripcion());

@@ -1,6 +1,7 @@
 #include "updates/ActualizaParametrosSubsidiado.h"
 
 #include "comun/Contexto.h"
+#include "comun/Politica.h"
 #include "loaders/Cargador.h"
 
 #include <QList>
@@ -81,7 +82,7 @@ bool Intenta(Contexto &ctx, const std::function<void()> &paso)
         return true;
     } catch (const Error &e) {
         if (e.numero() == numero::ComandoRechazado) {
-            ctx.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
+            PasaPorAlto(ctx, e);
             return true;
         }
         const bool termina = ctx.utilidades().ManejaError(e.numero(), e.descripcion());

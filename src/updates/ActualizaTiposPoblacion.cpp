@@ -34,7 +34,7 @@ public:
                 FaltaNumeroDeHogar(ctx_);
             if (EsNumeroTolerado(e.numero())) {
                 columnaNueva = false;
-                ctx_.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
+                PasaPorAlto(ctx_, e);
                 return true;
             }
             const bool termina = ctx_.utilidades().ManejaError(e.numero(), e.descripcion());

@@ -20,6 +20,7 @@ QList<NodoCatalogo> EjecutaTareas(Contexto &ctx, const QList<NodoCatalogo> &tare
     QList<NodoCatalogo> conError;
     for (const NodoCatalogo &tarea : tareas) {
         const int antes = ctx.utilidades().ErroresInformados();
+        const TareaEnCurso enCurso(ctx.informe, *ctx.cnnBD, tarea.claveTabla, RutaDeTitulos(tarea));
         Registra(ctx, tarea.claveTabla);
         if (ctx.utilidades().ErroresInformados() != antes)
             conError << tarea;

@@ -20,7 +20,7 @@ void Sentencia(Contexto &ctx, const std::function<void()> &paso)
     } catch (const Error &e) {
         if (!EsNumeroTolerado(e.numero()))
             throw;
-        ctx.anota(QStringLiteral("política: error %1 pasado por alto").arg(e.numero()));
+        PasaPorAlto(ctx, e);
     }
 }
 

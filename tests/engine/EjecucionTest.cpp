@@ -6,6 +6,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <functional>
 #include <sys/stat.h>
 #include <QLockFile>
@@ -40,8 +44,9 @@ protected:
 TEST_F(EjecucionDemo, IngresoCorrectoEjecutaLasClavesEnElOrdenDado)
 {
     const QString bitacora = temporal.ruta(QStringLiteral("sql.log"));
-    const Ejecucion run = ejecuta({QStringLiteral("--sql-log"), bitacora, QStringLiteral("CupsSeccion"),
-                                   QStringLiteral("Servicios")},
+    const QString informe = temporal.ruta(QStringLiteral("informe.json"));
+    const Ejecucion run = ejecuta({QStringLiteral("--sql-log"), bitacora, QStringLiteral("--report"), informe,
+                                   QStringLiteral("CupsSeccion"), QStringLiteral("Servicios")},
                                   QStringLiteral("CLAVE1"));
     EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
     const qsizetype seccion = run.errores.indexOf(u"Actualizando Tabla de Secciones de Cups . . .");
@@ -49,7 +54,29 @@ TEST_F(EjecucionDemo, IngresoCorrectoEjecutaLasClavesEnElOrdenDado)
     EXPECT_GE(seccion, 0);
     EXPECT_GT(servicios, seccion);
     EXPECT_TRUE(run.texto.contains(u"Resumen: 2 tareas, 0 con errores"));
-    EXPECT_TRUE(run.texto.contains(u"  bien   CupsSeccion"));
+    // The report: a table at the end of standard error, and the JSON file.
+    const QRegularExpression fila(QStringLiteral("\\nbien +CupsSeccion +(\\d+) +(\\d+) +(\\d+) +0 +0 +0 +0 +\\d+\\.\\d\\n"));
+    const QRegularExpressionMatch tabla = fila.match(run.errores);
+    ASSERT_TRUE(tabla.hasMatch()) << run.errores.toStdString();
+    EXPECT_TRUE(run.errores.contains(u"Informe de la ejecución\n2 tareas, 0 con errores\n"));
+    const QJsonObject raiz = QJsonDocument::fromJson(temporal.lee(QStringLiteral("informe.json"))).object();
+    EXPECT_FALSE(raiz[u"vistaPrevia"_qs].toBool());
+    EXPECT_EQ(raiz[u"usuario"_qs].toString(), u"DEMO"_qs);
+    EXPECT_EQ(raiz[u"motor"_qs].toString(), u"SQLite"_qs);
+    EXPECT_EQ(raiz[u"codigoSalida"_qs].toInt(), 0);
+    EXPECT_FALSE(raiz[u"origenDatos"_qs].toString().isEmpty());
+    EXPECT_LE(QDateTime::fromString(raiz[u"inicio"_qs].toString(), Qt::ISODate),
+              QDateTime::fromString(raiz[u"fin"_qs].toString(), Qt::ISODate));
+    const QJsonArray tareas = raiz[u"tareas"_qs].toArray();
+    ASSERT_EQ(tareas.size(), 2);
+    const QJsonObject cups = tareas[0].toObject();
+    EXPECT_EQ(cups[u"clave"_qs].toString(), u"CupsSeccion"_qs);
+    EXPECT_EQ(cups[u"estado"_qs].toString(), u"bien"_qs);
+    EXPECT_EQ(cups[u"lineasLeidas"_qs].toInt(), tabla.captured(1).toInt());
+    EXPECT_EQ(cups[u"filasInsertadas"_qs].toInt(), tabla.captured(2).toInt());
+    EXPECT_EQ(cups[u"filasActualizadas"_qs].toInt(), tabla.captured(3).toInt());
+    EXPECT_GT(cups[u"lineasLeidas"_qs].toInt(), 0);
+    EXPECT_EQ(tareas[1].toObject()[u"clave"_qs].toString(), u"Servicios"_qs);
     // The statements as built, values included, and their outcome.
     const QString log = QString::fromUtf8(temporal.lee(QStringLiteral("sql.log")));
     EXPECT_TRUE(log.startsWith(u"Select * From Usuario Where Cod_Usuario = 'DEMO'\t\tconsulta\n"));
@@ -79,7 +106,8 @@ TEST_F(EjecucionDemo, LasMigracionesDosVecesSinMensaje)
                                       QStringLiteral("CLAVE1"));
         EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
         EXPECT_TRUE(run.texto.contains(u"Resumen: 4 tareas, 0 con errores")) << run.texto.toStdString();
-        EXPECT_FALSE(run.errores.contains(u"Error")) << run.errores.toStdString();
+        EXPECT_FALSE(run.errores.contains(u"Error: ")) << run.errores.toStdString();
+        EXPECT_FALSE(run.errores.contains(u"Se produjo el error")) << run.errores.toStdString();
         EXPECT_TRUE(run.errores.contains(u"Sistema Actualizador de Bases de Datos: Transaccion Exitosa"));
     }
 }

@@ -33,7 +33,8 @@ TEST(EncriptaClave, ResumenYMayusculasSegunElModo)
 TEST(ManejaError, PreguntaConNumeroYDescripcionYDevuelveLaRespuesta)
 {
     PantallaGrabadora pantalla;
-    clsUtilidades utilidades(pantalla);
+    InformeEjecucion informe;
+    clsUtilidades utilidades(pantalla, informe);
     EXPECT_FALSE(utilidades.ManejaError(numero::ViolacionIntegridad, QStringLiteral("llave duplicada")));
     pantalla.respuestaError = true;
     EXPECT_TRUE(utilidades.ManejaError(53, QStringLiteral("Archivo no encontrado")));
@@ -82,7 +83,8 @@ const CasoTraduccion kTraducciones[] = {
 TEST(TraduceSQL, DialectoDeAccess)
 {
     PantallaGrabadora pantalla;
-    clsUtilidades utilidades(pantalla);
+    InformeEjecucion informe;
+    clsUtilidades utilidades(pantalla, informe);
     for (const CasoTraduccion &caso : kTraducciones)
         EXPECT_EQ(utilidades.TraduceSQL(QString::fromUtf16(caso.sqlServer)),
                   QString::fromUtf16(caso.access));

@@ -1,0 +1,220 @@
+#include "comun/InformeEjecucion.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace kelvora {
+
+void InformeEjecucion::iniciaTarea(const QString &clave, const QString &ruta)
+{
+    tareas.append({.clave = clave, .ruta = ruta});
+    abierta_ = true;
+    linea_ = 0;
+    ultimaOmitida_ = 0;
+}
+
+void InformeEjecucion::terminaTarea(const FilasOdbc &filas, double segundos)
+{
+    if (TareaInforme *tarea = actual()) {
+        tarea->filas = filas;
+        tarea->segundos = segundos;
+    }
+    abierta_ = false;
+    linea_ = 0;
+}
+
+void InformeEjecucion::lineaLeida()
+{
+    if (TareaInforme *tarea = actual())
+        ++tarea->lineas;
+}
+
+void InformeEjecucion::omite(qint32 numero, const QString &descripcion)
+{
+    TareaInforme *tarea = actual();
+    if (!tarea)
+        return;
+    if (linea_ == 0)
+        ++tarea->sentenciasOmitidas;
+    else if (linea_ != ultimaOmitida_)
+        ++tarea->lineasOmitidas;
+    else
+        return;
+    ultimaOmitida_ = linea_;
+    if (tarea->primerasOmisiones.size() < kPrimerasOmisiones)
+        tarea->primerasOmisiones.append({linea_, numero, descripcion});
+}
+
+void InformeEjecucion::informaError(qint32 numero, const QString &descripcion)
+{
+    if (TareaInforme *tarea = actual())
+        tarea->errores.append({numero, descripcion});
+}
+
+TareaEnCurso::TareaEnCurso(InformeEjecucion &informe, const ConexionOdbc &cnn, const QString &clave,
+                           const QString &ruta)
+    : informe_(informe), cnn_(cnn), antes_(cnn.filas())
+{
+    informe_.iniciaTarea(clave, ruta);
+    reloj_.start();
+}
+
+TareaEnCurso::~TareaEnCurso()
+{
+    informe_.terminaTarea(cnn_.filas() - antes_, double(reloj_.elapsed()) / 1000);
+}
+
+namespace {
+
+QString EnUnaLinea(QString texto)
+{
+    return texto.replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).replace(u'\n', QStringLiteral(" / "));
+}
+
+QString Momento(const QDateTime &momento)
+{
+    return momento.toOffsetFromUtc(momento.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+// The error lines shown below the table for one task.
+constexpr int kErroresMostrados = 20;
+
+} // namespace
+
+QString TablaDeInforme(const InformeEjecucion &informe)
+{
+    const QStringList titulos{QStringLiteral("Estado"),   QStringLiteral("Clave"),      QStringLiteral("Líneas"),
+                              QStringLiteral("Insertadas"), QStringLiteral("Actualizadas"), QStringLiteral("Borradas"),
+                              QStringLiteral("Omitidas"), QStringLiteral("Pasadas"),    QStringLiteral("Errores"),
+                              QStringLiteral("Segundos")};
+    QList<QStringList> filas{titulos};
+    TareaInforme total{.clave = QStringLiteral("Total")};
+    const auto fila = [](const QString &estado, const TareaInforme &t) {
+        return QStringList{estado,
+                           t.clave,
+                           QString::number(t.lineas),
+                           QString::number(t.filas.insertadas),
+                           QString::number(t.filas.actualizadas),
+                           QString::number(t.filas.borradas),
+                           QString::number(t.lineasOmitidas),
+                           QString::number(t.sentenciasOmitidas),
+                           QString::number(t.errores.size()),
+                           QString::number(t.segundos, 'f', 1)};
+    };
+    int conError = 0;
+    for (const TareaInforme &t : informe.tareas) {
+        filas << fila(t.errores.isEmpty() ? QStringLiteral("bien") : QStringLiteral("error"), t);
+        conError += t.errores.isEmpty() ? 0 : 1;
+        total.lineas += t.lineas;
+        total.filas.insertadas += t.filas.insertadas;
+        total.filas.actualizadas += t.filas.actualizadas;
+        total.filas.borradas += t.filas.borradas;
+        total.lineasOmitidas += t.lineasOmitidas;
+        total.sentenciasOmitidas += t.sentenciasOmitidas;
+        total.errores += t.errores;
+        total.segundos += t.segundos;
+    }
+    filas << fila(QString(), total);
+
+    QList<qsizetype> anchos(titulos.size(), 0);
+    for (const QStringList &f : filas)
+        for (qsizetype i = 0; i < f.size(); ++i)
+            anchos[i] = std::max(anchos[i], f[i].size());
+    QString texto = informe.vistaPrevia
+                        ? QStringLiteral("Informe de la vista previa (la base de datos quedó como estaba)\n")
+                        : QStringLiteral("Informe de la ejecución\n");
+    texto += QStringLiteral("%1 tareas, %2 con errores\n").arg(informe.tareas.size()).arg(conError);
+    for (const QStringList &f : filas) {
+        QStringList celdas;
+        for (qsizetype i = 0; i < f.size(); ++i)
+            celdas << (i < 2 ? f[i].leftJustified(anchos[i]) : f[i].rightJustified(anchos[i]));
+        texto += celdas.join(QStringLiteral("  ")).trimmed() + u'\n';
+    }
+    texto += QStringLiteral("Omitidas: líneas del archivo no escritas por un error tolerado. Pasadas: sentencias "
+                            "pasadas por alto (objeto existente o ausente, orden rechazada).\n");
+    for (const TareaInforme &t : informe.tareas) {
+        for (const OmisionInforme &o : t.primerasOmisiones)
+            texto += (o.linea > 0 ? QStringLiteral("  %1: línea %2 omitida, error %3: %4\n")
+                                        .arg(t.clave)
+                                        .arg(o.linea)
+                                        .arg(o.numero)
+                                        .arg(EnUnaLinea(o.descripcion))
+                                  : QStringLiteral("  %1: sentencia pasada por alto, error %2: %3\n")
+                                        .arg(t.clave)
+                                        .arg(o.numero)
+                                        .arg(EnUnaLinea(o.descripcion)));
+        if (const qint64 resto = t.lineasOmitidas + t.sentenciasOmitidas - t.primerasOmisiones.size(); resto > 0)
+            texto += QStringLiteral("  %1: %2 omisiones más\n").arg(t.clave).arg(resto);
+        for (qsizetype i = 0; i < std::min<qsizetype>(t.errores.size(), kErroresMostrados); ++i)
+            texto += QStringLiteral("  %1: error %2: %3\n")
+                         .arg(t.clave)
+                         .arg(t.errores[i].numero)
+                         .arg(EnUnaLinea(t.errores[i].descripcion));
+        if (t.errores.size() > kErroresMostrados)
+            texto += QStringLiteral("  %1: %2 errores más\n").arg(t.clave).arg(t.errores.size() - kErroresMostrados);
+    }
+    return texto;
+}
+
+QByteArray JsonDeInforme(const InformeEjecucion &informe)
+{
+    QJsonArray tareas;
+    for (const TareaInforme &t : informe.tareas) {
+        QJsonArray omisiones;
+        for (const OmisionInforme &o : t.primerasOmisiones)
+            omisiones.append(QJsonObject{{u"linea"_qs, o.linea}, {u"numero"_qs, o.numero},
+                                         {u"descripcion"_qs, o.descripcion}});
+        QJsonArray errores;
+        for (const ErrorInforme &e : t.errores)
+            errores.append(QJsonObject{{u"numero"_qs, e.numero}, {u"descripcion"_qs, e.descripcion}});
+        tareas.append(QJsonObject{{u"clave"_qs, t.clave},
+                                  {u"ruta"_qs, t.ruta},
+                                  {u"estado"_qs, t.errores.isEmpty() ? u"bien"_qs : u"error"_qs},
+                                  {u"lineasLeidas"_qs, t.lineas},
+                                  {u"filasInsertadas"_qs, t.filas.insertadas},
+                                  {u"filasActualizadas"_qs, t.filas.actualizadas},
+                                  {u"filasBorradas"_qs, t.filas.borradas},
+                                  {u"lineasOmitidas"_qs, t.lineasOmitidas},
+                                  {u"sentenciasOmitidas"_qs, t.sentenciasOmitidas},
+                                  {u"primerasOmisiones"_qs, omisiones},
+                                  {u"errores"_qs, errores},
+                                  {u"segundos"_qs, t.segundos}});
+    }
+    const QJsonObject raiz{{u"vistaPrevia"_qs, informe.vistaPrevia},
+                           {u"inicio"_qs, Momento(informe.inicio)},
+                           {u"fin"_qs, Momento(informe.fin)},
+                           {u"usuario"_qs, informe.usuario},
+                           {u"origenDatos"_qs, informe.origenDatos},
+                           {u"motor"_qs, informe.motor},
+                           {u"codigoSalida"_qs, informe.codigoSalida},
+                           {u"tareas"_qs, tareas}};
+    return QJsonDocument(raiz).toJson(QJsonDocument::Indented);
+}
+
+bool EscribeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo)
+{
+    const QString carpeta = QFileInfo(ruta).absolutePath();
+    if (!QDir().mkpath(carpeta)) {
+        motivo = QStringLiteral("no se pudo crear la carpeta %1").arg(carpeta);
+        return false;
+    }
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(JsonDeInforme(informe)) < 0 || !archivo.commit()) {
+        motivo = archivo.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString RutaInformeDeEscritorio(const QDateTime &fin)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("kelvora/informes/informe-%1.json").arg(fin.toString(u"yyyyMMdd-HHmmss-zzz")));
+}
+
+} // namespace kelvora

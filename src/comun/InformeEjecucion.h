@@ -1,0 +1,101 @@
+#pragma once
+
+#include "db/ConexionOdbc.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+
+namespace kelvora {
+
+// An error passed over under the tolerated numbers: at a line of the data
+// file (0: a statement outside the lines).
+struct OmisionInforme {
+    qint64 linea = 0;
+    qint32 numero = 0;
+    QString descripcion;
+};
+
+// An error reported to the person running the program (number 0: a
+// condition the program found by itself, such as a load left incomplete).
+struct ErrorInforme {
+    qint32 numero = 0;
+    QString descripcion;
+};
+
+// What one task did.
+struct TareaInforme {
+    QString clave;
+    QString ruta; // the caption path in the catalogue
+    qint64 lineas = 0;
+    FilasOdbc filas;
+    qint64 lineasOmitidas = 0;
+    qint64 sentenciasOmitidas = 0;
+    QList<OmisionInforme> primerasOmisiones; // the first kPrimerasOmisiones
+    QList<ErrorInforme> errores;
+    double segundos = 0;
+};
+
+// The record of a run, task by task, kept while it happens for the report
+// at its end. Routines feed it through the context; what arrives while no
+// task runs (the login) is not recorded.
+class InformeEjecucion {
+public:
+    static constexpr int kPrimerasOmisiones = 5;
+
+    bool vistaPrevia = false;
+    QDateTime inicio;
+    QDateTime fin;
+    QString usuario;
+    QString origenDatos;
+    QString motor;
+    int codigoSalida = 0;
+    QList<TareaInforme> tareas;
+
+    void iniciaTarea(const QString &clave, const QString &ruta);
+    void terminaTarea(const FilasOdbc &filas, double segundos);
+    // The line of the data file now running (replays of a batch included);
+    // 0 once the lines are over.
+    void enLinea(qint64 numero) { linea_ = numero; }
+    void lineaLeida();
+    void omite(qint32 numero, const QString &descripcion);
+    void informaError(qint32 numero, const QString &descripcion);
+
+private:
+    TareaInforme *actual() { return abierta_ ? &tareas.last() : nullptr; }
+
+    bool abierta_ = false;
+    qint64 linea_ = 0;
+    qint64 ultimaOmitida_ = 0; // a line counts once however many of its steps were passed over
+};
+
+// Records one task from its start to its end, also when the program ends
+// during it: the row counts of the connection and the seconds it took.
+class TareaEnCurso {
+public:
+    TareaEnCurso(InformeEjecucion &informe, const ConexionOdbc &cnn, const QString &clave, const QString &ruta);
+    ~TareaEnCurso();
+    TareaEnCurso(const TareaEnCurso &) = delete;
+    TareaEnCurso &operator=(const TareaEnCurso &) = delete;
+
+private:
+    InformeEjecucion &informe_;
+    const ConexionOdbc &cnn_;
+    FilasOdbc antes_;
+    QElapsedTimer reloj_;
+};
+
+// The report as an aligned table, with the passed-over lines and the errors
+// of each task below it.
+QString TablaDeInforme(const InformeEjecucion &informe);
+// The report as JSON: the run's data and one object per task.
+QByteArray JsonDeInforme(const InformeEjecucion &informe);
+// Writes the JSON report; false with the reason when the file cannot be
+// written.
+bool EscribeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo);
+// Where the desktop program keeps the report of a run that ended at `fin`:
+// the user's data folder (XDG data home), kelvora/informes.
+QString RutaInformeDeEscritorio(const QDateTime &fin);
+
+} // namespace kelvora

@@ -1,0 +1,117 @@
+#include "comun/InformeEjecucion.h"
+#include "comun/LineaDeProgreso.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+
+namespace {
+
+// The live line: the status text without its trailing dots, the count, and
+// the rate and the time left only once they mean something.
+TEST(LineaDeProgreso, TextoCuentaRitmoYTiempoRestante)
+{
+    struct Caso {
+        float valor, maximo;
+        double segundos;
+        const char *contiene;
+        const char *noContiene;
+    } const casos[] = {
+        {0, 7277, 0, "0/7277", "/s"},
+        {100, 7277, 0.2, "100/7277", "/s"},        // too early to measure
+        {1000, 7277, 2, "500/s", nullptr},
+        {1000, 7277, 2, "faltan 0:13", nullptr},    // 6277 left at 500 a second
+        {7277, 7277, 10, "728/s", "faltan"},        // done
+        {3, 100, 2, "1.5/s", nullptr},
+        {10, 100000, 2, "faltan 5:33:18", nullptr}, // hours
+    };
+    for (const Caso &c : casos) {
+        const QString linea =
+            LineaDeProgreso(QStringLiteral("Actualizando Tabla de Secciones de Cups . . ."), c.valor, c.maximo, c.segundos);
+        SCOPED_TRACE(linea.toStdString());
+        EXPECT_TRUE(linea.startsWith(u"Actualizando Tabla de Secciones de Cups "));
+        EXPECT_FALSE(linea.contains(u". ."));
+        EXPECT_TRUE(linea.contains(QString::fromUtf8(c.contiene)));
+        if (c.noContiene) {
+            EXPECT_FALSE(linea.contains(QString::fromUtf8(c.noContiene)));
+        }
+    }
+}
+
+InformeEjecucion Ejemplo()
+{
+    InformeEjecucion informe;
+    informe.inicio = QDateTime(QDate(2026, 12, 13), QTime(8, 0), Qt::OffsetFromUTC, -5 * 3600);
+    informe.fin = informe.inicio.addSecs(75);
+    informe.usuario = QStringLiteral("DEMO");
+    informe.origenDatos = QStringLiteral("Tervion");
+    informe.motor = QStringLiteral("SQLite");
+    informe.codigoSalida = 1;
+    informe.iniciaTarea(QStringLiteral("CupsSeccion"), QStringLiteral("Cups / Secciones"));
+    for (int i = 0; i < 8; ++i) {
+        informe.enLinea(i + 1);
+        informe.lineaLeida();
+        informe.omite(numero::ComandoRechazado, QStringLiteral("rechazada"));
+        informe.omite(numero::ComandoRechazado, QStringLiteral("la misma línea otra vez"));
+    }
+    informe.enLinea(0);
+    informe.omite(numero::ObjetoInexistente, QStringLiteral("no existe"));
+    informe.informaError(5, QStringLiteral("Argumento o llamada\na procedimiento no válida"));
+    informe.terminaTarea({.insertadas = 2, .actualizadas = 3, .borradas = 1}, 1.25);
+    informe.omite(1, QStringLiteral("fuera de toda tarea: no se registra"));
+    return informe;
+}
+
+// Every line passed over counts once, the first few keep their number and
+// description, and nothing is recorded between tasks.
+TEST(InformeEjecucion, CuentaOmisionesYErrores)
+{
+    const InformeEjecucion informe = Ejemplo();
+    ASSERT_EQ(informe.tareas.size(), 1);
+    const TareaInforme &t = informe.tareas[0];
+    EXPECT_EQ(t.lineas, 8);
+    EXPECT_EQ(t.lineasOmitidas, 8);
+    EXPECT_EQ(t.sentenciasOmitidas, 1);
+    ASSERT_EQ(t.primerasOmisiones.size(), InformeEjecucion::kPrimerasOmisiones);
+    EXPECT_EQ(t.primerasOmisiones[2].linea, 3);
+    EXPECT_EQ(t.errores.size(), 1);
+
+    const QString tabla = TablaDeInforme(informe);
+    EXPECT_TRUE(tabla.startsWith(u"Informe de la ejecución\n1 tareas, 1 con errores\n"));
+    EXPECT_TRUE(tabla.contains(u"error   CupsSeccion       8           2             3         1         8        1        1       1.3\n"))
+        << tabla.toStdString();
+    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: línea 3 omitida, error -2147217900: rechazada\n"));
+    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: 4 omisiones más\n"));
+    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: error 5: Argumento o llamada / a procedimiento no válida\n"));
+}
+
+TEST(InformeEjecucion, JsonConLosDatosDeLaEjecucionYUnObjetoPorTarea)
+{
+    InformeEjecucion informe = Ejemplo();
+    informe.vistaPrevia = true;
+    const QJsonObject raiz = QJsonDocument::fromJson(JsonDeInforme(informe)).object();
+    EXPECT_TRUE(raiz[u"vistaPrevia"_qs].toBool());
+    EXPECT_EQ(raiz[u"inicio"_qs].toString(), u"2026-12-13T08:00:00-05:00"_qs);
+    EXPECT_EQ(raiz[u"fin"_qs].toString(), u"2026-12-13T08:01:15-05:00"_qs);
+    EXPECT_EQ(raiz[u"usuario"_qs].toString(), u"DEMO"_qs);
+    EXPECT_EQ(raiz[u"origenDatos"_qs].toString(), u"Tervion"_qs);
+    EXPECT_EQ(raiz[u"motor"_qs].toString(), u"SQLite"_qs);
+    EXPECT_EQ(raiz[u"codigoSalida"_qs].toInt(), 1);
+    const QJsonObject tarea = raiz[u"tareas"_qs].toArray().at(0).toObject();
+    EXPECT_EQ(tarea[u"clave"_qs].toString(), u"CupsSeccion"_qs);
+    EXPECT_EQ(tarea[u"estado"_qs].toString(), u"error"_qs);
+    EXPECT_EQ(tarea[u"lineasLeidas"_qs].toInt(), 8);
+    EXPECT_EQ(tarea[u"filasInsertadas"_qs].toInt(), 2);
+    EXPECT_EQ(tarea[u"filasActualizadas"_qs].toInt(), 3);
+    EXPECT_EQ(tarea[u"filasBorradas"_qs].toInt(), 1);
+    EXPECT_EQ(tarea[u"lineasOmitidas"_qs].toInt(), 8);
+    EXPECT_EQ(tarea[u"sentenciasOmitidas"_qs].toInt(), 1);
+    EXPECT_EQ(tarea[u"primerasOmisiones"_qs].toArray().at(0).toObject()[u"linea"_qs].toInt(), 1);
+    EXPECT_EQ(tarea[u"errores"_qs].toArray().at(0).toObject()[u"numero"_qs].toInt(), 5);
+    EXPECT_DOUBLE_EQ(tarea[u"segundos"_qs].toDouble(), 1.25);
+}
+
+} // namespace
