@@ -12,7 +12,10 @@ namespace kelvora {
 
 void InformeEjecucion::iniciaTarea(const QString &clave, const QString &ruta)
 {
-    tareas.append({.clave = clave, .ruta = ruta});
+    TareaInforme tarea;
+    tarea.clave = clave;
+    tarea.ruta = ruta;
+    tareas.append(tarea);
     abierta_ = true;
     linea_ = 0;
     ultimaOmitida_ = 0;
@@ -93,7 +96,8 @@ QString TablaDeInforme(const InformeEjecucion &informe)
                               QStringLiteral("Omitidas"), QStringLiteral("Pasadas"),    QStringLiteral("Errores"),
                               QStringLiteral("Segundos")};
     QList<QStringList> filas{titulos};
-    TareaInforme total{.clave = QStringLiteral("Total")};
+    TareaInforme total;
+    total.clave = QStringLiteral("Total");
     const auto fila = [](const QString &estado, const TareaInforme &t) {
         return QStringList{estado,
                            t.clave,
@@ -133,23 +137,29 @@ QString TablaDeInforme(const InformeEjecucion &informe)
         QStringList celdas;
         for (qsizetype i = 0; i < f.size(); ++i)
             celdas << (i < 2 ? f[i].leftJustified(anchos[i]) : f[i].rightJustified(anchos[i]));
-        texto += celdas.join(QStringLiteral("  ")).trimmed() + u'\n';
+        QString linea = celdas.join(QStringLiteral("  "));
+        while (linea.endsWith(u' '))
+            linea.chop(1);
+        texto += linea + u'\n';
     }
     texto += QStringLiteral("Omitidas: líneas del archivo no escritas por un error tolerado. Pasadas: sentencias "
                             "pasadas por alto (objeto existente o ausente, orden rechazada).\n");
+    // The statements passed over are the migrations' way of finding what is
+    // already there: counted above, told in the JSON report, not listed here.
     for (const TareaInforme &t : informe.tareas) {
-        for (const OmisionInforme &o : t.primerasOmisiones)
-            texto += (o.linea > 0 ? QStringLiteral("  %1: línea %2 omitida, error %3: %4\n")
-                                        .arg(t.clave)
-                                        .arg(o.linea)
-                                        .arg(o.numero)
-                                        .arg(EnUnaLinea(o.descripcion))
-                                  : QStringLiteral("  %1: sentencia pasada por alto, error %2: %3\n")
-                                        .arg(t.clave)
-                                        .arg(o.numero)
-                                        .arg(EnUnaLinea(o.descripcion)));
-        if (const qint64 resto = t.lineasOmitidas + t.sentenciasOmitidas - t.primerasOmisiones.size(); resto > 0)
-            texto += QStringLiteral("  %1: %2 omisiones más\n").arg(t.clave).arg(resto);
+        qint64 listadas = 0;
+        for (const OmisionInforme &o : t.primerasOmisiones) {
+            if (o.linea == 0)
+                continue;
+            ++listadas;
+            texto += QStringLiteral("  %1: línea %2 omitida, error %3: %4\n")
+                         .arg(t.clave)
+                         .arg(o.linea)
+                         .arg(o.numero)
+                         .arg(EnUnaLinea(o.descripcion));
+        }
+        if (const qint64 resto = t.lineasOmitidas - listadas; resto > 0)
+            texto += QStringLiteral("  %1: %2 líneas omitidas más\n").arg(t.clave).arg(resto);
         for (qsizetype i = 0; i < std::min<qsizetype>(t.errores.size(), kErroresMostrados); ++i)
             texto += QStringLiteral("  %1: error %2: %3\n")
                          .arg(t.clave)

@@ -84,7 +84,9 @@ TEST(InformeEjecucion, CuentaOmisionesYErrores)
     EXPECT_TRUE(tabla.contains(u"error   CupsSeccion       8           2             3         1         8        1        1       1.3\n"))
         << tabla.toStdString();
     EXPECT_TRUE(tabla.contains(u"  CupsSeccion: línea 3 omitida, error -2147217900: rechazada\n"));
-    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: 4 omisiones más\n"));
+    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: 3 líneas omitidas más\n"));
+    EXPECT_FALSE(tabla.contains(u"no existe"));
+    EXPECT_TRUE(tabla.contains(u"\n        Total             8"));
     EXPECT_TRUE(tabla.contains(u"  CupsSeccion: error 5: Argumento o llamada / a procedimiento no válida\n"));
 }
 
