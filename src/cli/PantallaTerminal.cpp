@@ -53,7 +53,7 @@ void PantallaTerminal::muestra(Control control)
         desde_.start();
         return;
     }
-    if (!esTerminal_)
+    if (!esTerminal_ || proceso().isEmpty())
         return;
     if (valor() == 0 || !desde_.isValid())
         desde_.start();
