@@ -15,7 +15,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -113,6 +117,37 @@ TEST_F(Ventana, EjecutaLasMarcadasEnOrdenDeCatalogo)
         EXPECT_NE(ventana.estado(i), 1) << i;
     EXPECT_TRUE(ventana.frmProgreso()->isHidden());
     EXPECT_EQ(pantalla.puntero(), Puntero::Normal);
+}
+
+// The end message stays as it was; the run's report goes to the user's data
+// folder and its path to the program's log.
+TEST_F(Ventana, CadaEjecucionDejaSuInformeEnLaCarpetaDeDatos)
+{
+    CarpetaTemporal datos;
+    const QByteArray anterior = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", datos.ruta().toUtf8());
+    QStringList registro;
+    ctx.aviso = [&](const QString &linea) { registro << linea; };
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    pulsa(31); // Cups
+    pulsa(38); // Cups Vs Soat
+    ventana.aceptar();
+    qputenv("XDG_DATA_HOME", anterior);
+
+    const QFileInfoList informes =
+        QDir(datos.ruta(QStringLiteral("kelvora/informes"))).entryInfoList({QStringLiteral("informe-*.json")});
+    ASSERT_EQ(informes.size(), 1) << registro.join(u'\n').toStdString();
+    EXPECT_EQ(registro, QStringList{u"Informe de la ejecución: "_qs + informes[0].filePath()});
+    QFile archivo(informes[0].filePath());
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QJsonObject raiz = QJsonDocument::fromJson(archivo.readAll()).object();
+    EXPECT_EQ(raiz[u"codigoSalida"_qs].toInt(), 1);
+    const QJsonArray tareas = raiz[u"tareas"_qs].toArray();
+    ASSERT_EQ(tareas.size(), 1);
+    EXPECT_EQ(tareas[0].toObject()[u"clave"_qs].toString(), u"TipoCupsSoat"_qs);
+    EXPECT_EQ(tareas[0].toObject()[u"estado"_qs].toString(), u"error"_qs);
+    EXPECT_TRUE(pantalla.mensajes.back().texto.contains(u"(TipoCupsSoat)"));
 }
 
 TEST_F(Ventana, DuranteUnaEjecucionLosClicsSeDescartan)
