@@ -92,7 +92,10 @@ bool Informa(QTextStream &salida, const QString &clave, const DescripcionArchivo
     salida << "encontrado, " << r.codificacion << ", " << r.lineas << (r.lineas == 1 ? " línea" : " líneas");
     if (r.saltadas > 0)
         salida << " (" << r.saltadas << " en blanco, que el cargador salta)";
-    salida << (r.apto() ? ": apto\n" : QStringLiteral(": %1 problemas\n").arg(r.problemas.size()));
+    if (r.apto())
+        salida << ": apto\n";
+    else
+        salida << ": " << r.problemas.size() << (r.problemas.size() == 1 ? " problema\n" : " problemas\n");
     if (!r.mezcla.isEmpty())
         salida << "  " << r.mezcla << '\n';
     QHash<Problema::Tipo, int> vistos;
