@@ -1,4 +1,5 @@
 #include "cli/PantallaTerminal.h"
+#include "cli/Revision.h"
 #include "inicio/Arranque.h"
 #include "db/ConexionOdbc.h"
 #include "comun/Contexto.h"
@@ -52,6 +53,7 @@ QTextStream &Errores()
 const char *const kSinopsis = "uso: kelvora-cli tasks\n"
                               "     kelvora-cli run [opciones] CLAVE...\n"
                               "     kelvora-cli run [opciones] --all\n"
+                              "     kelvora-cli check [--app-dir CARPETA] CLAVE...|--all\n"
                               "     kelvora-cli demo CARPETA [--user CODIGO]\n"
                               "     kelvora-cli schema DATASOURCE [--user USUARIO]\n"
                               "     kelvora-cli --help | --version\n";
@@ -96,6 +98,10 @@ int Ayuda()
                 "  run CLAVE...              ingresa como el programa de escritorio y ejecuta las\n"
                 "                            claves en el orden dado\n"
                 "  run --all                 todas las tareas del catálogo, en su orden\n"
+                "  check CLAVE...|--all      revisa los archivos de datos de las claves sin abrir\n"
+                "                            la base de datos: encontrado, codificación, líneas\n"
+                "                            y cada problema con su línea; sale 0 si todos\n"
+                "                            están aptos, 1 si se halló un problema\n"
                 "  demo CARPETA              crea una instalación de demostración (SQLite) en la\n"
                 "                            carpeta nueva CARPETA y muestra cómo usarla\n"
                 "  schema DATASOURCE         crea la base de datos de la familia en una base vacía\n"
@@ -259,6 +265,29 @@ int Ejecuta(QStringList argumentos)
     return salida;
 }
 
+// The data files of the keys (or of every catalogue task) checked without
+// the database.
+int Revisa(QStringList argumentos)
+{
+    const QString aplicacion = Aplicacion(Opcion(argumentos, QStringLiteral("--app-dir")));
+    const bool todas = argumentos.removeAll(QStringLiteral("--all")) > 0;
+    for (const QString &argumento : argumentos)
+        if (argumento.startsWith(u"--"))
+            return Uso(QStringLiteral("opción desconocida: %1").arg(argumento));
+    if (todas == !argumentos.isEmpty())
+        return Uso(QStringLiteral("indique las claves o --all"));
+    QStringList claves;
+    for (const NodoCatalogo &nodo : Catalogo())
+        if (todas && nodo.esTarea())
+            claves << nodo.claveTabla;
+    for (const QString &clave : argumentos) {
+        if (!ClavesDelDespachador().contains(clave))
+            return Uso(QStringLiteral("clave de tabla desconocida: %1").arg(clave));
+        claves << clave;
+    }
+    return RevisaClaves(Salida(), QDir(aplicacion).absolutePath(), claves);
+}
+
 int Demo(QStringList argumentos)
 {
     const QString usuario = Opcion(argumentos, QStringLiteral("--user")).value_or(QStringLiteral("DEMO"));
@@ -317,6 +346,8 @@ int main(int argc, char *argv[])
             return Tareas();
         if (orden == u"run")
             return Ejecuta(argumentos);
+        if (orden == u"check")
+            return Revisa(argumentos);
         if (orden == u"demo")
             return Demo(argumentos);
         if (orden == u"schema")

@@ -126,6 +126,26 @@ qsizetype Cierre(const Piezas &piezas, qsizetype abre)
     return -1;
 }
 
+Piezas SinEspacios(const Piezas &piezas)
+{
+    Piezas resultado;
+    for (const Pieza &p : piezas)
+        if (!p.es(Pieza::Tipo::Espacio) && !p.es(Pieza::Tipo::Comentario))
+            resultado << p;
+    return resultado;
+}
+
+QString NombreDeTabla(const Piezas &p, qsizetype &i)
+{
+    QString nombre = i < p.size() ? p[i].nombre() : QString();
+    ++i;
+    while (i + 1 < p.size() && p[i].es(u".")) {
+        nombre = p[i + 1].nombre();
+        i += 2;
+    }
+    return nombre;
+}
+
 QList<Piezas> Argumentos(const Piezas &piezas, qsizetype abre, qsizetype cierra)
 {
     QList<Piezas> argumentos(1);

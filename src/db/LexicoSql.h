@@ -25,6 +25,12 @@ using Piezas = QList<Pieza>;
 Piezas Trocea(const QString &sql);
 QString Une(const Piezas &piezas);
 
+// The pieces that are not blanks or comments.
+Piezas SinEspacios(const Piezas &piezas);
+// The name of the table at `i`: "Name", "[Name]", "dbo.Name" or
+// "[dbo].[Name]" gives Name; `i` moves past it.
+QString NombreDeTabla(const Piezas &piezas, qsizetype &i);
+
 // Index of the next piece that is not blank or comment, from `desde` on;
 // the size of the list when there is none.
 qsizetype Siguiente(const Piezas &piezas, qsizetype desde);

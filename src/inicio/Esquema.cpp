@@ -26,17 +26,27 @@ QStringList SentenciasDeGuion(const QString &guion)
 
 namespace {
 
-void EjecutaGuion(ConexionOdbc &cnn, const QString &recurso)
+QStringList SentenciasDelRecurso(const QString &recurso)
 {
     QFile archivo(recurso);
     if (!archivo.open(QIODevice::ReadOnly))
         throw Error(numero::ArchivoNoEncontrado,
                     QStringLiteral("No se encontró el guion %1").arg(recurso));
-    for (const QString &sentencia : SentenciasDeGuion(QString::fromUtf8(archivo.readAll())))
+    return SentenciasDeGuion(QString::fromUtf8(archivo.readAll()));
+}
+
+void EjecutaGuion(ConexionOdbc &cnn, const QString &recurso)
+{
+    for (const QString &sentencia : SentenciasDelRecurso(recurso))
         cnn.ejecuta(sentencia);
 }
 
 } // namespace
+
+QStringList SentenciasDeLaFamilia()
+{
+    return SentenciasDelRecurso(QStringLiteral(":/esquema/tervion.sql"));
+}
 
 void CreaEsquema(ConexionOdbc &cnn)
 {

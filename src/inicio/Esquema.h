@@ -11,6 +11,9 @@ class ConexionOdbc;
 // their comments; parts with nothing else are left out.
 QStringList SentenciasDeGuion(const QString &guion);
 
+// The statements that create the family database, without its seed rows.
+QStringList SentenciasDeLaFamilia();
+
 // Creates the family database with its seed rows on an empty database,
 // statement by statement through the engine's dialect.
 void CreaEsquema(ConexionOdbc &cnn);

@@ -82,7 +82,12 @@ Error LongitudNegativa()
 
 QString RutaArchivoDatos(const Contexto &ctx, const QString &nombre)
 {
-    return QDir(ctx.strRutaAplicacion).filePath(QStringLiteral("Archivos/") + nombre);
+    return RutaArchivoDatos(ctx.strRutaAplicacion, nombre);
+}
+
+QString RutaArchivoDatos(const QString &carpetaAplicacion, const QString &nombre)
+{
+    return QDir(carpetaAplicacion).filePath(QStringLiteral("Archivos/") + nombre);
 }
 
 ArchivoDatos::ArchivoDatos(const QString &ruta, const std::function<void(const QString &)> &aviso)
@@ -118,34 +123,42 @@ QString ArchivoDatos::leeLinea()
     return Decodifica(linea(siguiente_));
 }
 
+ArchivoDatos::Codificaciones ArchivoDatos::codificaciones() const
+{
+    Codificaciones resultado;
+    qint64 numero = 1;
+    for (qsizetype desde = bytes_.startsWith("\xEF\xBB\xBF") ? 3 : 0; desde < bytes_.size(); ++numero) {
+        Codificacion codificacion;
+        Decodifica(linea(desde), &codificacion);
+        if (codificacion == Codificacion::Ascii)
+            continue;
+        LineasCodificadas &lineas =
+            codificacion == Codificacion::Utf8 ? resultado.utf8 : resultado.windows1252;
+        if (++lineas.cuantas <= kLineasNombradas)
+            lineas.primeras << numero;
+    }
+    return resultado;
+}
+
 // A file that holds lines of both encodings: the lines of the fewer kind
 // (Windows-1252 on a tie) are named, since those are the ones likely to be
 // wrong.
 void ArchivoDatos::avisaMezcla(const QString &ruta, const std::function<void(const QString &)> &aviso) const
 {
-    QList<qint64> lineas[2]; // UTF-8, Windows-1252; the first few of each
-    qint64 cuantas[2] = {0, 0};
-    qint64 numero = 1;
-    for (qsizetype desde = siguiente_; desde < bytes_.size(); ++numero) {
-        Codificacion codificacion;
-        Decodifica(linea(desde), &codificacion);
-        if (codificacion == Codificacion::Ascii)
-            continue;
-        const int cual = codificacion == Codificacion::Utf8 ? 0 : 1;
-        if (++cuantas[cual] <= kLineasNombradas)
-            lineas[cual] << numero;
-    }
-    if (cuantas[0] == 0 || cuantas[1] == 0)
+    const Codificaciones leidas = codificaciones();
+    const LineasCodificadas &utf8 = leidas.utf8;
+    const LineasCodificadas &windows1252 = leidas.windows1252;
+    if (utf8.cuantas == 0 || windows1252.cuantas == 0)
         return;
     const QString archivo = QDir::toNativeSeparators(ruta);
-    if (cuantas[1] <= cuantas[0])
+    if (windows1252.cuantas <= utf8.cuantas)
         aviso(QStringLiteral("%1 mezcla codificaciones: se leyó como Windows-1252 %2; el resto del archivo es "
                              "UTF-8.")
-                  .arg(archivo, Lineas(lineas[1], cuantas[1])));
+                  .arg(archivo, Lineas(windows1252.primeras, windows1252.cuantas)));
     else
         aviso(QStringLiteral("%1 mezcla codificaciones: se leyó como UTF-8 %2; el resto del archivo es "
                              "Windows-1252.")
-                  .arg(archivo, Lineas(lineas[0], cuantas[0])));
+                  .arg(archivo, Lineas(utf8.primeras, utf8.cuantas)));
 }
 
 QStringList DivideCampos(const QString &linea, const QString &separador, int campos, bool restoDeLinea)

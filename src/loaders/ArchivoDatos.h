@@ -14,6 +14,14 @@ constexpr qint64 kLimiteArchivoDatos = qint64(1) << 30;
 
 // The path of a data file: the program's folder, Archivos, the file's name.
 QString RutaArchivoDatos(const Contexto &ctx, const QString &nombre);
+QString RutaArchivoDatos(const QString &carpetaAplicacion, const QString &nombre);
+
+// The lines of a file read in one encoding: how many, and the numbers of
+// the first few.
+struct LineasCodificadas {
+    qint64 cuantas = 0;
+    QList<qint64> primeras{};
+};
 
 // The lines of a data file, decoded line by line: a line that is valid
 // UTF-8 as UTF-8, any other as Windows-1252 (a byte-order mark is dropped).
@@ -31,6 +39,12 @@ public:
     bool fin() const { return siguiente_ >= bytes_.size(); }
     QString leeLinea();
     qint64 bytes() const { return tamano_; }
+    // The lines read as UTF-8 and those read as Windows-1252; lines of plain
+    // ASCII count in neither. Counted over the whole file.
+    struct Codificaciones {
+        LineasCodificadas utf8, windows1252;
+    };
+    Codificaciones codificaciones() const;
 
 private:
     // The bytes of the line that starts at `desde`, without its end;

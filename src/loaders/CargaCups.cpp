@@ -2,6 +2,7 @@
 
 #include "comun/Contexto.h"
 #include "loaders/CargaSentencias.h"
+#include "loaders/DescripcionArchivo.h"
 
 namespace kelvora {
 
@@ -118,6 +119,27 @@ void CargaNivel(Contexto &ctx, const MiembroCups &miembro)
     CargaSentencias(ctx, Sentencias(miembro));
 }
 
+// The procedure table widened and extended, each change once.
+const QStringList kAmpliaCups = {QStringLiteral("Alter table CUPS Alter Column Nombre_Cups   varchar(255) NULL"),
+                                 QStringLiteral("Alter table CUPS add Tipo_Cups  varchar(2) NULL"),
+                                 QStringLiteral("Alter table CUPS add Cod_Seccion   varchar(2) NULL"),
+                                 QStringLiteral("Alter table CUPS add Cod_Capitulo  varchar(2) NULL"),
+                                 QStringLiteral("Alter table CUPS add Cod_Grupo     varchar(2) NULL"),
+                                 QStringLiteral("Alter table CUPS add Cod_SubGrupo  varchar(2) NULL"),
+                                 QStringLiteral("Alter table CUPS add Cod_Categoria varchar(2) NULL")};
+
+// The procedures' member: empty values become 0.
+MiembroSentencias Procedimientos()
+{
+    MiembroSentencias miembro = Sentencias(kCups);
+    miembro.ajusta = [](Valores &valores) {
+        for (const QString &nombre : {QStringLiteral("Valor"), QStringLiteral("ValorAnterior")})
+            if (valores[nombre].isEmpty())
+                valores[nombre] = QStringLiteral("0");
+    };
+    return miembro;
+}
+
 } // namespace
 
 void CargaCupsSeccion(Contexto &ctx)
@@ -155,29 +177,18 @@ void CargaCups(Contexto &ctx)
     Cargador cargador(ctx, PoliticaCarga::Sale);
     // 1.
     cargador.fijaProgreso(kCups.constante);
-    // 2. The procedure table widened and extended, each change once.
-    for (const char *sql : {"Alter table CUPS Alter Column Nombre_Cups   varchar(255) NULL",
-                            "Alter table CUPS add Tipo_Cups  varchar(2) NULL",
-                            "Alter table CUPS add Cod_Seccion   varchar(2) NULL",
-                            "Alter table CUPS add Cod_Capitulo  varchar(2) NULL",
-                            "Alter table CUPS add Cod_Grupo     varchar(2) NULL",
-                            "Alter table CUPS add Cod_SubGrupo  varchar(2) NULL",
-                            "Alter table CUPS add Cod_Categoria varchar(2) NULL"})
-        if (!cargador.paso([&] { ctx.cnnBD->ejecuta(QString::fromUtf8(sql)); }))
+    // 2. The procedure table widened and extended.
+    for (const QString &sql : kAmpliaCups)
+        if (!cargador.paso([&] { ctx.cnnBD->ejecuta(sql); }))
             return;
     // 3. Every procedure marked; the file unmarks what it still holds.
     if (!cargador.paso([&] { ctx.cnnBD->ejecuta(QStringLiteral("Update Cups set Tipo_Cups = '1'")); }))
         return;
-    // 4. The file; empty values become 0. A line whose write was passed over
-    // keeps its old row marked.
+    // 4. The file. A line whose write was passed over keeps its old row
+    // marked.
     qint64 omitidas = 0;
     QString primera;
-    MiembroSentencias miembro = Sentencias(kCups);
-    miembro.ajusta = [](Valores &valores) {
-        for (const QString &nombre : {QStringLiteral("Valor"), QStringLiteral("ValorAnterior")})
-            if (valores[nombre].isEmpty())
-                valores[nombre] = QStringLiteral("0");
-    };
+    MiembroSentencias miembro = Procedimientos();
     miembro.omitida = [&](qint64 numero, const Valores &valores) {
         if (omitidas++ == 0)
             primera = QStringLiteral("la línea %1, código %2").arg(numero).arg(valores.value(QStringLiteral("Cups")));
@@ -212,6 +223,43 @@ void CargaCups(Contexto &ctx)
     for (const QString &sql : borrados)
         if (!cargador.paso([&] { cargador.ejecuta(sql, {}); }))
             return;
+}
+
+DescripcionArchivo ArchivoCupsSeccion()
+{
+    return Describe(Sentencias(kSeccion));
+}
+
+DescripcionArchivo ArchivoCupsCapitulo()
+{
+    return Describe(Sentencias(kCapitulo));
+}
+
+DescripcionArchivo ArchivoCupsGrupo()
+{
+    return Describe(Sentencias(kGrupo));
+}
+
+DescripcionArchivo ArchivoCupsSubGrupo()
+{
+    return Describe(Sentencias(kSubGrupo));
+}
+
+DescripcionArchivo ArchivoCupsCategoria()
+{
+    return Describe(Sentencias(kCategoria));
+}
+
+DescripcionArchivo ArchivoCupsSoat()
+{
+    return Describe(Sentencias(kSoat));
+}
+
+DescripcionArchivo ArchivoCups()
+{
+    DescripcionArchivo descripcion = Describe(Procedimientos());
+    descripcion.esquema = kAmpliaCups + descripcion.esquema;
+    return descripcion;
 }
 
 } // namespace kelvora

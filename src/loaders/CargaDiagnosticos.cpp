@@ -1,6 +1,6 @@
 #include "loaders/CargaDiagnosticos.h"
 
-#include "loaders/CargaConjuntos.h"
+#include "loaders/DescripcionArchivo.h"
 #include "loaders/Formatos.h"
 
 namespace kelvora {
@@ -15,61 +15,107 @@ Registro Campos(const QStringList &nombres)
     return registro;
 }
 
+// The fields written as they are, each into the column of its name: all
+// but those named.
+QList<Destino> Destinos(const Registro &registro, const QStringList &salvo = {})
+{
+    QList<Destino> destinos;
+    for (const Campo &campo : registro.campos)
+        if (!salvo.contains(campo.nombre))
+            destinos << Destino{campo.nombre, campo.nombre};
+    return destinos;
+}
+
 // A grouping table: the integer code (a bare marker, so a code that is not a
 // number is refused) and its description.
-void CargaGrupos(Contexto &ctx, const QString &archivo, float constante, const QString &tabla,
-                 const QString &codigo)
+MiembroConjuntos Grupos(const QString &archivo, float constante, const QString &tabla, const QString &codigo)
 {
-    CargaConjuntos(ctx, {.archivo = archivo,
-                         .registro = Campos({codigo, QStringLiteral("Descripcion")}),
-                         .constante = constante,
-                         .fuente = QStringLiteral("%1 Where %2= {%2}").arg(tabla, codigo),
-                         .asigna =
-                             [codigo](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
-                                 if (nueva)
-                                     conjunto.fija(codigo, valores.value(codigo));
-                                 conjunto.fija(QStringLiteral("Descripcion"), valores.value(QStringLiteral("Descripcion")));
-                             }});
+    return {.archivo = archivo,
+            .registro = Campos({codigo, QStringLiteral("Descripcion")}),
+            .constante = constante,
+            .fuente = QStringLiteral("%1 Where %2= {%2}").arg(tabla, codigo),
+            .asigna =
+                [codigo](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
+                    if (nueva)
+                        conjunto.fija(codigo, valores.value(codigo));
+                    conjunto.fija(QStringLiteral("Descripcion"), valores.value(QStringLiteral("Descripcion")));
+                }};
+}
+
+MiembroConjuntos Grupos21()
+{
+    return Grupos(QStringLiteral("Tabla21Grupos(CIE10).txt"), 22, QStringLiteral("Dx21Grupos"),
+                  QStringLiteral("Cod21gg"));
+}
+
+MiembroConjuntos Causas298()
+{
+    return Grupos(QStringLiteral("Tabla298Causas(CIE10).txt"), 299, QStringLiteral("Dx298Grupos"),
+                  QStringLiteral("Cod298"));
+}
+
+// The diagnosis: the initial ages take their leading number; the other
+// fields are written as they are.
+const QStringList kEdadesIniciales = {QStringLiteral("Tipo_Edad_Inicial"), QStringLiteral("Edad_Inicial")};
+const QStringList kComoTexto = {QStringLiteral("Tipo_Edad_Final"), QStringLiteral("Edad_Final"),
+                                QStringLiteral("Sexo"), QStringLiteral("Grupo17"), QStringLiteral("Grupo183")};
+
+MiembroConjuntos Diagnosticos()
+{
+    return {.archivo = QStringLiteral("Diagnostico(CIE10).txt"),
+            .registro = Campos(QStringList{QStringLiteral("Cod_Dx"), QStringLiteral("Nombre_Dx")} + kEdadesIniciales
+                               + kComoTexto),
+            .constante = 14424,
+            .fuente = QStringLiteral("Diagnostico Where Cod_Dx='{Cod_Dx}'"),
+            .asigna =
+                [](ConjuntoActualizable &conjunto, const Valores &v, bool nueva) {
+                    if (nueva)
+                        conjunto.fija(QStringLiteral("Cod_Dx"), v.value(QStringLiteral("Cod_Dx")));
+                    const QString nombre = v.value(QStringLiteral("Nombre_Dx"));
+                    conjunto.fija(QStringLiteral("Nombre_Dx"), nombre);
+                    conjunto.fija(QStringLiteral("Nombre125_Dx"), nombre.left(125));
+                    // The initial ages take their leading number, 0 when blank.
+                    for (const QString &edad : kEdadesIniciales)
+                        conjunto.fija(edad, Val(v.value(edad)));
+                    for (const QString &columna : kComoTexto)
+                        conjunto.fija(columna, v.value(columna));
+                }};
 }
 
 } // namespace
 
 void CargaDiagnosticos(Contexto &ctx)
 {
-    const QStringList comoTexto = {QStringLiteral("Tipo_Edad_Final"), QStringLiteral("Edad_Final"),
-                                   QStringLiteral("Sexo"), QStringLiteral("Grupo17"), QStringLiteral("Grupo183")};
-    CargaConjuntos(
-        ctx, {.archivo = QStringLiteral("Diagnostico(CIE10).txt"),
-              .registro = Campos(QStringList{QStringLiteral("Cod_Dx"), QStringLiteral("Nombre_Dx"),
-                                             QStringLiteral("Tipo_Edad_Inicial"), QStringLiteral("Edad_Inicial")}
-                                 + comoTexto),
-              .constante = 14424,
-              .fuente = QStringLiteral("Diagnostico Where Cod_Dx='{Cod_Dx}'"),
-              .asigna =
-                  [comoTexto](ConjuntoActualizable &conjunto, const Valores &v, bool nueva) {
-                      if (nueva)
-                          conjunto.fija(QStringLiteral("Cod_Dx"), v.value(QStringLiteral("Cod_Dx")));
-                      const QString nombre = v.value(QStringLiteral("Nombre_Dx"));
-                      conjunto.fija(QStringLiteral("Nombre_Dx"), nombre);
-                      conjunto.fija(QStringLiteral("Nombre125_Dx"), nombre.left(125));
-                      // The initial ages take their leading number, 0 when blank.
-                      for (const QString &edad : {QStringLiteral("Tipo_Edad_Inicial"), QStringLiteral("Edad_Inicial")})
-                          conjunto.fija(edad, Val(v.value(edad)));
-                      for (const QString &columna : comoTexto)
-                          conjunto.fija(columna, v.value(columna));
-                  }});
+    CargaConjuntos(ctx, Diagnosticos());
 }
 
 void CargaTabla21Grupos(Contexto &ctx)
 {
-    CargaGrupos(ctx, QStringLiteral("Tabla21Grupos(CIE10).txt"), 22, QStringLiteral("Dx21Grupos"),
-                QStringLiteral("Cod21gg"));
+    CargaConjuntos(ctx, Grupos21());
 }
 
 void CargaTabla298Causas(Contexto &ctx)
 {
-    CargaGrupos(ctx, QStringLiteral("Tabla298Causas(CIE10).txt"), 299, QStringLiteral("Dx298Grupos"),
-                QStringLiteral("Cod298"));
+    CargaConjuntos(ctx, Causas298());
+}
+
+// The short name is the name cut to its column's width.
+DescripcionArchivo ArchivoDiagnosticos()
+{
+    const MiembroConjuntos miembro = Diagnosticos();
+    return Describe(miembro, Destinos(miembro.registro, kEdadesIniciales));
+}
+
+DescripcionArchivo ArchivoTabla21Grupos()
+{
+    const MiembroConjuntos miembro = Grupos21();
+    return Describe(miembro, Destinos(miembro.registro));
+}
+
+DescripcionArchivo ArchivoTabla298Causas()
+{
+    const MiembroConjuntos miembro = Causas298();
+    return Describe(miembro, Destinos(miembro.registro));
 }
 
 } // namespace kelvora

@@ -1,6 +1,7 @@
 #include "loaders/CargaIndicadores.h"
 
 #include "loaders/CargaSentencias.h"
+#include "loaders/DescripcionArchivo.h"
 
 namespace kelvora {
 
@@ -37,154 +38,226 @@ MiembroSentencias InsertaSiFalta(MiembroSentencias miembro)
     return miembro;
 }
 
-} // namespace
 
-void CargaIndicadores(Contexto &ctx)
+MiembroSentencias Indicadores()
 {
-    CargaSentencias(
-        ctx, InsertaSiFalta({.archivo = QStringLiteral("P_Indicador.txt"),
-                             .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Nombre"),
-                                                 QStringLiteral("Tipo_Indicador"), QStringLiteral("Indicador_Depende")}),
-                             .constante = 32,
-                             .prueba = QStringLiteral("SELECT * FROM P_Indicador WHERE Cod_Ficha = '{Cod_Ficha}'"),
-                             .inserta = QStringLiteral("INSERT INTO P_Indicador VALUES ('{Cod_Ficha}', '{Nombre}', "
-                                                       "'{Tipo_Indicador}', {Indicador_Depende})"),
-                             .formas = Formas({QStringLiteral("Indicador_Depende")})}));
+    return InsertaSiFalta({.archivo = QStringLiteral("P_Indicador.txt"),
+                           .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Nombre"),
+                                               QStringLiteral("Tipo_Indicador"), QStringLiteral("Indicador_Depende")}),
+                           .constante = 32,
+                           .prueba = QStringLiteral("SELECT * FROM P_Indicador WHERE Cod_Ficha = '{Cod_Ficha}'"),
+                           .inserta = QStringLiteral("INSERT INTO P_Indicador VALUES ('{Cod_Ficha}', '{Nombre}', "
+                                                     "'{Tipo_Indicador}', {Indicador_Depende})"),
+                           .formas = Formas({QStringLiteral("Indicador_Depende")})});
 }
 
-void CargaMatrizIndicadores(Contexto &ctx)
+MiembroSentencias MatrizIndicadores()
 {
-    CargaSentencias(
-        ctx,
-        InsertaSiFalta(
-            {.archivo = QStringLiteral("P_Indicador_Matriz.txt"),
-             .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Utilidad"),
-                                 QStringLiteral("Definicion_Operacional"), QStringLiteral("Const_Ponderacion"),
-                                 QStringLiteral("Periodicidad"), QStringLiteral("Responsable"),
-                                 QStringLiteral("Fecha_Revision"), QStringLiteral("Cod_Usuario"),
-                                 QStringLiteral("Fecha_Sistema")}),
-             .constante = 30,
-             .prueba = QStringLiteral("SELECT * FROM P_Indicador_Matriz WHERE Cod_Ficha = '{Cod_Ficha}'"),
-             .inserta = QStringLiteral(
-                 "INSERT INTO P_Indicador_Matriz VALUES ('{Cod_Ficha}', {Utilidad}, '{Definicion_Operacional}', "
-                 "{Const_Ponderacion}, '{Periodicidad}','{Responsable}', convert(datetime, '{Fecha_Revision}', 103), "
-                 "'{Cod_Usuario}', Convert(datetime, '{Fecha_Sistema}', 103))"),
-             .formas = Formas({QStringLiteral("Utilidad"), QStringLiteral("Const_Ponderacion")})}));
+    return InsertaSiFalta(
+        {.archivo = QStringLiteral("P_Indicador_Matriz.txt"),
+         .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Utilidad"),
+                             QStringLiteral("Definicion_Operacional"), QStringLiteral("Const_Ponderacion"),
+                             QStringLiteral("Periodicidad"), QStringLiteral("Responsable"),
+                             QStringLiteral("Fecha_Revision"), QStringLiteral("Cod_Usuario"),
+                             QStringLiteral("Fecha_Sistema")}),
+         .constante = 30,
+         .prueba = QStringLiteral("SELECT * FROM P_Indicador_Matriz WHERE Cod_Ficha = '{Cod_Ficha}'"),
+         .inserta = QStringLiteral(
+             "INSERT INTO P_Indicador_Matriz VALUES ('{Cod_Ficha}', {Utilidad}, '{Definicion_Operacional}', "
+             "{Const_Ponderacion}, '{Periodicidad}','{Responsable}', convert(datetime, '{Fecha_Revision}', 103), "
+             "'{Cod_Usuario}', Convert(datetime, '{Fecha_Sistema}', 103))"),
+         .formas = Formas({QStringLiteral("Utilidad"), QStringLiteral("Const_Ponderacion")})});
 }
 
-void CargaFechasLimite(Contexto &ctx)
+MiembroSentencias FechasLimite()
 {
     const QStringList fechas = {QStringLiteral("Fecha_Lim_Matriz_P"),       QStringLiteral("Fecha_Act_Matriz_P"),
                                 QStringLiteral("Fecha_Lim_Matriz_E_Trim1"), QStringLiteral("Fecha_Lim_Matriz_E_Trim2"),
                                 QStringLiteral("Fecha_Lim_Matriz_E_Trim3"), QStringLiteral("Fecha_Lim_Matriz_E_Trim4")};
-    CargaSentencias(
-        ctx, InsertaSiFalta(
-                 {.archivo = QStringLiteral("P_Matriz_Fecha_Lim.txt"),
-                  .registro = Campos(QStringList{QStringLiteral("Ano_Aplica")} + fechas
-                                     + QStringList{QStringLiteral("Dias_Tramite")}),
-                  .constante = 30,
-                  .prueba = QStringLiteral("SELECT * FROM P_Matriz_Fecha_Lim WHERE Ano_Aplica = {Ano_Aplica}"),
-                  .inserta = QStringLiteral(
-                      "INSERT INTO P_Matriz_Fecha_Lim VALUES ({Ano_Aplica}, {Fecha_Lim_Matriz_P}, "
-                      "{Fecha_Act_Matriz_P}, {Fecha_Lim_Matriz_E_Trim1}, {Fecha_Lim_Matriz_E_Trim2}, "
-                      "{Fecha_Lim_Matriz_E_Trim3}, {Fecha_Lim_Matriz_E_Trim4}, {Dias_Tramite})"),
-                  .formas = Formas({}, {QStringLiteral("Dias_Tramite")}, fechas)}));
+    return InsertaSiFalta(
+        {.archivo = QStringLiteral("P_Matriz_Fecha_Lim.txt"),
+         .registro = Campos(QStringList{QStringLiteral("Ano_Aplica")} + fechas
+                            + QStringList{QStringLiteral("Dias_Tramite")}),
+         .constante = 30,
+         .prueba = QStringLiteral("SELECT * FROM P_Matriz_Fecha_Lim WHERE Ano_Aplica = {Ano_Aplica}"),
+         .inserta = QStringLiteral(
+             "INSERT INTO P_Matriz_Fecha_Lim VALUES ({Ano_Aplica}, {Fecha_Lim_Matriz_P}, "
+             "{Fecha_Act_Matriz_P}, {Fecha_Lim_Matriz_E_Trim1}, {Fecha_Lim_Matriz_E_Trim2}, "
+             "{Fecha_Lim_Matriz_E_Trim3}, {Fecha_Lim_Matriz_E_Trim4}, {Dias_Tramite})"),
+         .formas = Formas({}, {QStringLiteral("Dias_Tramite")}, fechas)});
 }
 
-void CargaParametrosComparacion(Contexto &ctx)
+MiembroSentencias ParametrosComparacion()
 {
     const QStringList porcentajes = {
         QStringLiteral("Meta"),              QStringLiteral("Porc_Optimo_Min"),         QStringLiteral("Porc_Optimo_Max"),
         QStringLiteral("Porc_Adecuado_Min"), QStringLiteral("Porc_Adecuado_Max"),       QStringLiteral("Porc_Deficiente_Min"),
         QStringLiteral("Porc_Deficiente_Max"), QStringLiteral("Porc_Muy_Deficiente_Min"),
         QStringLiteral("Porc_Muy_Deficiente_Max")};
-    CargaSentencias(
-        ctx, InsertaSiFalta(
-                 {.archivo = QStringLiteral("P_Parametro_Comparacion.txt"),
-                  .registro = Campos(QStringList{QStringLiteral("Cod_Ficha"), QStringLiteral("Cod_Tipo_Eas")}
-                                     + porcentajes),
-                  .constante = 62,
-                  .prueba = QStringLiteral("SELECT * FROM P_Parametro_Comparacion WHERE Cod_Ficha = '{Cod_Ficha}' "
-                                           "And Cod_Tipo_Eas ={Cod_Tipo_Eas}"),
-                  .inserta = QStringLiteral(
-                      "INSERT INTO P_Parametro_Comparacion VALUES ('{Cod_Ficha}', {Cod_Tipo_Eas}, {Meta}, "
-                      "{Porc_Optimo_Min}, {Porc_Optimo_Max},{Porc_Adecuado_Min}, {Porc_Adecuado_Max}, "
-                      "{Porc_Deficiente_Min}, {Porc_Deficiente_Max}, {Porc_Muy_Deficiente_Min},  "
-                      "{Porc_Muy_Deficiente_Max})"),
-                  .formas = Formas({}, QStringList{QStringLiteral("Cod_Tipo_Eas")} + porcentajes)}));
+    return InsertaSiFalta(
+        {.archivo = QStringLiteral("P_Parametro_Comparacion.txt"),
+         .registro = Campos(QStringList{QStringLiteral("Cod_Ficha"), QStringLiteral("Cod_Tipo_Eas")}
+                            + porcentajes),
+         .constante = 62,
+         .prueba = QStringLiteral("SELECT * FROM P_Parametro_Comparacion WHERE Cod_Ficha = '{Cod_Ficha}' "
+                                  "And Cod_Tipo_Eas ={Cod_Tipo_Eas}"),
+         .inserta = QStringLiteral(
+             "INSERT INTO P_Parametro_Comparacion VALUES ('{Cod_Ficha}', {Cod_Tipo_Eas}, {Meta}, "
+             "{Porc_Optimo_Min}, {Porc_Optimo_Max},{Porc_Adecuado_Min}, {Porc_Adecuado_Max}, "
+             "{Porc_Deficiente_Min}, {Porc_Deficiente_Max}, {Porc_Muy_Deficiente_Min},  "
+             "{Porc_Muy_Deficiente_Max})"),
+         .formas = Formas({}, QStringList{QStringLiteral("Cod_Tipo_Eas")} + porcentajes)});
 }
 
-void CargaDefinicionArchivo(Contexto &ctx)
+MiembroSentencias DefinicionArchivo()
 {
     // The administrator type is a number in the lookup and a text in the
     // insert; a blank file type matches no stored row.
-    CargaSentencias(
-        ctx, InsertaSiFalta({.archivo = QStringLiteral("P_Archivo.txt"),
-                             .registro = Campos({QStringLiteral("Tipo_Eas"), QStringLiteral("Num_Campo"),
-                                                 QStringLiteral("Tipo_Archivo"), QStringLiteral("Campo"),
-                                                 QStringLiteral("Longitud")}),
-                             .constante = 143,
-                             .prueba = QStringLiteral("SELECT * FROM P_Archivo WHERE Tipo_Eas = {Tipo_Eas} And "
-                                                      "Num_Campo = {Num_Campo} And Tipo_Archivo = {Tipo_Archivo}"),
-                             .inserta = QStringLiteral("INSERT INTO P_Archivo VALUES ('{Tipo_Eas}', {Num_Campo}, "
-                                                       "{Tipo_Archivo}, {Campo}, {Longitud})"),
-                             .formas = Formas({QStringLiteral("Tipo_Archivo"), QStringLiteral("Campo")},
-                                              {QStringLiteral("Longitud")})}));
+    return InsertaSiFalta({.archivo = QStringLiteral("P_Archivo.txt"),
+                           .registro = Campos({QStringLiteral("Tipo_Eas"), QStringLiteral("Num_Campo"),
+                                               QStringLiteral("Tipo_Archivo"), QStringLiteral("Campo"),
+                                               QStringLiteral("Longitud")}),
+                           .constante = 143,
+                           .prueba = QStringLiteral("SELECT * FROM P_Archivo WHERE Tipo_Eas = {Tipo_Eas} And "
+                                                    "Num_Campo = {Num_Campo} And Tipo_Archivo = {Tipo_Archivo}"),
+                           .inserta = QStringLiteral("INSERT INTO P_Archivo VALUES ('{Tipo_Eas}', {Num_Campo}, "
+                                                     "{Tipo_Archivo}, {Campo}, {Longitud})"),
+                           .formas = Formas({QStringLiteral("Tipo_Archivo"), QStringLiteral("Campo")},
+                                            {QStringLiteral("Longitud")})});
 }
 
-void CargaDenominador(Contexto &ctx)
+MiembroSentencias Denominador()
 {
     const QStringList actividad = {QStringLiteral("Cod_Intervencion"), QStringLiteral("Tipo_Accion"),
                                    QStringLiteral("Cod_Actividad"), QStringLiteral("Cod_Cups")};
-    CargaSentencias(
-        ctx, InsertaSiFalta(
-                 {.archivo = QStringLiteral("P_Denominador.txt"),
-                  .registro = Campos(QStringList{QStringLiteral("Cod_Ficha"), QStringLiteral("Cod_Secuencial_D")}
-                                     + actividad),
-                  .constante = 32,
-                  .prueba = QStringLiteral("SELECT * FROM P_Denominador WHERE Cod_Ficha = '{Cod_Ficha}' And "
-                                           "Cod_Secuencial_D = {Cod_Secuencial_D}"),
-                  .inserta = QStringLiteral("INSERT INTO P_Denominador VALUES ('{Cod_Ficha}', {Cod_Secuencial_D}, "
-                                            "{Cod_Intervencion}, {Tipo_Accion}, {Cod_Actividad},{Cod_Cups})"),
-                  .formas = Formas(actividad)}));
+    return InsertaSiFalta(
+        {.archivo = QStringLiteral("P_Denominador.txt"),
+         .registro = Campos(QStringList{QStringLiteral("Cod_Ficha"), QStringLiteral("Cod_Secuencial_D")}
+                            + actividad),
+         .constante = 32,
+         .prueba = QStringLiteral("SELECT * FROM P_Denominador WHERE Cod_Ficha = '{Cod_Ficha}' And "
+                                  "Cod_Secuencial_D = {Cod_Secuencial_D}"),
+         .inserta = QStringLiteral("INSERT INTO P_Denominador VALUES ('{Cod_Ficha}', {Cod_Secuencial_D}, "
+                                   "{Cod_Intervencion}, {Tipo_Accion}, {Cod_Actividad},{Cod_Cups})"),
+         .formas = Formas(actividad)});
 }
 
-void CargaNumerador(Contexto &ctx)
+MiembroSentencias Numerador()
 {
     const QStringList textos = {QStringLiteral("Tabla_Rips"),   QStringLiteral("Tabla_Rips_Alias"),
                                 QStringLiteral("Nombre_Campo"), QStringLiteral("Tipo_Campo"),
                                 QStringLiteral("Valor_Campo1"), QStringLiteral("Valor_Campo2")};
-    CargaSentencias(
-        ctx, InsertaSiFalta(
-                 {.archivo = QStringLiteral("P_Numerador.txt"),
-                  .registro = Campos(QStringList{QStringLiteral("Cod_Ficha"), QStringLiteral("Cod_Secuencial_N")} + textos
-                                         + QStringList{QStringLiteral("Numerador"), QStringLiteral("Nombre_Campo_Vb")},
-                                     false),
-                  .constante = 321,
-                  .prueba = QStringLiteral("SELECT * FROM P_Numerador WHERE Cod_Ficha = '{Cod_Ficha}' And "
-                                           "Cod_Secuencial_N = {Cod_Secuencial_N}"),
-                  .inserta = QStringLiteral(
-                      "INSERT INTO P_Numerador VALUES ('{Cod_Ficha}', {Cod_Secuencial_N}, {Tabla_Rips}, "
-                      "{Tabla_Rips_Alias}, {Nombre_Campo},{Tipo_Campo}, {Valor_Campo1}, {Valor_Campo2}, "
-                      "{Numerador},{Nombre_Campo_Vb})"),
-                  .formas = Formas(textos + QStringList{QStringLiteral("Nombre_Campo_Vb")},
-                                   {QStringLiteral("Numerador")})}));
+    return InsertaSiFalta(
+        {.archivo = QStringLiteral("P_Numerador.txt"),
+         .registro = Campos(QStringList{QStringLiteral("Cod_Ficha"), QStringLiteral("Cod_Secuencial_N")} + textos
+                                + QStringList{QStringLiteral("Numerador"), QStringLiteral("Nombre_Campo_Vb")},
+                            false),
+         .constante = 321,
+         .prueba = QStringLiteral("SELECT * FROM P_Numerador WHERE Cod_Ficha = '{Cod_Ficha}' And "
+                                  "Cod_Secuencial_N = {Cod_Secuencial_N}"),
+         .inserta = QStringLiteral(
+             "INSERT INTO P_Numerador VALUES ('{Cod_Ficha}', {Cod_Secuencial_N}, {Tabla_Rips}, "
+             "{Tabla_Rips_Alias}, {Nombre_Campo},{Tipo_Campo}, {Valor_Campo1}, {Valor_Campo2}, "
+             "{Numerador},{Nombre_Campo_Vb})"),
+         .formas = Formas(textos + QStringList{QStringLiteral("Nombre_Campo_Vb")},
+                          {QStringLiteral("Numerador")})});
+}
+
+MiembroSentencias RelacionNumerador()
+{
+    return InsertaSiFalta({.archivo = QStringLiteral("P_Numerador_Relacion.txt"),
+                           .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Tabla_Rips"),
+                                               QStringLiteral("Cod_Secuencial_Op"), QStringLiteral("Operador")},
+                                              false),
+                           .constante = 9,
+                           .prueba = QStringLiteral("SELECT * FROM P_Numerador_Relacion WHERE Cod_Ficha = "
+                                                    "'{Cod_Ficha}' And Cod_Secuencial_Op = {Cod_Secuencial_Op}"),
+                           .inserta = QStringLiteral("INSERT INTO P_Numerador_Relacion VALUES ('{Cod_Ficha}', "
+                                                     "{Tabla_Rips}, {Cod_Secuencial_Op}, {Operador})"),
+                           .formas = Formas({QStringLiteral("Tabla_Rips"), QStringLiteral("Operador")},
+                                            {QStringLiteral("Cod_Secuencial_Op")})});
+}
+
+} // namespace
+
+void CargaIndicadores(Contexto &ctx)
+{
+    CargaSentencias(ctx, Indicadores());
+}
+
+DescripcionArchivo ArchivoIndicadores()
+{
+    return Describe(Indicadores());
+}
+
+void CargaMatrizIndicadores(Contexto &ctx)
+{
+    CargaSentencias(ctx, MatrizIndicadores());
+}
+
+DescripcionArchivo ArchivoMatrizIndicadores()
+{
+    return Describe(MatrizIndicadores());
+}
+
+void CargaFechasLimite(Contexto &ctx)
+{
+    CargaSentencias(ctx, FechasLimite());
+}
+
+DescripcionArchivo ArchivoFechasLimite()
+{
+    return Describe(FechasLimite());
+}
+
+void CargaParametrosComparacion(Contexto &ctx)
+{
+    CargaSentencias(ctx, ParametrosComparacion());
+}
+
+DescripcionArchivo ArchivoParametrosComparacion()
+{
+    return Describe(ParametrosComparacion());
+}
+
+void CargaDefinicionArchivo(Contexto &ctx)
+{
+    CargaSentencias(ctx, DefinicionArchivo());
+}
+
+DescripcionArchivo ArchivoDefinicionArchivo()
+{
+    return Describe(DefinicionArchivo());
+}
+
+void CargaDenominador(Contexto &ctx)
+{
+    CargaSentencias(ctx, Denominador());
+}
+
+DescripcionArchivo ArchivoDenominador()
+{
+    return Describe(Denominador());
+}
+
+void CargaNumerador(Contexto &ctx)
+{
+    CargaSentencias(ctx, Numerador());
+}
+
+DescripcionArchivo ArchivoNumerador()
+{
+    return Describe(Numerador());
 }
 
 void CargaRelacionNumerador(Contexto &ctx)
 {
-    CargaSentencias(
-        ctx, InsertaSiFalta({.archivo = QStringLiteral("P_Numerador_Relacion.txt"),
-                             .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Tabla_Rips"),
-                                                 QStringLiteral("Cod_Secuencial_Op"), QStringLiteral("Operador")},
-                                                false),
-                             .constante = 9,
-                             .prueba = QStringLiteral("SELECT * FROM P_Numerador_Relacion WHERE Cod_Ficha = "
-                                                      "'{Cod_Ficha}' And Cod_Secuencial_Op = {Cod_Secuencial_Op}"),
-                             .inserta = QStringLiteral("INSERT INTO P_Numerador_Relacion VALUES ('{Cod_Ficha}', "
-                                                       "{Tabla_Rips}, {Cod_Secuencial_Op}, {Operador})"),
-                             .formas = Formas({QStringLiteral("Tabla_Rips"), QStringLiteral("Operador")},
-                                              {QStringLiteral("Cod_Secuencial_Op")})}));
+    CargaSentencias(ctx, RelacionNumerador());
+}
+
+DescripcionArchivo ArchivoRelacionNumerador()
+{
+    return Describe(RelacionNumerador());
 }
 
 } // namespace kelvora

@@ -3,6 +3,7 @@
 namespace kelvora {
 
 struct Contexto;
+struct DescripcionArchivo;
 
 // The parameters of the promotion-and-prevention indicators, each from its
 // "@"-separated file: a record whose key the table does not hold yet is
@@ -15,5 +16,15 @@ void CargaDefinicionArchivo(Contexto &ctx);
 void CargaDenominador(Contexto &ctx);
 void CargaNumerador(Contexto &ctx);
 void CargaRelacionNumerador(Contexto &ctx);
+
+// Their files, as they read them.
+DescripcionArchivo ArchivoIndicadores();
+DescripcionArchivo ArchivoMatrizIndicadores();
+DescripcionArchivo ArchivoFechasLimite();
+DescripcionArchivo ArchivoParametrosComparacion();
+DescripcionArchivo ArchivoDefinicionArchivo();
+DescripcionArchivo ArchivoDenominador();
+DescripcionArchivo ArchivoNumerador();
+DescripcionArchivo ArchivoRelacionNumerador();
 
 } // namespace kelvora

@@ -4,6 +4,7 @@
 #include "comun/Politica.h"
 #include "loaders/CargaSentencias.h"
 #include "loaders/CierrePortafolio.h"
+#include "loaders/DescripcionArchivo.h"
 #include "loaders/Formatos.h"
 
 #include <QDateTime>
@@ -24,14 +25,19 @@ const Registro kRegistro{
 
 // The values of one line: the padded code, the name with its code, the
 // nature as a number and the cleaned phone.
-Valores ValoresDeLinea(const QString &linea)
+void AjustaValores(Valores &v)
 {
-    Valores v = kRegistro.valores(linea);
     v[u"Codigo"_qs] = FormatoNumero(v.value(u"Codigo"_qs), QStringLiteral("000000000000"));
     const QString nombre = Val(v.value(u"Sede"_qs)) == 0 ? v.value(u"NombrePrincipal"_qs) : v.value(u"NombreSede"_qs);
     v[u"Nombre"_qs] = nombre + QStringLiteral(" - (") + v.value(u"Codigo"_qs) + u')';
     v[u"Naturaleza"_qs] = QString::number(Val(v.value(u"Naturaleza"_qs)), 'g', 15);
     v[u"Telefono"_qs] = LimpiaTelefono(v.value(u"Telefono"_qs));
+}
+
+Valores ValoresDeLinea(const QString &linea)
+{
+    Valores v = kRegistro.valores(linea);
+    AjustaValores(v);
     return v;
 }
 
@@ -260,6 +266,16 @@ void CargaInstituciones(Contexto &ctx)
     };
     if (corre(kTelefonos))
         corre(kCierrePortafolio);
+}
+
+// A phone too long for its column is cut by the loader's error rule.
+DescripcionArchivo ArchivoInstituciones()
+{
+    return {.archivo = kArchivoInstituciones,
+            .registro = kRegistro,
+            .ajusta = AjustaValores,
+            .sentencias = {kBusca, kInserta, kSinCodigoAnterior},
+            .sinAncho = {u"Telefono"_qs}};
 }
 
 } // namespace kelvora

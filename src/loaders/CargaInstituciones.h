@@ -5,6 +5,7 @@
 namespace kelvora {
 
 struct Contexto;
+struct DescripcionArchivo;
 
 // The data file of the institution register.
 inline const QString kArchivoInstituciones = QStringLiteral("Tabla Instituciones.txt");
@@ -16,5 +17,8 @@ inline const QString kArchivoInstituciones = QStringLiteral("Tabla Instituciones
 // a step over, a phone too long is cut and the step runs again, any other
 // error is asked about and a yes runs the step again.
 void CargaInstituciones(Contexto &ctx);
+
+// Its file, as it reads it.
+DescripcionArchivo ArchivoInstituciones();
 
 } // namespace kelvora

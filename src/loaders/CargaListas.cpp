@@ -2,6 +2,7 @@
 
 #include "comun/Contexto.h"
 #include "loaders/CargaSentencias.h"
+#include "loaders/DescripcionArchivo.h"
 #include "loaders/Formatos.h"
 
 namespace kelvora {
@@ -177,6 +178,51 @@ void CargaGruposDxRips(Contexto &ctx)
 void CargaTiposDxRips(Contexto &ctx)
 {
     CargaSentencias(ctx, kTiposDxRips);
+}
+
+DescripcionArchivo ArchivoTiposRecurso()
+{
+    return Describe(kTiposRecurso);
+}
+
+DescripcionArchivo ArchivoCategorias()
+{
+    return Describe(kCategorias);
+}
+
+DescripcionArchivo ArchivoPerfilesAcceso()
+{
+    return Describe(kPerfilesAcceso);
+}
+
+DescripcionArchivo ArchivoProcesos()
+{
+    return Describe(kProcesos);
+}
+
+DescripcionArchivo ArchivoTiposDocumento()
+{
+    return Describe(kTiposDocumento);
+}
+
+DescripcionArchivo ArchivoTiposEas()
+{
+    return Describe(kTiposEas);
+}
+
+DescripcionArchivo ArchivoAdministradoras()
+{
+    return Describe(kAdministradoras);
+}
+
+DescripcionArchivo ArchivoGruposDxRips()
+{
+    return Describe(kGruposDxRips);
+}
+
+DescripcionArchivo ArchivoTiposDxRips()
+{
+    return Describe(kTiposDxRips);
 }
 
 } // namespace kelvora

@@ -3,6 +3,7 @@
 namespace kelvora {
 
 struct Contexto;
+struct DescripcionArchivo;
 
 // The loaders of the small code lists: resource types of the subsidised
 // regime, categories, access profiles, processes, identity-document types,
@@ -17,5 +18,16 @@ void CargaTiposEas(Contexto &ctx);
 void CargaAdministradoras(Contexto &ctx);
 void CargaGruposDxRips(Contexto &ctx);
 void CargaTiposDxRips(Contexto &ctx);
+
+// Their files, as they read them.
+DescripcionArchivo ArchivoTiposRecurso();
+DescripcionArchivo ArchivoCategorias();
+DescripcionArchivo ArchivoPerfilesAcceso();
+DescripcionArchivo ArchivoProcesos();
+DescripcionArchivo ArchivoTiposDocumento();
+DescripcionArchivo ArchivoTiposEas();
+DescripcionArchivo ArchivoAdministradoras();
+DescripcionArchivo ArchivoGruposDxRips();
+DescripcionArchivo ArchivoTiposDxRips();
 
 } // namespace kelvora

@@ -1,6 +1,7 @@
 #include "loaders/CargaMedicamentos.h"
 
 #include "loaders/CargaSentencias.h"
+#include "loaders/DescripcionArchivo.h"
 
 #include <optional>
 
@@ -35,38 +36,47 @@ bool CambiaCodigo(Cargador &cargador, const Valores &valores)
            && (registrado.value_or(false) || cargador.paso([&] { cargador.ejecuta(kRegistraPar, valores, false); }));
 }
 
+const MiembroSentencias kMedicamentos{
+    .archivo = QStringLiteral("Tabla Medicamento.txt"),
+    .registro = {.campos = {{QStringLiteral("Cambio")},
+                            {QStringLiteral("CodigoAnterior")},
+                            {QStringLiteral("Codigo")},
+                            {QStringLiteral("Nombre")},
+                            {QStringLiteral("Medida"), 50}},
+                 .restoDeLinea = true},
+    .constante = 625,
+    .estilo = Estilo::Reemplaza,
+    .inserta = QStringLiteral(
+        "INSERT INTO MEDICAMENTO (COD_MEDICAMENTO, NOMBRE, MEDIDA)  values ('{Codigo}', '{Nombre}', '{Medida}')"),
+    .vacia = QStringLiteral("DELETE FROM MEDICAMENTO"),
+    .preparacion = {QStringLiteral("Create Table Medicamento1830 ( "
+                                   "Cod_Medicamento     VARCHAR(20)  NOT NULL,"
+                                   "Cod_Medicamento228  VARCHAR(20)  NOT NULL,"
+                                   "CONSTRAINT Medicamento1830_PK PRIMARY KEY  (Cod_Medicamento))")},
+    .adapta = false,
+    .ajusta =
+        [](Valores &valores) {
+            QString &medida = valores[QStringLiteral("Medida")];
+            if (medida.isEmpty())
+                medida = QStringLiteral("Sin Medida");
+        },
+    .ademas = CambiaCodigo,
+    .tabla = QStringLiteral("MEDICAMENTO"),
+    .campoClave = QStringLiteral("Codigo")};
+
 } // namespace
 
 void CargaMedicamentos(Contexto &ctx)
 {
-    const MiembroSentencias miembro{
-        .archivo = QStringLiteral("Tabla Medicamento.txt"),
-        .registro = {.campos = {{QStringLiteral("Cambio")},
-                                {QStringLiteral("CodigoAnterior")},
-                                {QStringLiteral("Codigo")},
-                                {QStringLiteral("Nombre")},
-                                {QStringLiteral("Medida"), 50}},
-                     .restoDeLinea = true},
-        .constante = 625,
-        .estilo = Estilo::Reemplaza,
-        .inserta = QStringLiteral(
-            "INSERT INTO MEDICAMENTO (COD_MEDICAMENTO, NOMBRE, MEDIDA)  values ('{Codigo}', '{Nombre}', '{Medida}')"),
-        .vacia = QStringLiteral("DELETE FROM MEDICAMENTO"),
-        .preparacion = {QStringLiteral("Create Table Medicamento1830 ( "
-                                       "Cod_Medicamento     VARCHAR(20)  NOT NULL,"
-                                       "Cod_Medicamento228  VARCHAR(20)  NOT NULL,"
-                                       "CONSTRAINT Medicamento1830_PK PRIMARY KEY  (Cod_Medicamento))")},
-        .adapta = false,
-        .ajusta =
-            [](Valores &valores) {
-                QString &medida = valores[QStringLiteral("Medida")];
-                if (medida.isEmpty())
-                    medida = QStringLiteral("Sin Medida");
-            },
-        .ademas = CambiaCodigo,
-        .tabla = QStringLiteral("MEDICAMENTO"),
-        .campoClave = QStringLiteral("Codigo")};
-    CargaSentencias(ctx, miembro);
+    CargaSentencias(ctx, kMedicamentos);
+}
+
+// A changed code also re-points and records its older code.
+DescripcionArchivo ArchivoMedicamentos()
+{
+    DescripcionArchivo descripcion = Describe(kMedicamentos);
+    descripcion.sentencias << kRepunta << kRegistraPar;
+    return descripcion;
 }
 
 } // namespace kelvora

@@ -3,6 +3,7 @@
 #include "comun/Contexto.h"
 #include "loaders/ArchivoDatos.h"
 #include "loaders/CargaConjuntos.h"
+#include "loaders/DescripcionArchivo.h"
 #include "loaders/Formatos.h"
 
 #include <QDateTime>
@@ -51,7 +52,7 @@ const ColumnaUsuario kColumnasUsuario[] = {
     {u"Passw_Usuario", DeCampo::Texto},
 };
 
-QVariant ValorUsuario(const Contexto &ctx, DeCampo como, const QString &campo)
+QVariant ValorUsuario(const QString &ciudad, DeCampo como, const QString &campo)
 {
     switch (como) {
     case DeCampo::Numero:
@@ -59,7 +60,7 @@ QVariant ValorUsuario(const Contexto &ctx, DeCampo como, const QString &campo)
     case DeCampo::Verdadero:
         return campo.compare(u"verdadero", Qt::CaseInsensitive) == 0;
     case DeCampo::Ciudad:
-        return ctx.strCodCiudad;
+        return ciudad;
     case DeCampo::Texto:
         break;
     }
@@ -75,75 +76,76 @@ QString Cuenta(const QString &campo)
     return QString::number(Val(campo), 'g', 15);
 }
 
-} // namespace
-
-void CargaUsuarios(Contexto &ctx)
+// Every user is placed in the municipality `ciudad`.
+MiembroConjuntos Usuarios(const QString &ciudad)
 {
     Registro registro{.mayusculas = false};
     for (const ColumnaUsuario &c : kColumnasUsuario)
         registro.campos << Campo{QString::fromUtf16(c.columna)};
-    CargaConjuntos(ctx, {.archivo = QStringLiteral("Usuario.txt"),
-                         .registro = registro,
-                         .constante = 3,
-                         .fuente = QStringLiteral("Usuario Where Cod_usuario='{Cod_Usuario}'"),
-                         // An existing user is overwritten whole, password included.
-                         .asigna =
-                             [&ctx](ConjuntoActualizable &conjunto, const Valores &valores, bool) {
-                                 for (const ColumnaUsuario &c : kColumnasUsuario) {
-                                     const QString columna = QString::fromUtf16(c.columna);
-                                     conjunto.fija(columna, ValorUsuario(ctx, c.valor, valores.value(columna)));
-                                 }
-                             },
-                         .politica = PoliticaCarga::Sale});
+    return {.archivo = QStringLiteral("Usuario.txt"),
+            .registro = registro,
+            .constante = 3,
+            .fuente = QStringLiteral("Usuario Where Cod_usuario='{Cod_Usuario}'"),
+            // An existing user is overwritten whole, password included.
+            .asigna =
+                [ciudad](ConjuntoActualizable &conjunto, const Valores &valores, bool) {
+                    for (const ColumnaUsuario &c : kColumnasUsuario) {
+                        const QString columna = QString::fromUtf16(c.columna);
+                        conjunto.fija(columna, ValorUsuario(ciudad, c.valor, valores.value(columna)));
+                    }
+                },
+            .politica = PoliticaCarga::Sale};
 }
 
-void CargaProfesionalesSalud(Contexto &ctx)
+// The fields of a new registration number, each into its column.
+const QList<Destino> kProfesional = {{QStringLiteral("Matricula"), QStringLiteral("MATRICULA")},
+                                     {QStringLiteral("Nombres"), QStringLiteral("Nombres")}};
+
+MiembroConjuntos ProfesionalesSalud()
 {
-    CargaConjuntos(
-        ctx,
-        {.archivo = QStringLiteral("ProfesionalSalud.txt"),
-         .registro = {.separador = QStringLiteral("@"),
-                      .campos = {{QStringLiteral("Matricula")}, {QStringLiteral("Nombres"), 50}},
-                      .restoDeLinea = true,
-                      .mayusculas = false},
-         .divisor = 10,
-         .fuente = QStringLiteral("Profesional_Salud Where Matricula = {Matricula}"),
-         // A number already loaded from the file keeps its first name.
-         .asigna =
-             [](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
-                 if (!nueva)
-                     return;
-                 conjunto.fija(QStringLiteral("MATRICULA"), valores.value(QStringLiteral("Matricula")));
-                 conjunto.fija(QStringLiteral("Nombres"), valores.value(QStringLiteral("Nombres")));
-                 conjunto.fija(QStringLiteral("Fecha_Sistema"), QDateTime::currentDateTime());
-             },
-         // Once the file has been read, the register is emptied and its key
-         // made numeric on the empty table, as the original did: on a
-         // register whose old numbers are not all numeric the change of type
-         // only succeeds on an empty table, and the SQLite table rebuild
-         // cannot run inside a transaction of the load.
-         .alAbrir = {QStringLiteral("Delete from Profesional_Salud"),
-                     QStringLiteral("ALTER TABLE PROFESIONAL_SALUD DROP CONSTRAINT PROFESIONAL_SALUD_PK"),
-                     QStringLiteral("Alter table Profesional_Salud alter Column MATRICULA numeric(15, 0) Not Null"),
-                     QStringLiteral("ALTER TABLE dbo.PROFESIONAL_SALUD ADD CONSTRAINT PROFESIONAL_SALUD_PK "
-                                    "PRIMARY KEY CLUSTERED (MATRICULA) ")},
-         .politica = PoliticaCarga::Continua,
-         .integridad =
-             [](Contexto &c, const Error &e) {
-                 const QString texto = QStringLiteral("La carga de profesionales en salud se detuvo: la tabla "
-                                                      "Profesional_Salud no aceptó un registro de "
-                                                      "\"ProfesionalSalud.txt\" (%1). Quedaron cargados los "
-                                                      "registros anteriores a ese; corrija el archivo y ejecute "
-                                                      "de nuevo la tarea.")
-                                           .arg(e.descripcion());
-                 c.utilidades().CuentaError(e.numero(), texto);
-                 c.pantalla.mensaje(texto, kTituloAplicacion, Icono::Informacion, Botones::Aceptar);
-             }});
+    return {.archivo = QStringLiteral("ProfesionalSalud.txt"),
+            .registro = {.separador = QStringLiteral("@"),
+                         .campos = {{QStringLiteral("Matricula")}, {QStringLiteral("Nombres"), 50}},
+                         .restoDeLinea = true,
+                         .mayusculas = false},
+            .divisor = 10,
+            .fuente = QStringLiteral("Profesional_Salud Where Matricula = {Matricula}"),
+            // A number already loaded from the file keeps its first name.
+            .asigna =
+                [](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
+                    if (!nueva)
+                        return;
+                    for (const Destino &destino : kProfesional)
+                        conjunto.fija(destino.columna, valores.value(destino.campo));
+                    conjunto.fija(QStringLiteral("Fecha_Sistema"), QDateTime::currentDateTime());
+                },
+            // Once the file has been read, the register is emptied and its key
+            // made numeric on the empty table, as the original did: on a
+            // register whose old numbers are not all numeric the change of type
+            // only succeeds on an empty table, and the SQLite table rebuild
+            // cannot run inside a transaction of the load.
+            .alAbrir = {QStringLiteral("Delete from Profesional_Salud"),
+                        QStringLiteral("ALTER TABLE PROFESIONAL_SALUD DROP CONSTRAINT PROFESIONAL_SALUD_PK"),
+                        QStringLiteral("Alter table Profesional_Salud alter Column MATRICULA numeric(15, 0) Not Null"),
+                        QStringLiteral("ALTER TABLE dbo.PROFESIONAL_SALUD ADD CONSTRAINT PROFESIONAL_SALUD_PK "
+                                       "PRIMARY KEY CLUSTERED (MATRICULA) ")},
+            .politica = PoliticaCarga::Continua,
+            .integridad =
+                [](Contexto &c, const Error &e) {
+                    const QString texto = QStringLiteral("La carga de profesionales en salud se detuvo: la tabla "
+                                                         "Profesional_Salud no aceptó un registro de "
+                                                         "\"ProfesionalSalud.txt\" (%1). Quedaron cargados los "
+                                                         "registros anteriores a ese; corrija el archivo y ejecute "
+                                                         "de nuevo la tarea.")
+                                              .arg(e.descripcion());
+                    c.utilidades().CuentaError(e.numero(), texto);
+                    c.pantalla.mensaje(texto, kTituloAplicacion, Icono::Informacion, Botones::Aceptar);
+                }};
 }
 
-void CargaPoblacionDane(Contexto &ctx)
+MiembroSentencias PoblacionDane()
 {
-    const MiembroSentencias miembro{
+    return {
         .archivo = QStringLiteral("PoblacionDane.txt"),
         .registro = {.separador = QStringLiteral(";"),
                      .campos = {{QStringLiteral("Ano")},
@@ -179,7 +181,43 @@ void CargaPoblacionDane(Contexto &ctx)
                 const QString urbanas = QStringLiteral("Mujer_Urbana");
                 v[urbanas] = Cuenta(FormatoNumero(v.value(urbanas), QStringLiteral("00")));
             }};
-    CargaSentencias(ctx, miembro);
+}
+
+} // namespace
+
+void CargaUsuarios(Contexto &ctx)
+{
+    CargaConjuntos(ctx, Usuarios(ctx.strCodCiudad));
+}
+
+void CargaProfesionalesSalud(Contexto &ctx)
+{
+    CargaConjuntos(ctx, ProfesionalesSalud());
+}
+
+void CargaPoblacionDane(Contexto &ctx)
+{
+    CargaSentencias(ctx, PoblacionDane());
+}
+
+// The fields written as they are, each into the column of its name.
+DescripcionArchivo ArchivoUsuarios()
+{
+    QList<Destino> destinos;
+    for (const ColumnaUsuario &c : kColumnasUsuario)
+        if (c.valor == DeCampo::Texto)
+            destinos << Destino{QString::fromUtf16(c.columna), QString::fromUtf16(c.columna)};
+    return Describe(Usuarios({}), destinos);
+}
+
+DescripcionArchivo ArchivoProfesionalesSalud()
+{
+    return Describe(ProfesionalesSalud(), kProfesional);
+}
+
+DescripcionArchivo ArchivoPoblacionDane()
+{
+    return Describe(PoblacionDane());
 }
 
 } // namespace kelvora

@@ -3,6 +3,7 @@
 namespace kelvora {
 
 struct Contexto;
+struct DescripcionArchivo;
 
 // Creates or overwrites the user accounts of "Usuario.txt", password
 // included; every user is placed in the installation's municipality.
@@ -13,5 +14,10 @@ void CargaProfesionalesSalud(Contexto &ctx);
 // Loads the population figures by municipality, year and age of
 // "PoblacionDane.txt", overwriting the counts of rows already there.
 void CargaPoblacionDane(Contexto &ctx);
+
+// Their files, as they read them.
+DescripcionArchivo ArchivoUsuarios();
+DescripcionArchivo ArchivoProfesionalesSalud();
+DescripcionArchivo ArchivoPoblacionDane();
 
 } // namespace kelvora

@@ -3,6 +3,7 @@
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
 #include "loaders/CargaSentencias.h"
+#include "loaders/DescripcionArchivo.h"
 
 #include <optional>
 
@@ -125,6 +126,11 @@ void CargaPrestadores(Contexto &ctx)
         if (!sigue)
             return;
     }
+}
+
+DescripcionArchivo ArchivoPrestadores()
+{
+    return Describe(kPrestadores);
 }
 
 } // namespace kelvora

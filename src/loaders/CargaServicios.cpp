@@ -3,6 +3,7 @@
 #include "comun/Contexto.h"
 #include "loaders/CargaConjuntos.h"
 #include "loaders/CierrePortafolio.h"
+#include "loaders/DescripcionArchivo.h"
 #include "loaders/Formatos.h"
 
 #include <QPair>
@@ -97,6 +98,16 @@ const Lista kServicioSoat{
     .divisor = 10,
     .fuente = QStringLiteral("Servicio_Soat Where Cod_Servicio = '{Cod_Servicio}' And Cod_Soat = '{Cod_Soat}' "),
 };
+
+// Every field goes into the column of its name; a blank non-key field is
+// written as 0 where the member says so.
+QList<Destino> Destinos(const Lista &l)
+{
+    QList<Destino> destinos;
+    for (qsizetype i = 0; i < l.campos.size(); ++i)
+        destinos << Destino{l.campos[i], l.campos[i], i >= l.llaves && l.ceroSiVacio};
+    return destinos;
+}
 
 // The key columns go into a new row only; the other fields into every row
 // written.
@@ -198,14 +209,23 @@ void CargaPortafolioSoat(Contexto &ctx)
     CargaConjuntos(ctx, Miembro(kPortafolioSoat));
 }
 
-void CargaServicios(Contexto &ctx)
+namespace {
+
+MiembroConjuntos MiembroServicios()
 {
     MiembroConjuntos miembro = Miembro(kServicios);
     // 12 becomes 0012, in the lookup and in a new row alike.
     miembro.ajusta = [](Valores &v) {
         v[QStringLiteral("Cod_Servicio")] = FormatoNumero(v.value(QStringLiteral("Cod_Servicio")), QStringLiteral("0000"));
     };
-    CargaConjuntos(ctx, miembro);
+    return miembro;
+}
+
+} // namespace
+
+void CargaServicios(Contexto &ctx)
+{
+    CargaConjuntos(ctx, MiembroServicios());
 }
 
 void CargaServicioCups(Contexto &ctx)
@@ -216,6 +236,41 @@ void CargaServicioCups(Contexto &ctx)
 void CargaServicioSoat(Contexto &ctx)
 {
     CargaVinculos(ctx, kServicioSoat, QStringLiteral("SOAT"));
+}
+
+DescripcionArchivo ArchivoPortafolioContrato()
+{
+    return Describe(Miembro(kContrato), Destinos(kContrato));
+}
+
+DescripcionArchivo ArchivoPortafolioServicio()
+{
+    return Describe(Miembro(kPortafolio), Destinos(kPortafolio));
+}
+
+DescripcionArchivo ArchivoPortafolioCups()
+{
+    return Describe(Miembro(kPortafolioCups), Destinos(kPortafolioCups));
+}
+
+DescripcionArchivo ArchivoPortafolioSoat()
+{
+    return Describe(Miembro(kPortafolioSoat), Destinos(kPortafolioSoat));
+}
+
+DescripcionArchivo ArchivoServicios()
+{
+    return Describe(MiembroServicios(), Destinos(kServicios));
+}
+
+DescripcionArchivo ArchivoServicioCups()
+{
+    return Describe(Miembro(kServicioCups), Destinos(kServicioCups));
+}
+
+DescripcionArchivo ArchivoServicioSoat()
+{
+    return Describe(Miembro(kServicioSoat), Destinos(kServicioSoat));
 }
 
 } // namespace kelvora

@@ -3,6 +3,7 @@
 namespace kelvora {
 
 struct Contexto;
+struct DescripcionArchivo;
 
 // The health services and the portfolios of institutions and contracts,
 // each from its "@"-separated file: a record found by its key is updated,
@@ -24,5 +25,14 @@ void CargaServicios(Contexto &ctx);
 // not hold stops the load with a message that names it.
 void CargaServicioCups(Contexto &ctx);
 void CargaServicioSoat(Contexto &ctx);
+
+// Their files, as they read them.
+DescripcionArchivo ArchivoPortafolioContrato();
+DescripcionArchivo ArchivoPortafolioServicio();
+DescripcionArchivo ArchivoPortafolioCups();
+DescripcionArchivo ArchivoPortafolioSoat();
+DescripcionArchivo ArchivoServicios();
+DescripcionArchivo ArchivoServicioCups();
+DescripcionArchivo ArchivoServicioSoat();
 
 } // namespace kelvora

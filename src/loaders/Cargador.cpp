@@ -2,7 +2,6 @@
 
 #include "comun/Contexto.h"
 #include "db/Conversiones.h"
-#include "db/LexicoSql.h"
 #include "loaders/NumeroLiteral.h"
 #include "comun/Politica.h"
 
@@ -125,28 +124,32 @@ void Cargador::llenaBarra()
     ctx_.pantalla.fijaValor(ctx_.pantalla.maximo());
 }
 
+std::optional<Marca> MarcaEn(const Piezas &piezas, qsizetype i)
+{
+    static const QRegularExpression texto(QStringLiteral(R"(^'\{(\w+)\}'$)"));
+    const Pieza &pieza = piezas[i];
+    if (const auto marca = texto.match(pieza.texto); pieza.es(Pieza::Tipo::Cadena) && marca.hasMatch())
+        return Marca{marca.captured(1), false, 1};
+    if (pieza.es(u"{") && i + 2 < piezas.size() && piezas[i + 1].es(Pieza::Tipo::Palabra) && piezas[i + 2].es(u"}"))
+        return Marca{piezas[i + 1].texto, true, 3};
+    return std::nullopt;
+}
+
 const Cargador::Preparada &Cargador::prepara(const QString &texto)
 {
     auto encontrada = preparadas_.constFind(texto);
     if (encontrada != preparadas_.constEnd())
         return *encontrada;
-    static const QRegularExpression texto_(QStringLiteral(R"(^'\{(\w+)\}'$)"));
     Preparada p;
     const Piezas piezas = Trocea(texto);
     for (qsizetype i = 0; i < piezas.size(); ++i) {
-        const Pieza &pieza = piezas[i];
-        if (const auto marca = texto_.match(pieza.texto); pieza.es(Pieza::Tipo::Cadena) && marca.hasMatch()) {
+        if (const auto marca = MarcaEn(piezas, i)) {
             p.sql += u'?';
-            p.nombres << marca.captured(1);
-            p.numericos << false;
-        } else if (pieza.es(u"{") && i + 2 < piezas.size() && piezas[i + 1].es(Pieza::Tipo::Palabra)
-                   && piezas[i + 2].es(u"}")) {
-            p.sql += u'?';
-            p.nombres << piezas[i + 1].texto;
-            p.numericos << true;
-            i += 2;
+            p.nombres << marca->nombre;
+            p.numericos << marca->desnuda;
+            i += marca->piezas - 1;
         } else {
-            p.sql += pieza.texto;
+            p.sql += piezas[i].texto;
         }
     }
     return *preparadas_.insert(texto, p);

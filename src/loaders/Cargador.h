@@ -2,11 +2,13 @@
 
 #include "db/ConexionOdbc.h"
 #include "db/ConjuntoActualizable.h"
+#include "db/LexicoSql.h"
 #include "loaders/Lote.h"
 
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kelvora {
 
@@ -15,6 +17,16 @@ struct Contexto;
 // The values of one record by the names that the statement texts carry in
 // braces.
 using Valores = QHash<QString, QString>;
+
+// A marker of a statement text: '{Name}' stands for a text value, a bare
+// {Name} for a number (or another form, below).
+struct Marca {
+    QString nombre;
+    bool desnuda = false;
+    qsizetype piezas = 0; // how many pieces of the text it spans
+};
+// The marker that starts at piece `i`, if one does.
+std::optional<Marca> MarcaEn(const Piezas &piezas, qsizetype i);
 
 // What a bare {Name} marker stands for. Blank values of the -or-NULL forms
 // bind NULL; a date is a day/month/year text converted as SQL Server

@@ -4,6 +4,7 @@
 #include "comun/FinPrograma.h"
 #include "comun/Politica.h"
 #include "loaders/CargaSentencias.h"
+#include "loaders/DescripcionArchivo.h"
 #include "updates/ActualizaParametrosSubsidiado.h"
 #include "updates/Migracion.h"
 
@@ -194,6 +195,27 @@ void CambioPoblacional(Contexto &ctx, PoliticaPoblacion &politica)
     PuntoDeControl(ctx, 100);
 }
 
+// The population types of the file.
+const MiembroSentencias kTiposPoblacion{
+    .archivo = QStringLiteral("TipoPoblacion.txt"),
+    .registro = {.campos = {{QStringLiteral("Codigo")},
+                            {QStringLiteral("Nombre")},
+                            {QStringLiteral("Observacion")},
+                            {QStringLiteral("OpcionHombre")},
+                            {QStringLiteral("Prioridad")},
+                            {QStringLiteral("CodMinisterio")},
+                            {QStringLiteral("CodMinisterioEtnico")}}},
+    .constante = 22,
+    .estilo = Estilo::InsertaOActualiza,
+    .prueba = QStringLiteral("SELECT * FROM Tipo_POBLACION WHERE COD_Tipo_POBLACION = {Codigo}"),
+    .inserta = QStringLiteral("INSERT INTO Tipo_POBLACION VALUES ({Codigo}, '{Nombre}', "
+                              "'{Observacion}','{OpcionHombre}',{Prioridad},{CodMinisterio},{CodMinisterioEtnico})"),
+    .actualiza = QStringLiteral("UPDATE Tipo_POBLACION SET NOMBRE = '{Nombre}' , OBSERVACION = '{Observacion}', "
+                                "OPTION_HOMBRE_NATURALEZ = '{OpcionHombre}', PRIORIDAD = {Prioridad}, "
+                                "Cod_Ministerio = {CodMinisterio}, Cod_Ministerio_Etnico = {CodMinisterioEtnico} "
+                                "WHERE COD_Tipo_POBLACION = {Codigo}"),
+};
+
 } // namespace
 
 void ActualizaTiposPoblacion(Contexto &ctx)
@@ -228,25 +250,7 @@ void ActualizaTiposPoblacion(Contexto &ctx)
 
     // The file's lines under this routine's policy: a line passed over also
     // rules out the population change.
-    const MiembroSentencias miembro{
-        .archivo = QStringLiteral("TipoPoblacion.txt"),
-        .registro = {.campos = {{QStringLiteral("Codigo")},
-                                {QStringLiteral("Nombre")},
-                                {QStringLiteral("Observacion")},
-                                {QStringLiteral("OpcionHombre")},
-                                {QStringLiteral("Prioridad")},
-                                {QStringLiteral("CodMinisterio")},
-                                {QStringLiteral("CodMinisterioEtnico")}}},
-        .constante = 22,
-        .estilo = Estilo::InsertaOActualiza,
-        .prueba = QStringLiteral("SELECT * FROM Tipo_POBLACION WHERE COD_Tipo_POBLACION = {Codigo}"),
-        .inserta = QStringLiteral("INSERT INTO Tipo_POBLACION VALUES ({Codigo}, '{Nombre}', "
-                                  "'{Observacion}','{OpcionHombre}',{Prioridad},{CodMinisterio},{CodMinisterioEtnico})"),
-        .actualiza = QStringLiteral("UPDATE Tipo_POBLACION SET NOMBRE = '{Nombre}' , OBSERVACION = '{Observacion}', "
-                                    "OPTION_HOMBRE_NATURALEZ = '{OpcionHombre}', PRIORIDAD = {Prioridad}, "
-                                    "Cod_Ministerio = {CodMinisterio}, Cod_Ministerio_Etnico = {CodMinisterioEtnico} "
-                                    "WHERE COD_Tipo_POBLACION = {Codigo}"),
-    };
+    const MiembroSentencias &miembro = kTiposPoblacion;
     Cargador cargador(ctx, PoliticaCarga::Sale);
     cargador.fijaRama(numero::ParametroFaltante, [&](const Error &) { PoliticaPoblacion::FaltaNumeroDeHogar(ctx); });
     cargador.fijaProgreso(miembro.constante);
@@ -269,6 +273,11 @@ void ActualizaTiposPoblacion(Contexto &ctx)
         return;
     if (politica.columnaNueva)
         CambioPoblacional(ctx, politica);
+}
+
+DescripcionArchivo ArchivoTiposPoblacion()
+{
+    return Describe(kTiposPoblacion);
 }
 
 } // namespace kelvora

@@ -3,6 +3,7 @@
 namespace kelvora {
 
 struct Contexto;
+struct DescripcionArchivo;
 
 // Population types: checks that the affiliates carry their household
 // number, brings Tipo_Poblacion and the ethnic-group columns to the current
@@ -11,5 +12,8 @@ struct Contexto;
 // run that added Cod_Ministerio_Etnico and met no failure, records the
 // one-time population change of the affiliates.
 void ActualizaTiposPoblacion(Contexto &ctx);
+
+// Its data file, as it reads it.
+DescripcionArchivo ArchivoTiposPoblacion();
 
 } // namespace kelvora

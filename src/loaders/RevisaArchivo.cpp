@@ -1,0 +1,353 @@
+#include "loaders/RevisaArchivo.h"
+
+#include "db/Columnas.h"
+#include "db/Conversiones.h"
+#include "db/Error.h"
+#include "inicio/Esquema.h"
+#include "loaders/ArchivoDatos.h"
+#include "loaders/NumeroLiteral.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace kelvora {
+
+namespace {
+
+// What a field's value must be where a statement writes it bare or converts
+// it; the -or-NULL forms take a blank value as NULL.
+enum class Exige { Numero, NumeroONulo, Fecha, FechaONulo };
+
+struct Exigencia {
+    QString campo;
+    Exige exige;
+};
+
+// A text value that goes into a column of limited width.
+struct Ancho {
+    QString campo;
+    QString columna; // "Table.Column"
+    int ancho;
+};
+
+// A field that a result-set member assigns as text to a column.
+struct Conversion {
+    Destino destino;
+    Columna columna;
+};
+
+// What every line of one file is checked for, worked out once from its
+// description.
+struct Plan {
+    QList<Exigencia> exigencias;
+    QList<Ancho> anchos;
+    QList<Conversion> conversiones;
+
+    void exige(const QString &campo, Exige exige)
+    {
+        for (const Exigencia &e : exigencias)
+            if (e.campo == campo && e.exige == exige)
+                return;
+        exigencias << Exigencia{campo, exige};
+    }
+    void limita(const QString &campo, const QString &columna, int ancho)
+    {
+        for (Ancho &a : anchos)
+            if (a.campo == campo) {
+                if (ancho < a.ancho)
+                    a = Ancho{campo, columna, ancho};
+                return;
+            }
+        anchos << Ancho{campo, columna, ancho};
+    }
+};
+
+// The pieces of a statement text without blanks or comments, each marker
+// one piece: '{Name}' as it is, a bare {Name} as one word "{Name}". Markers
+// are found as the loader finds them.
+Piezas Compactas(const QString &texto)
+{
+    const Piezas todas = Trocea(texto);
+    Piezas piezas;
+    for (qsizetype i = 0; i < todas.size(); ++i) {
+        if (const auto marca = MarcaEn(todas, i)) {
+            piezas << (marca->desnuda ? Pieza{Pieza::Tipo::Palabra, u'{' + marca->nombre + u'}'} : todas[i]);
+            i += marca->piezas - 1;
+        } else if (!todas[i].es(Pieza::Tipo::Espacio) && !todas[i].es(Pieza::Tipo::Comentario)) {
+            piezas << todas[i];
+        }
+    }
+    return piezas;
+}
+
+// The marker that a piece of Compactas stands for.
+std::optional<Marca> MarcaDe(const Pieza &pieza)
+{
+    if (pieza.es(Pieza::Tipo::Palabra) && pieza.texto.startsWith(u'{'))
+        return Marca{pieza.texto.mid(1, pieza.texto.size() - 2), true, 1};
+    return MarcaEn(Piezas{pieza}, 0);
+}
+
+// The field whose value an expression is, as text into its column: a
+// '{Name}' marker, or a bare one whose form is text.
+QString ValorDeTexto(const Piezas &expresion, const QHash<QString, Forma> &formas)
+{
+    if (expresion.size() != 1)
+        return {};
+    const auto marca = MarcaDe(expresion[0]);
+    if (!marca || (marca->desnuda && formas.value(marca->nombre, Forma::Numero) != Forma::TextoONulo))
+        return {};
+    return marca->nombre;
+}
+
+// The markers of a statement: bare ones as their forms require, and those
+// converted by CONVERT(datetime, '{Name}', 103) as dates.
+void Marcas(const Piezas &p, const QHash<QString, Forma> &formas, Plan &plan)
+{
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (p[i].es(u"convert") && i + 1 < p.size() && p[i + 1].es(u"(")) {
+            const qsizetype cierra = Cierre(p, i + 1);
+            const QList<Piezas> args = Argumentos(p, i + 1, cierra);
+            if (args.size() == 3 && args[0].size() == 1 && args[0][0].nombre().compare(u"datetime", Qt::CaseInsensitive) == 0
+                && args[2].size() == 1 && args[2][0].texto == u"103" && args[1].size() == 1) {
+                if (const auto marca = MarcaDe(args[1][0]); marca && !marca->desnuda) {
+                    plan.exige(marca->nombre, Exige::Fecha);
+                    i = cierra;
+                    continue;
+                }
+            }
+        }
+        const auto marca = MarcaDe(p[i]);
+        if (!marca || !marca->desnuda)
+            continue;
+        switch (formas.value(marca->nombre, Forma::Numero)) {
+        case Forma::Numero:
+            plan.exige(marca->nombre, Exige::Numero);
+            break;
+        case Forma::NumeroONulo:
+            plan.exige(marca->nombre, Exige::NumeroONulo);
+            break;
+        case Forma::FechaONulo:
+            plan.exige(marca->nombre, Exige::FechaONulo);
+            break;
+        case Forma::TextoONulo:
+            break;
+        }
+    }
+}
+
+// The text values of an INSERT or UPDATE and the columns they go to: the
+// INSERT's column list (or, without one, the table's columns in order), the
+// UPDATE's assignments.
+void Columnas(const Piezas &p, const QHash<QString, Forma> &formas, const Tablas &tablas, Plan &plan)
+{
+    QString tabla;
+    QList<QPair<QString, Piezas>> asignaciones; // column, expression
+    if (p.size() > 3 && p[0].es(u"INSERT") && p[1].es(u"INTO")) {
+        qsizetype i = 2;
+        tabla = NombreDeTabla(p, i);
+        QStringList columnas;
+        if (i < p.size() && p[i].es(u"(")) {
+            const qsizetype cierra = Cierre(p, i);
+            for (const Piezas &columna : Argumentos(p, i, cierra))
+                columnas << (columna.isEmpty() ? QString() : columna[0].nombre());
+            i = cierra + 1;
+        } else {
+            for (const Columna &columna : tablas.columnas(tabla))
+                columnas << columna.nombre;
+        }
+        if (i + 1 >= p.size() || !p[i].es(u"VALUES") || !p[i + 1].es(u"("))
+            return;
+        const QList<Piezas> valores = Argumentos(p, i + 1, Cierre(p, i + 1));
+        for (qsizetype k = 0; k < valores.size() && k < columnas.size(); ++k)
+            asignaciones << qMakePair(columnas[k], valores[k]);
+    } else if (p.size() > 3 && p[0].es(u"UPDATE")) {
+        qsizetype i = 1;
+        tabla = NombreDeTabla(p, i);
+        if (i >= p.size() || !p[i].es(u"SET"))
+            return;
+        Piezas asignacion;
+        int nivel = 0;
+        for (++i; i <= p.size(); ++i) {
+            const bool fin = i == p.size() || (nivel == 0 && p[i].es(u"WHERE"));
+            if (fin || (nivel == 0 && p[i].es(u","))) {
+                if (asignacion.size() > 2 && asignacion[1].es(u"="))
+                    asignaciones << qMakePair(asignacion[0].nombre(), asignacion.mid(2));
+                asignacion.clear();
+                if (fin)
+                    break;
+                continue;
+            }
+            nivel += p[i].es(u"(") ? 1 : p[i].es(u")") ? -1 : 0;
+            asignacion << p[i];
+        }
+    }
+    for (const auto &[nombre, expresion] : asignaciones) {
+        const QString campo = ValorDeTexto(expresion, formas);
+        const Columna *columna = campo.isEmpty() ? nullptr : tablas.columna(tabla, nombre);
+        if (columna && columna->ancho > 0)
+            plan.limita(campo, tabla + u'.' + columna->nombre, columna->ancho);
+    }
+}
+
+Plan PlanDe(const DescripcionArchivo &d)
+{
+    Tablas tablas;
+    for (const QString &sentencia : SentenciasDeLaFamilia() + d.esquema)
+        tablas.aplica(sentencia);
+    Plan plan;
+    for (const QString &sentencia : d.sentencias) {
+        const Piezas piezas = Compactas(sentencia);
+        Marcas(piezas, d.formas, plan);
+        Columnas(piezas, d.formas, tablas, plan);
+    }
+    if (!d.fuente.isEmpty()) {
+        const Piezas piezas = Compactas(d.fuente);
+        Marcas(piezas, d.formas, plan);
+        qsizetype i = 0;
+        const QString tabla = NombreDeTabla(piezas, i);
+        for (const Destino &destino : d.destinos)
+            if (const Columna *columna = tablas.columna(tabla, destino.columna)) {
+                plan.conversiones << Conversion{destino, *columna};
+                if (columna->ancho > 0)
+                    plan.limita(destino.campo, tabla + u'.' + columna->nombre, columna->ancho);
+            }
+    }
+    plan.anchos.removeIf([&](const Ancho &a) { return d.sinAncho.contains(a.campo); });
+    return plan;
+}
+
+bool Cumple(const QString &valor, Exige exige)
+{
+    switch (exige) {
+    case Exige::NumeroONulo:
+        if (valor.trimmed().isEmpty())
+            return true;
+        [[fallthrough]];
+    case Exige::Numero:
+        return NumeroLiteral(valor).has_value();
+    case Exige::FechaONulo:
+    case Exige::Fecha:
+        // A blank text converts to 1900-01-01; a blank bound value is NULL.
+        return FechaDiaMesAno(valor).has_value();
+    }
+    return true;
+}
+
+bool EsFecha(short tipoSql)
+{
+    return tipoSql == SQL_TYPE_DATE || tipoSql == SQL_TYPE_TIMESTAMP || tipoSql == SQL_DATETIME
+           || tipoSql == SQL_TIMESTAMP;
+}
+
+// The problems of one line's values, in a fixed order, each field and kind
+// once.
+void RevisaValores(const Plan &plan, const Valores &valores, qint64 linea, QList<Problema> &problemas)
+{
+    QSet<QPair<QString, int>> vistos;
+    const auto agrega = [&](Problema problema) {
+        if (!vistos.contains({problema.campo, int(problema.tipo)})) {
+            vistos.insert({problema.campo, int(problema.tipo)});
+            problemas << problema;
+        }
+    };
+    for (const Exigencia &e : plan.exigencias) {
+        const auto valor = valores.constFind(e.campo);
+        if (valor == valores.constEnd() || Cumple(*valor, e.exige))
+            continue;
+        const bool fecha = e.exige == Exige::Fecha || e.exige == Exige::FechaONulo;
+        agrega({.tipo = fecha ? Problema::Tipo::Fecha : Problema::Tipo::Numero, .linea = linea, .campo = e.campo,
+                .valor = *valor});
+    }
+    for (const Conversion &c : plan.conversiones) {
+        const QString valor = valores.value(c.destino.campo);
+        if (c.destino.ceroSiVacio && valor.isEmpty())
+            continue;
+        try {
+            ValorParaColumna(valor, c.columna.tipoSql(), c.columna.nombre);
+        } catch (const Error &) {
+            agrega({.tipo = EsFecha(c.columna.tipoSql()) ? Problema::Tipo::Fecha : Problema::Tipo::Numero,
+                    .linea = linea,
+                    .campo = c.destino.campo,
+                    .valor = valor});
+        }
+    }
+    for (const Ancho &a : plan.anchos) {
+        const auto valor = valores.constFind(a.campo);
+        if (valor != valores.constEnd() && valor->size() > a.ancho)
+            agrega({.tipo = Problema::Tipo::Largo, .linea = linea, .campo = a.campo, .valor = *valor,
+                    .columna = a.columna, .ancho = a.ancho});
+    }
+}
+
+// A key as the table compares it: a key written as a number by its value.
+QString ClaveComparable(const Plan &plan, const QString &campo, const QString &valor)
+{
+    for (const Exigencia &e : plan.exigencias)
+        if (e.campo == campo && (e.exige == Exige::Numero || e.exige == Exige::NumeroONulo))
+            if (const auto numero = NumeroLiteral(valor))
+                return numero->toString();
+    return valor;
+}
+
+QString Codificacion(const ArchivoDatos::Codificaciones &c)
+{
+    if (c.utf8.cuantas > 0 && c.windows1252.cuantas > 0)
+        return QStringLiteral("UTF-8 y Windows-1252");
+    if (c.utf8.cuantas > 0)
+        return QStringLiteral("UTF-8");
+    if (c.windows1252.cuantas > 0)
+        return QStringLiteral("Windows-1252");
+    return QStringLiteral("ASCII");
+}
+
+} // namespace
+
+RevisionArchivo RevisaArchivo(const QString &carpetaAplicacion, const DescripcionArchivo &d)
+{
+    RevisionArchivo revision{.archivo = d.archivo, .ruta = RutaArchivoDatos(carpetaAplicacion, d.archivo)};
+    revision.encontrado = QFileInfo::exists(revision.ruta);
+    std::optional<ArchivoDatos> archivo;
+    try {
+        archivo.emplace(revision.ruta, [&](const QString &aviso) { revision.mezcla = aviso; });
+    } catch (const Error &e) {
+        revision.motivo = e.descripcion();
+        return revision;
+    }
+    revision.codificacion = Codificacion(archivo->codificaciones());
+
+    const Plan plan = PlanDe(d);
+    QHash<QString, qint64> claves; // the line that brought each key first
+    for (qint64 numero = 1; !archivo->fin(); ++numero) {
+        const QString linea = archivo->leeLinea();
+        revision.lineas = numero;
+        if (d.registro.saltaVacias && SinBlancos(linea).isEmpty()) {
+            ++revision.saltadas;
+            continue;
+        }
+        Valores valores;
+        try {
+            valores = d.registro.valores(linea);
+        } catch (const Error &e) {
+            revision.problemas << Problema{.tipo = Problema::Tipo::Separadores, .linea = numero, .valor = linea,
+                                           .detalle = e.descripcion()};
+            continue;
+        }
+        if (d.ajusta)
+            d.ajusta(valores);
+        RevisaValores(plan, valores, numero, revision.problemas);
+        if (d.clave.isEmpty())
+            continue;
+        const QString clave = ClaveComparable(plan, d.clave, valores.value(d.clave));
+        if (const auto primera = claves.constFind(clave); primera != claves.constEnd())
+            revision.problemas << Problema{.tipo = Problema::Tipo::ClaveRepetida, .linea = numero, .campo = d.clave,
+                                           .valor = valores.value(d.clave), .anterior = *primera};
+        else
+            claves.insert(clave, numero);
+    }
+    return revision;
+}
+
+} // namespace kelvora

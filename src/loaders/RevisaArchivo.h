@@ -1,0 +1,50 @@
+#pragma once
+
+#include "loaders/DescripcionArchivo.h"
+
+namespace kelvora {
+
+// A fault of one line of a data file, found without the database, that
+// would make the line fail or load otherwise than it reads.
+struct Problema {
+    enum class Tipo {
+        Separadores,   // fewer separators than the fields need: the loader's error 5
+        Numero,        // a field written as a number that is not one
+        Fecha,         // a date that the day/month/year conversion refuses
+        Largo,         // a value longer than the column it goes to
+        ClaveRepetida, // a key that a member inserting without a test meets again
+    };
+    Tipo tipo;
+    qint64 linea = 0;
+    QString campo{};
+    QString valor{};
+    QString columna{};   // Largo: "Table.Column"
+    int ancho = 0;       // Largo: the column's width
+    qint64 anterior = 0; // ClaveRepetida: the line that brought the key first
+    QString detalle{};   // Separadores: the loader's error text
+};
+
+// What the check found in one data file.
+struct RevisionArchivo {
+    QString archivo{};
+    QString ruta{};
+    bool encontrado = false;
+    QString motivo{};       // set when the file could not be read: why
+    QString codificacion{}; // "ASCII", "UTF-8", "Windows-1252" or "UTF-8 y Windows-1252"
+    QString mezcla{};       // for a file of both: the loader's notice, which names the lines
+    qint64 lineas = 0;
+    qint64 saltadas = 0;    // lines blank after trimming that the loader skips
+    QList<Problema> problemas{};
+
+    bool apto() const { return motivo.isEmpty() && problemas.isEmpty(); }
+};
+
+// Reads a data file of the program's folder as its loader reads it (the same
+// decoding, line ends, splitting and clean-up) and checks every line against
+// the member's statements, the family schema and the member's own schema
+// statements: the separators, the values written as numbers or converted as
+// day/month/year dates, the widths of the text columns the values go to and,
+// for a member that inserts without testing the key, the repeated keys.
+RevisionArchivo RevisaArchivo(const QString &carpetaAplicacion, const DescripcionArchivo &descripcion);
+
+} // namespace kelvora
