@@ -10,6 +10,7 @@
 #include "updates/Catalogo.h"
 #include "updates/ControlEjecucion.h"
 #include "updates/Despachador.h"
+#include "updates/VistaPrevia.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +51,7 @@ QTextStream &Errores()
 const char *const kSinopsis = "uso: kelvora-cli tasks\n"
                               "     kelvora-cli run [opciones] CLAVE...\n"
                               "     kelvora-cli run [opciones] --all\n"
+                              "     kelvora-cli run --preview [opciones] CLAVE...|--all\n"
                               "     kelvora-cli demo CARPETA [--user CODIGO]\n"
                               "     kelvora-cli schema DATASOURCE [--user USUARIO]\n"
                               "     kelvora-cli --help | --version\n";
@@ -60,7 +62,7 @@ int Uso(const QString &motivo = {})
         Errores() << "kelvora-cli: " << motivo << "\n";
     Errores() << kSinopsis
               << "opciones: --system-dir CARPETA  --app-dir CARPETA  --user CODIGO\n"
-                 "          --on-error stop|continue  --sql-log ARCHIVO\n"
+                 "          --on-error stop|continue  --sql-log ARCHIVO  --preview\n"
                  "La contraseña se toma de KELVORA_PASSWORD o se pide en la terminal.\n";
     return kSalidaUso;
 }
@@ -110,6 +112,11 @@ int Ayuda()
                 "                            continue sigue (predeterminada: stop)\n"
                 "  --sql-log ARCHIVO         una línea por sentencia: el texto construido, el\n"
                 "                            texto enviado y el resultado\n"
+                "  --preview                 vista previa: ejecuta las tareas como una ejecución\n"
+                "                            real y deja la base de datos como estaba (SQLite:\n"
+                "                            sobre una copia privada; PostgreSQL: en una\n"
+                "                            transacción que se deshace); otros motores la\n"
+                "                            rechazan con el código 64\n"
                 "  --help, -h                esta ayuda\n"
                 "  --version                 la versión del programa\n"
                 "\nLa contraseña se toma de KELVORA_PASSWORD o se pide en la terminal, sin eco;\n"
@@ -174,6 +181,9 @@ std::optional<QList<NodoCatalogo>> TareasDeClaves(const QStringList &claves)
     return tareas;
 }
 
+const char *const kFinVistaPrevia = "Vista previa terminada: se deshizo todo lo que hizo la ejecución; la base de "
+                                    "datos queda como estaba.\n";
+
 int Ejecuta(QStringList argumentos)
 {
     if (const auto sistema = Opcion(argumentos, QStringLiteral("--system-dir")))
@@ -183,6 +193,7 @@ int Ejecuta(QStringList argumentos)
     const QString alError = Opcion(argumentos, QStringLiteral("--on-error")).value_or(QStringLiteral("stop"));
     const auto bitacora = Opcion(argumentos, QStringLiteral("--sql-log"));
     const bool todas = argumentos.removeAll(QStringLiteral("--all")) > 0;
+    const bool vistaPrevia = argumentos.removeAll(QStringLiteral("--preview")) > 0;
     if (!usuario)
         return Uso(QStringLiteral("falta --user"));
     if (alError != u"stop" && alError != u"continue")
@@ -208,6 +219,7 @@ int Ejecuta(QStringList argumentos)
     QTextStream lineas(&archivoBitacora);
     PantallaTerminal pantalla(alError == u"stop");
     Contexto ctx(pantalla);
+    ctx.vistaPrevia = vistaPrevia;
     ctx.aviso = [](const QString &texto) { Errores() << "kelvora-cli: " << texto << Qt::endl; };
     ctx.strRutaAplicacion = QDir(aplicacion).absolutePath();
     if (bitacora) {
@@ -215,15 +227,40 @@ int Ejecuta(QStringList argumentos)
             return Uso(QStringLiteral("no se puede escribir %1").arg(*bitacora));
         ctx.bitacora = [&lineas](const QString &linea) { lineas << linea << Qt::endl; };
     }
+    bool vistaEnCurso = false;
     try {
         const auto bloqueo = Arranca(ctx, QStringLiteral("kelvora-cli"));
         if (IntentaIngreso(ctx, usuario->trimmed().toUpper(), Clave(*usuario)) != ResultadoIngreso::Aceptado)
             return FinPrograma::kAccesoRechazado;
+        if (ctx.vistaPrevia) {
+            const QString rechazo = RechazoDeVistaPrevia(ctx.cnnBD->motor(), ctx.cnnBD->nombreDbms());
+            if (!rechazo.isEmpty()) {
+                Errores() << "kelvora-cli: " << rechazo << "\n";
+                return kSalidaUso;
+            }
+        }
         const auto ejecucion = TomaBloqueoEjecucion(ctx, IdentidadDeLaCopia(QStringLiteral("kelvora-cli")));
         if (!ejecucion)
             return FinPrograma::kOtraCopia;
+        std::unique_ptr<VistaPrevia> vista;
+        if (ctx.vistaPrevia) {
+            try {
+                vista = std::make_unique<VistaPrevia>(ctx);
+            } catch (const Error &e) {
+                Errores() << "kelvora-cli: La vista previa no se puede hacer: " << e.descripcion()
+                          << ". No se ejecutó ninguna tarea.\n";
+                return kSalidaUso;
+            }
+            vistaEnCurso = true;
+            Errores() << "Vista previa: " << DescripcionDeVistaPrevia(ctx.cnnBD->motor())
+                      << "; la base de datos queda como estaba.\n";
+        }
         const QList<NodoCatalogo> conError = EjecutaTareas(ctx, tareas);
         InformaFinDeEjecucion(ctx, conError);
+        if (vista) {
+            vista.reset();
+            Errores() << kFinVistaPrevia;
+        }
         Salida() << "Resumen: " << tareas.size() << " tareas, " << conError.size() << " con errores\n";
         for (const NodoCatalogo &tarea : tareas) {
             const bool fallo = std::any_of(conError.begin(), conError.end(), [&](const NodoCatalogo &e) {
@@ -234,6 +271,8 @@ int Ejecuta(QStringList argumentos)
         }
         return conError.isEmpty() ? 0 : kSalidaConErrores;
     } catch (const FinPrograma &fin) {
+        if (vistaEnCurso)
+            Errores() << kFinVistaPrevia;
         return fin.codigoSalida();
     }
 }

@@ -35,6 +35,10 @@ struct Contexto {
     QString strRutaAplicacion;
     qint16 intIntentos = 0;
 
+    // The run is a preview: it runs as a real run would and leaves the
+    // database as it was (kelvora-cli run --preview).
+    bool vistaPrevia = false;
+
     // The common-services component, created on first use.
     clsUtilidades &utilidades();
 
