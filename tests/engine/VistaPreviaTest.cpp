@@ -121,13 +121,14 @@ TEST(VistaPreviaPostgres, TodoElCatalogoDejaLaBaseComoEstaba)
             .ejecuta({clsUtilidades::EncriptaClave(QStringLiteral("clave1"), true)});
     }
     CarpetaTemporal sistema;
+    CarpetaTemporal tmp;
     const auto corre = [&](const QString &dsn, const QStringList &opciones, const QString &bitacora) {
         sistema.escribe(QStringLiteral("Tervion.INI"), AjustesPara(dsn, QStringLiteral("PREVIA"), QStringLiteral("CLAVE1")));
         return Cli(QStringList{QStringLiteral("run"), QStringLiteral("--system-dir"), sistema.ruta(),
                                QStringLiteral("--user"), QStringLiteral("previa"), QStringLiteral("--sql-log"),
                                sistema.ruta(bitacora)}
                        + opciones + QStringList{QStringLiteral("--all")},
-                   QStringLiteral("clave1"));
+                   QStringLiteral("clave1"), {QStringLiteral("TMPDIR=") + tmp.ruta()});
     };
     const QByteArray antes = Volcado(QStringLiteral("kelvora_previa"));
     ASSERT_TRUE(antes.contains("CREATE TABLE public.municipio"));
