@@ -12,6 +12,7 @@
 #include "updates/Catalogo.h"
 #include "updates/ControlEjecucion.h"
 #include "updates/Despachador.h"
+#include "updates/VistaPrevia.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -53,6 +54,7 @@ QTextStream &Errores()
 const char *const kSinopsis = "uso: kelvora-cli tasks\n"
                               "     kelvora-cli run [opciones] CLAVE...\n"
                               "     kelvora-cli run [opciones] --all\n"
+                              "     kelvora-cli run --preview [opciones] CLAVE...|--all\n"
                               "     kelvora-cli check [--app-dir CARPETA] CLAVE...|--all\n"
                               "     kelvora-cli demo CARPETA [--user CODIGO]\n"
                               "     kelvora-cli schema DATASOURCE [--user USUARIO]\n"
@@ -64,7 +66,7 @@ int Uso(const QString &motivo = {})
         Errores() << "kelvora-cli: " << motivo << "\n";
     Errores() << kSinopsis
               << "opciones: --system-dir CARPETA  --app-dir CARPETA  --user CODIGO\n"
-                 "          --on-error stop|continue  --sql-log ARCHIVO  --report ARCHIVO\n"
+                 "          --on-error stop|continue  --sql-log ARCHIVO  --report ARCHIVO  --preview\n"
                  "La contraseña se toma de KELVORA_PASSWORD o se pide en la terminal.\n";
     return kSalidaUso;
 }
@@ -122,6 +124,12 @@ int Ayuda()
                 "                            leídas, filas insertadas, actualizadas y borradas,\n"
                 "                            omisiones, errores y segundos (el mismo informe sale\n"
                 "                            como tabla en la salida de errores al final)\n"
+                "  --preview                 vista previa: ejecuta las tareas como una ejecución\n"
+                "                            real y deja la base de datos como estaba (SQLite:\n"
+                "                            sobre una copia privada; PostgreSQL: en una\n"
+                "                            transacción que se deshace, con Protocol=7.4-0 en\n"
+                "                            el origen de datos); otros motores la rechazan\n"
+                "                            con el código 64\n"
                 "  --help, -h                esta ayuda\n"
                 "  --version                 la versión del programa\n"
                 "\nLa contraseña se toma de KELVORA_PASSWORD o se pide en la terminal, sin eco;\n"
@@ -186,24 +194,55 @@ std::optional<QList<NodoCatalogo>> TareasDeClaves(const QStringList &claves)
     return tareas;
 }
 
-// Logs in, takes the run lock and runs the tasks; the exit code. The
-// report learns the data source and the engine once connected.
+const char *const kFinVistaPrevia = "Vista previa terminada: se deshizo todo lo que hizo la ejecución; la base de "
+                                    "datos queda como estaba.\n";
+
+// Logs in, takes the run lock and runs the tasks, on a preview after
+// setting it up; the exit code. The report learns the data source and the
+// engine once connected.
 int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas)
 {
+    bool vistaEnCurso = false;
     try {
         const auto bloqueo = Arranca(ctx, QStringLiteral("kelvora-cli"));
         ctx.informe.origenDatos = ctx.strNombreBD;
         if (IntentaIngreso(ctx, ctx.informe.usuario, Clave(ctx.informe.usuario)) != ResultadoIngreso::Aceptado)
             return FinPrograma::kAccesoRechazado;
         ctx.informe.motor = ctx.cnnBD->nombreDbms();
+        if (ctx.informe.vistaPrevia) {
+            const QString rechazo = RechazoDeVistaPrevia(ctx.cnnBD->motor(), ctx.cnnBD->nombreDbms());
+            if (!rechazo.isEmpty()) {
+                Errores() << "kelvora-cli: " << rechazo << "\n";
+                return kSalidaUso;
+            }
+        }
         const auto ejecucion = TomaBloqueoEjecucion(ctx, IdentidadDeLaCopia(QStringLiteral("kelvora-cli")));
         if (!ejecucion)
             return FinPrograma::kOtraCopia;
+        std::unique_ptr<VistaPrevia> vista;
+        if (ctx.informe.vistaPrevia) {
+            try {
+                vista = std::make_unique<VistaPrevia>(ctx);
+            } catch (const Error &e) {
+                Errores() << "kelvora-cli: La vista previa no se puede hacer: " << e.descripcion()
+                          << ". No se ejecutó ninguna tarea.\n";
+                return kSalidaUso;
+            }
+            vistaEnCurso = true;
+            Errores() << "Vista previa: " << DescripcionDeVistaPrevia(ctx.cnnBD->motor())
+                      << "; la base de datos queda como estaba.\n";
+        }
         const QList<NodoCatalogo> conError = EjecutaTareas(ctx, tareas);
         InformaFinDeEjecucion(ctx, conError);
+        if (vista) {
+            vista.reset();
+            Errores() << kFinVistaPrevia;
+        }
         Salida() << "Resumen: " << tareas.size() << " tareas, " << conError.size() << " con errores\n";
         return conError.isEmpty() ? 0 : kSalidaConErrores;
     } catch (const FinPrograma &fin) {
+        if (vistaEnCurso)
+            Errores() << kFinVistaPrevia;
         return fin.codigoSalida();
     }
 }
@@ -218,6 +257,7 @@ int Ejecuta(QStringList argumentos)
     const auto bitacora = Opcion(argumentos, QStringLiteral("--sql-log"));
     const auto informe = Opcion(argumentos, QStringLiteral("--report"));
     const bool todas = argumentos.removeAll(QStringLiteral("--all")) > 0;
+    const bool vistaPrevia = argumentos.removeAll(QStringLiteral("--preview")) > 0;
     if (!usuario)
         return Uso(QStringLiteral("falta --user"));
     if (alError != u"stop" && alError != u"continue")
@@ -243,6 +283,7 @@ int Ejecuta(QStringList argumentos)
     QTextStream lineas(&archivoBitacora);
     PantallaTerminal pantalla(alError == u"stop");
     Contexto ctx(pantalla);
+    ctx.informe.vistaPrevia = vistaPrevia;
     ctx.aviso = [](const QString &texto) { Errores() << "kelvora-cli: " << texto << Qt::endl; };
     ctx.strRutaAplicacion = QDir(aplicacion).absolutePath();
     if (bitacora) {

@@ -28,8 +28,15 @@ struct Entorno {
     QString nombreDbms;
     qint32 tiempoComando = 30;
     bool autocommit = true;
+    // In a preview, outside the program's own transactions: each statement
+    // runs under a savepoint of its own.
+    bool protegeSentencias = false;
     CuentasOdbc cuentas;
     FilasOdbc filas;
+
+    // A statement of the connection's own machinery (savepoints, the
+    // preview's probe), sent as written on a statement of its own.
+    void directa(const QString &sql);
 
     // One statement sent to the engine; outside a transaction it commits.
     void cuentaSentencia()
@@ -108,15 +115,16 @@ Error ErrorDe(SQLSMALLINT tipo, SQLHANDLE manejador, Motor motor, const QString 
                  nativo, nombreMotor);
 }
 
-void Verifica(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE manejador, const odbc::Entorno &entorno)
+SQLRETURN Verifica(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE manejador, const odbc::Entorno &entorno)
 {
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
         throw ErrorDe(tipo, manejador, entorno.motor, entorno.nombreDbms);
+    return r;
 }
 
-void VerificaSentencia(SQLRETURN r, const odbc::Sentencia &s)
+SQLRETURN VerificaSentencia(SQLRETURN r, const odbc::Sentencia &s)
 {
-    Verifica(r, SQL_HANDLE_STMT, s.stmt, *s.entorno);
+    return Verifica(r, SQL_HANDLE_STMT, s.stmt, *s.entorno);
 }
 
 void AplicaTiempo(const odbc::Sentencia &s)
@@ -124,6 +132,31 @@ void AplicaTiempo(const odbc::Sentencia &s)
     if (s.entorno->tiempoComando >= 0)
         SQLSetStmtAttr(s.stmt, SQL_ATTR_QUERY_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(SQLULEN(s.entorno->tiempoComando)), 0);
+}
+
+// In a preview a statement outside the program's transactions runs under a
+// savepoint of its own: a failure undoes that statement only, as autocommit
+// would have, and the preview's transaction goes on. The statement's own
+// error is what the caller sees.
+template <typename Funcion>
+auto Protegida(odbc::Entorno &entorno, Funcion funcion)
+{
+    if (!entorno.protegeSentencias)
+        return funcion();
+    entorno.directa(QStringLiteral("SAVEPOINT kelvora_sentencia"));
+    try {
+        auto resultado = funcion();
+        entorno.directa(QStringLiteral("RELEASE SAVEPOINT kelvora_sentencia"));
+        return resultado;
+    } catch (const Error &) {
+        try {
+            entorno.directa(QStringLiteral("ROLLBACK TO SAVEPOINT kelvora_sentencia"));
+            entorno.directa(QStringLiteral("RELEASE SAVEPOINT kelvora_sentencia"));
+        } catch (const Error &) {
+            // The connection is gone: nothing it did is kept anyway.
+        }
+        throw;
+    }
 }
 
 qint64 FilasAfectadas(const odbc::Sentencia &s)
@@ -205,6 +238,18 @@ QString ConValores(const QString &plantilla, const QVariantList &valores)
 }
 
 } // namespace
+
+void odbc::Entorno::directa(const QString &sql)
+{
+    Sentencia s;
+    s.entorno = nullptr;
+    Verifica(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s.stmt), SQL_HANDLE_DBC, dbc, *this);
+    std::u16string texto = sql.toStdU16String();
+    if (tiempoComando >= 0)
+        SQLSetStmtAttr(s.stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(tiempoComando)), 0);
+    cuentaSentencia();
+    Verifica(SQLExecDirectW(s.stmt, W(texto), SQLINTEGER(texto.size())), SQL_HANDLE_STMT, s.stmt, *this);
+}
 
 // Runs a statement and writes its line to the log when somebody listens:
 // the text as built, the text sent when it differs, and the outcome.
@@ -382,7 +427,9 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     if (preparadaEn_ != *esquema_) {
         std::u16string texto = enviada_.toStdU16String();
-        VerificaSentencia(SQLPrepareW(stmt, W(texto), SQLINTEGER(texto.size())), *sentencia_);
+        Protegida(*sentencia_->entorno, [&] {
+            return VerificaSentencia(SQLPrepareW(stmt, W(texto), SQLINTEGER(texto.size())), *sentencia_);
+        });
         preparadaEn_ = *esquema_;
     }
     const auto n = size_t(valores.size());
@@ -430,7 +477,7 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
     AplicaTiempo(*sentencia_);
     ++sentencia_->ejecuciones;
     sentencia_->entorno->cuentaSentencia();
-    VerificaSentencia(SQLExecute(stmt), *sentencia_);
+    Protegida(*sentencia_->entorno, [&] { return VerificaSentencia(SQLExecute(stmt), *sentencia_); });
     if (esDefinicion_)
         ++*esquema_;
 }
@@ -471,13 +518,6 @@ ConexionOdbc::~ConexionOdbc()
 
 void ConexionOdbc::abre(const QString &dataSource, const QString &usuario, const QString &clave)
 {
-    cierra();
-    auto entorno = std::make_shared<odbc::Entorno>();
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &entorno->env);
-    SQLSetEnvAttr(entorno->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    Verifica(SQLAllocHandle(SQL_HANDLE_DBC, entorno->env, &entorno->dbc), SQL_HANDLE_ENV,
-             entorno->env, *entorno);
-
     // User and password travel as arguments of their own, never inside a
     // connection text, so nothing in them can add connection attributes.
     std::u16string fuente = dataSource.toStdU16String();
@@ -486,13 +526,39 @@ void ConexionOdbc::abre(const QString &dataSource, const QString &usuario, const
     // The driver takes their lengths in 16 bits: a longer value would reach
     // it cut to what is left over, and could open with a prefix of itself.
     constexpr size_t kLargoMaximo = 32767;
-    if (usuarioW.size() > kLargoMaximo || claveW.size() > kLargoMaximo)
+    if (usuarioW.size() > kLargoMaximo || claveW.size() > kLargoMaximo) {
+        cierra();
         throw Error(numero::AutenticacionFallida,
                     QStringLiteral("El usuario o la contraseña superan los %1 caracteres que admite el controlador")
                         .arg(kLargoMaximo));
-    const SQLRETURN conexion = SQLConnectW(entorno->dbc, W(fuente), SQLSMALLINT(fuente.size()), W(usuarioW),
-                                           SQLSMALLINT(usuarioW.size()), W(claveW), SQLSMALLINT(claveW.size()));
-    if (!SQL_SUCCEEDED(conexion)) {
+    }
+    conecta([&](void *dbc) {
+        return SQLConnectW(dbc, W(fuente), SQLSMALLINT(fuente.size()), W(usuarioW), SQLSMALLINT(usuarioW.size()),
+                           W(claveW), SQLSMALLINT(claveW.size()));
+    });
+}
+
+void ConexionOdbc::abreConTexto(const QString &conexion)
+{
+    std::u16string texto = conexion.toStdU16String();
+    conecta([&](void *dbc) {
+        SQLWCHAR completa[1024];
+        SQLSMALLINT largo = 0;
+        return SQLDriverConnectW(dbc, nullptr, W(texto), SQLSMALLINT(texto.size()), completa,
+                                 SQLSMALLINT(std::size(completa)), &largo, SQL_DRIVER_NOPROMPT);
+    });
+}
+
+void ConexionOdbc::conecta(const std::function<short(void *)> &conexion)
+{
+    cierra();
+    auto entorno = std::make_shared<odbc::Entorno>();
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &entorno->env);
+    SQLSetEnvAttr(entorno->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    Verifica(SQLAllocHandle(SQL_HANDLE_DBC, entorno->env, &entorno->dbc), SQL_HANDLE_ENV,
+             entorno->env, *entorno);
+
+    if (!SQL_SUCCEEDED(conexion(entorno->dbc))) {
         const Error e = ErrorDe(SQL_HANDLE_DBC, entorno->dbc, entorno->motor, entorno->nombreDbms);
         // An opening that no server answered is the unspecified failure that
         // the connection's messages tell apart; a lost link only counts as
@@ -518,6 +584,7 @@ void ConexionOdbc::abre(const QString &dataSource, const QString &usuario, const
 
 void ConexionOdbc::cierra()
 {
+    terminaVistaPrevia();
     preparadas_.clear();
     traducciones_.clear();
     entorno_.reset();
@@ -625,7 +692,7 @@ Resultado ConexionOdbc::consultaNativa(const QString &sql, const QVariantList &v
     std::u16string texto = sql.toStdU16String();
     AplicaTiempo(*s);
     entorno_->cuentaSentencia();
-    VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s);
+    Protegida(*entorno_, [&] { return VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s); });
     return Resultado(std::move(s));
 }
 
@@ -635,7 +702,7 @@ qint64 ConexionOdbc::ejecutaNativo(const QString &sql)
     std::u16string texto = sql.toStdU16String();
     AplicaTiempo(*s);
     entorno_->cuentaSentencia();
-    VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s);
+    Protegida(*entorno_, [&] { return VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s); });
     return FilasAfectadas(*s);
 }
 
@@ -645,23 +712,38 @@ SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QStr
         return *encontrada;
     auto s = nuevaSentencia();
     std::u16string w = texto.toStdU16String();
-    VerificaSentencia(SQLPrepareW(s->stmt, W(w), SQLINTEGER(w.size())), *s);
+    Protegida(*entorno_, [&] { return VerificaSentencia(SQLPrepareW(s->stmt, W(w), SQLINTEGER(w.size())), *s); });
     auto preparada = std::make_shared<SentenciaPreparada>(
         std::move(s), plantilla.isEmpty() ? texto : plantilla, texto, bitacora_, esquema_, esDefinicion);
     preparadas_.insert(texto, preparada);
     return *preparada;
 }
 
+void ConexionOdbc::directa(const QString &sql)
+{
+    if (!abierta_)
+        throw Error(numero::ObjetoCerrado, QStringLiteral("La conexión está cerrada"));
+    entorno_->tiempoComando = tiempoComando_;
+    entorno_->directa(sql);
+}
+
 void ConexionOdbc::iniciaTransaccion()
 {
     if (!abierta_)
         throw Error(numero::ObjetoCerrado, QStringLiteral("La conexión está cerrada"));
+    filasAlIniciar_ = entorno_->filas;
+    if (vistaPrevia_) {
+        if (!enTransaccion_)
+            directa(QStringLiteral("SAVEPOINT kelvora_transaccion"));
+        enTransaccion_ = true;
+        entorno_->protegeSentencias = false;
+        return;
+    }
     Verifica(SQLSetConnectAttr(entorno_->dbc, SQL_ATTR_AUTOCOMMIT,
                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
              SQL_HANDLE_DBC, entorno_->dbc, *entorno_);
     enTransaccion_ = true;
     entorno_->autocommit = false;
-    filasAlIniciar_ = entorno_->filas;
 }
 
 void ConexionOdbc::terminaTransaccion(bool confirmar)
@@ -669,6 +751,11 @@ void ConexionOdbc::terminaTransaccion(bool confirmar)
     if (!enTransaccion_)
         return;
     enTransaccion_ = false;
+    filasEnPunto_.clear();
+    if (vistaPrevia_) {
+        terminaPuntoDeTransaccion(confirmar);
+        return;
+    }
     entorno_->autocommit = true;
     if (confirmar)
         ++entorno_->cuentas.confirmaciones;
@@ -682,20 +769,98 @@ void ConexionOdbc::terminaTransaccion(bool confirmar)
         SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, SQL_ROLLBACK);
     if (fallo || !confirmar)
         entorno_->filas = filasAlIniciar_;
-    filasEnPunto_.clear();
     SQLSetConnectAttr(entorno_->dbc, SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (fallo)
         throw *fallo;
 }
 
+// In a preview the program's COMMIT releases its savepoint and its ROLLBACK
+// goes back to it; a release that fails goes back too, as a failed COMMIT
+// leaves nothing half-done.
+void ConexionOdbc::terminaPuntoDeTransaccion(bool confirmar)
+{
+    entorno_->protegeSentencias = true;
+    const auto vuelve = [this] {
+        entorno_->filas = filasAlIniciar_;
+        directa(QStringLiteral("ROLLBACK TO SAVEPOINT kelvora_transaccion"));
+        directa(QStringLiteral("RELEASE SAVEPOINT kelvora_transaccion"));
+    };
+    if (!confirmar) {
+        vuelve();
+        return;
+    }
+    try {
+        directa(QStringLiteral("RELEASE SAVEPOINT kelvora_transaccion"));
+    } catch (const Error &) {
+        try {
+            vuelve();
+        } catch (const Error &) {
+        }
+        throw;
+    }
+}
+
+void ConexionOdbc::iniciaVistaPrevia()
+{
+    if (!abierta_)
+        throw Error(numero::ObjetoCerrado, QStringLiteral("La conexión está cerrada"));
+    if (vistaPrevia_ || enTransaccion_)
+        throw Error(numero::ArgumentoInvalido,
+                    QStringLiteral("La vista previa empieza fuera de toda transacción"));
+    Verifica(SQLSetConnectAttr(entorno_->dbc, SQL_ATTR_AUTOCOMMIT,
+                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+             SQL_HANDLE_DBC, entorno_->dbc, *entorno_);
+    entorno_->autocommit = false;
+    vistaPrevia_ = true;
+    // A failed statement must cost only itself. Some drivers give the whole
+    // transaction up instead, savepoints and all, and the preview could not
+    // go on as the run would: psqlODBC does so after every failure at
+    // Protocol=7.4-1, and at its default level after a statement the server
+    // cannot even parse, which the probe sends; only at Protocol=7.4-0 does
+    // it leave the rollback to the program.
+    try {
+        directa(QStringLiteral("SAVEPOINT kelvora_prueba"));
+        try {
+            directa(QStringLiteral("SELECT 1 FROM"));
+        } catch (const Error &) {
+        }
+        directa(QStringLiteral("ROLLBACK TO SAVEPOINT kelvora_prueba"));
+        directa(QStringLiteral("RELEASE SAVEPOINT kelvora_prueba"));
+    } catch (const Error &e) {
+        terminaVistaPrevia();
+        throw Error(numero::NoEspecificado,
+                    QStringLiteral("el controlador ODBC deshace toda la transacción después de una sentencia "
+                                   "fallida, y la vista previa perdería lo hecho hasta ese punto; con psqlODBC, "
+                                   "el origen de datos debe llevar Protocol=7.4-0 (%1)")
+                        .arg(e.descripcion()),
+                    e.sqlstate(), e.nativo(), e.motor());
+    }
+    entorno_->protegeSentencias = true;
+}
+
+void ConexionOdbc::terminaVistaPrevia()
+{
+    if (!vistaPrevia_)
+        return;
+    vistaPrevia_ = false;
+    enTransaccion_ = false;
+    if (!abierta_)
+        return;
+    entorno_->protegeSentencias = false;
+    entorno_->autocommit = true;
+    // A connection that was lost took its transaction with it.
+    SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, SQL_ROLLBACK);
+    SQLSetConnectAttr(entorno_->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
 // SQL Server's implicit transactions do not start on SAVE TRANSACTION.
 void ConexionOdbc::marcaPunto(const QString &nombre)
 {
     filasEnPunto_.insert(nombre, entorno_ ? entorno_->filas : FilasOdbc{});
-    ejecutaNativo((motor_ == Motor::SqlServer ? u"IF @@TRANCOUNT = 0 BEGIN TRANSACTION SAVE TRANSACTION "_qs
-                                              : u"SAVEPOINT "_qs)
-                  + nombre);
+    directa((motor_ == Motor::SqlServer ? u"IF @@TRANCOUNT = 0 BEGIN TRANSACTION SAVE TRANSACTION "_qs
+                                        : u"SAVEPOINT "_qs)
+            + nombre);
 }
 
 // Rolls back to the savepoint and keeps it, as every engine does.
@@ -703,14 +868,14 @@ void ConexionOdbc::vuelveAPunto(const QString &nombre)
 {
     if (const auto punto = filasEnPunto_.constFind(nombre); punto != filasEnPunto_.constEnd() && entorno_)
         entorno_->filas = *punto;
-    ejecutaNativo((motor_ == Motor::SqlServer ? u"ROLLBACK TRANSACTION "_qs : u"ROLLBACK TO SAVEPOINT "_qs) + nombre);
+    directa((motor_ == Motor::SqlServer ? u"ROLLBACK TRANSACTION "_qs : u"ROLLBACK TO SAVEPOINT "_qs) + nombre);
 }
 
 // SQL Server and Oracle release their savepoints with the transaction only.
 void ConexionOdbc::liberaPunto(const QString &nombre)
 {
     if (motor_ != Motor::SqlServer && motor_ != Motor::Oracle)
-        ejecutaNativo(u"RELEASE SAVEPOINT "_qs + nombre);
+        directa(u"RELEASE SAVEPOINT "_qs + nombre);
 }
 
 CuentasOdbc ConexionOdbc::cuentas() const

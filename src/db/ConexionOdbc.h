@@ -126,6 +126,9 @@ public:
     // Opens the ODBC data source with the given user and password (empty: the
     // data source's own). Throws Error.
     void abre(const QString &dataSource, const QString &usuario, const QString &clave);
+    // Opens with a connection text ("DSN=...;Database=..."): a data source
+    // and attributes that stand in for its own. Never with credentials.
+    void abreConTexto(const QString &conexion);
     void cierra();
     bool abierta() const { return abierta_; }
 
@@ -162,6 +165,19 @@ public:
     void deshace();
     bool enTransaccion() const { return enTransaccion_; }
 
+    // The preview: from here to terminaVistaPrevia (or the connection's
+    // close) everything runs in one transaction that is then rolled back.
+    // A statement outside the program's own transactions runs under a
+    // savepoint of its own, so a failure undoes that statement only, as
+    // autocommit would; the program's transactions become savepoints inside
+    // it and nothing commits. For engines whose schema statements take part
+    // in transactions (PostgreSQL). Throws, with nothing left switched on,
+    // when the driver gives the whole transaction up after a failed
+    // statement (psqlODBC unless at Protocol=7.4-0).
+    void iniciaVistaPrevia();
+    void terminaVistaPrevia();
+    bool enVistaPrevia() const { return vistaPrevia_; }
+
     // Savepoints inside the open transaction, in the engine's own words.
     // Access has none.
     bool tienePuntosDeGuardado() const { return motor_ != Motor::Access; }
@@ -179,10 +195,16 @@ private:
     SentenciaPreparada &preparaNativa(const QString &texto, const QString &plantilla = {},
                                       bool esDefinicion = false);
     void terminaTransaccion(bool confirmar);
+    void terminaPuntoDeTransaccion(bool confirmar);
+    void conecta(const std::function<short(void *)> &conexion);
+    // The connection's own statements (savepoints), never under a savepoint
+    // of the preview.
+    void directa(const QString &sql);
 
     std::shared_ptr<odbc::Entorno> entorno_;
     bool abierta_ = false;
     bool enTransaccion_ = false;
+    bool vistaPrevia_ = false;
     qint32 tiempoComando_ = 30;
     Motor motor_ = Motor::Otro;
     QString nombreDbms_;

@@ -61,6 +61,10 @@ QByteArray OdbcIni(const QString &carpeta)
                           "[KelvoraOraclePG]\n%2\n"
                           "[KelvoraPGCli]\n%3Database=kelvora_cli\n\n"
                           "[KelvoraPGRun]\n%3Database=kelvora_run\n\n"
+                          "[KelvoraPGAplicacion]\n%2Protocol=7.4-0\n\n"
+                          "[KelvoraPGPrevia]\n%3Database=kelvora_previa\nProtocol=7.4-0\n\n"
+                          "[KelvoraPGPreviaSentencia]\n%3Database=kelvora_previa\n\n"
+                          "[KelvoraPGPreviaTransaccion]\n%3Database=kelvora_previa\nProtocol=7.4-1\n\n"
                           "[KelvoraTDS]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=%4\nTDS_Version=7.4\n")
         .arg(carpeta, base, pg)
         .arg(PuertoCerrado())

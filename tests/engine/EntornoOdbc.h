@@ -26,6 +26,14 @@ inline const QString kDsnOracleEnPostgres = QStringLiteral("KelvoraOraclePG");
 // A database of its own on the PostgreSQL server, for the command line.
 inline const QString kDsnPostgresCli = QStringLiteral("KelvoraPGCli");
 inline const QString kDsnPostgresEjecucion = QStringLiteral("KelvoraPGRun");
+// The same server, with psqlODBC leaving every rollback after an error to
+// the program (Protocol=7.4-0), as a preview needs.
+inline const QString kDsnPostgresAplicacion = QStringLiteral("KelvoraPGAplicacion");
+// A database of its own for the previews: with psqlODBC at Protocol=7.4-0,
+// at its default level, and undoing the whole transaction on an error.
+inline const QString kDsnPostgresPrevia = QStringLiteral("KelvoraPGPrevia");
+inline const QString kDsnPostgresPreviaSentencia = QStringLiteral("KelvoraPGPreviaSentencia");
+inline const QString kDsnPostgresPreviaTransaccion = QStringLiteral("KelvoraPGPreviaTransaccion");
 
 bool HayPostgres();
 QString UsuarioPostgres();
