@@ -212,7 +212,8 @@ int main(int argc, char *argv[])
                                       "UseDeclareFetch=0\nCommLog=0\n")
                            .arg(qEnvironmentVariable("KELVORA_PG_PORT"), qEnvironmentVariable("KELVORA_PG_DB"));
     odbcIni.write(QStringLiteral("[BancoSQLite]\nDriver=SQLite3\nDatabase=%1/banco.db\n\n"
-                                 "[BancoPG]\n%2Protocol=7.4-1\n\n[BancoPGPredeterminado]\n%2\n")
+                                 "[BancoPG]\n%2Protocol=7.4-1\n\n[BancoPGPredeterminado]\n%2\n\n"
+                                 "[BancoPGSinDeshacer]\n%2Protocol=7.4-0\n")
                       .arg(temporal.path(), pg)
                       .toUtf8());
     odbcIni.close();
@@ -225,6 +226,9 @@ int main(int argc, char *argv[])
         const QString clave = qEnvironmentVariable("KELVORA_PG_PASSWORD");
         motores.append({QStringLiteral("PostgreSQL"), QStringLiteral("BancoPG"), usuario, clave, true, {}});
         motores.append({QStringLiteral("PostgreSQL (DSN sin Protocol)"), QStringLiteral("BancoPGPredeterminado"), usuario,
+                        clave, true, {}, true});
+        // The data source a preview needs: the driver undoes nothing by itself.
+        motores.append({QStringLiteral("PostgreSQL (Protocol=7.4-0)"), QStringLiteral("BancoPGSinDeshacer"), usuario,
                         clave, true, {}, true});
     }
 

@@ -363,9 +363,9 @@ int Esquema(QStringList argumentos)
     Salida() << "Base de datos de la familia creada en " << argumentos[0] << " (" << cnn.nombreDbms()
              << ")\n";
     if (cnn.motor() == Motor::PostgreSQL)
-        Salida() << "Para cargar rápido, el origen de datos debe llevar Protocol=7.4-1 y UseDeclareFetch=0 "
-                    "(en odbc.ini): así un error deshace solo el lote de líneas que Kelvora repite una a una, "
-                    "sin una ida y vuelta de más por sentencia.\n";
+        Salida() << "Para cargar rápido, el origen de datos debe llevar Protocol=7.4-0 y UseDeclareFetch=0 "
+                    "(en odbc.ini): así el controlador no agrega una ida y vuelta por sentencia ni deshace por su "
+                    "cuenta más que el lote de líneas que Kelvora repite una a una, y admite la vista previa.\n";
     return 0;
 }
 
