@@ -44,7 +44,8 @@ bool PantallaTerminal::preguntaError(qint32, const QString &, const QString &tex
 }
 
 // The count restarts with each task and whenever a loader sets the bar back
-// to 0; the line is drawn at most ten times a second, and at the full bar.
+// to 0; the line is drawn at most ten times a second, and when the bar
+// fills.
 void PantallaTerminal::muestra(Control control)
 {
     if (control == Control::Proceso) {
@@ -57,9 +58,11 @@ void PantallaTerminal::muestra(Control control)
         return;
     if (valor() == 0 || !desde_.isValid())
         desde_.start();
-    if (dibujada_.isValid() && dibujada_.elapsed() < 100 && valor() < maximo())
+    const bool llena = valor() >= maximo() && valorDibujado_ < maximo();
+    if (dibujada_.isValid() && dibujada_.elapsed() < 100 && !llena)
         return;
     dibujada_.start();
+    valorDibujado_ = valor();
     const QString linea = LineaDeProgreso(proceso(), valor(), maximo(), double(desde_.elapsed()) / 1000);
     errores_ << '\r' << linea << QString(std::max<qsizetype>(0, anchoDibujado_ - linea.size()), u' ') << Qt::flush;
     anchoDibujado_ = linea.size();

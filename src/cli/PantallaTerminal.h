@@ -36,6 +36,7 @@ private:
     QElapsedTimer desde_;    // since the count began
     QElapsedTimer dibujada_; // since the line was last drawn
     qsizetype anchoDibujado_ = 0;
+    float valorDibujado_ = 0;
     Puntero puntero_ = Puntero::Normal;
 };
 

@@ -13,10 +13,17 @@ namespace {
 constexpr int kMostrados = 20;
 
 // A value as it is shown: quoted, a long one cut.
+// A value of the file as the output shows it: cut, and with its control
+// characters as "?", so that a file cannot send the terminal its own
+// escape sequences.
 QString Citado(const QString &valor)
 {
     constexpr qsizetype kLargo = 60;
-    return u'"' + (valor.size() > kLargo ? valor.left(kLargo) + u'…' : valor) + u'"';
+    QString visible = valor.size() > kLargo ? valor.left(kLargo) + u'…' : valor;
+    for (QChar &c : visible)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return u'"' + visible + u'"';
 }
 
 QString Tipo(Problema::Tipo tipo)

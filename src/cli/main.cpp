@@ -200,13 +200,13 @@ const char *const kFinVistaPrevia = "Vista previa terminada: se deshizo todo lo 
 // Logs in, takes the run lock and runs the tasks, on a preview after
 // setting it up; the exit code. The report learns the data source and the
 // engine once connected.
-int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas)
+int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QString &usuario)
 {
     bool vistaEnCurso = false;
     try {
         const auto bloqueo = Arranca(ctx, QStringLiteral("kelvora-cli"));
         ctx.informe.origenDatos = ctx.strNombreBD;
-        if (IntentaIngreso(ctx, ctx.informe.usuario, Clave(ctx.informe.usuario)) != ResultadoIngreso::Aceptado)
+        if (IntentaIngreso(ctx, usuario.trimmed().toUpper(), Clave(usuario)) != ResultadoIngreso::Aceptado)
             return FinPrograma::kAccesoRechazado;
         ctx.informe.motor = ctx.cnnBD->nombreDbms();
         if (ctx.informe.vistaPrevia) {
@@ -239,6 +239,13 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas)
             Errores() << kFinVistaPrevia;
         }
         Salida() << "Resumen: " << tareas.size() << " tareas, " << conError.size() << " con errores\n";
+        for (const NodoCatalogo &tarea : tareas) {
+            const bool fallo = std::any_of(conError.begin(), conError.end(), [&](const NodoCatalogo &e) {
+                return e.claveTabla == tarea.claveTabla;
+            });
+            Salida() << (fallo ? "  error  " : "  bien   ") << tarea.claveTabla << '\t' << RutaDeTitulos(tarea)
+                     << '\n';
+        }
         return conError.isEmpty() ? 0 : kSalidaConErrores;
     } catch (const FinPrograma &fin) {
         if (vistaEnCurso)
@@ -295,7 +302,7 @@ int Ejecuta(QStringList argumentos)
         return Uso(QStringLiteral("no se puede escribir %1").arg(*informe));
     ctx.informe.inicio = QDateTime::currentDateTime();
     ctx.informe.usuario = usuario->trimmed().toUpper();
-    const int salida = EjecutaConInforme(ctx, tareas);
+    const int salida = EjecutaConInforme(ctx, tareas, *usuario);
     ctx.informe.fin = QDateTime::currentDateTime();
     ctx.informe.codigoSalida = salida;
     if (!ctx.informe.tareas.isEmpty())

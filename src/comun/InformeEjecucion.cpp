@@ -17,8 +17,7 @@ void InformeEjecucion::iniciaTarea(const QString &clave, const QString &ruta)
     tarea.ruta = ruta;
     tareas.append(tarea);
     abierta_ = true;
-    linea_ = 0;
-    ultimaOmitida_ = 0;
+    enLinea({}, 0);
 }
 
 void InformeEjecucion::terminaTarea(const FilasOdbc &filas, double segundos)
@@ -28,7 +27,15 @@ void InformeEjecucion::terminaTarea(const FilasOdbc &filas, double segundos)
         tarea->segundos = segundos;
     }
     abierta_ = false;
-    linea_ = 0;
+    enLinea({}, 0);
+}
+
+void InformeEjecucion::enLinea(const QString &archivo, qint64 numero)
+{
+    if (archivo != archivo_ || numero == 0)
+        ultimaOmitida_ = 0;
+    archivo_ = archivo;
+    linea_ = numero;
 }
 
 void InformeEjecucion::lineaLeida()
@@ -50,7 +57,7 @@ void InformeEjecucion::omite(qint32 numero, const QString &descripcion)
         return;
     ultimaOmitida_ = linea_;
     if (tarea->primerasOmisiones.size() < kPrimerasOmisiones)
-        tarea->primerasOmisiones.append({linea_, numero, descripcion});
+        tarea->primerasOmisiones.append({linea_ ? archivo_ : QString(), linea_, numero, descripcion});
 }
 
 void InformeEjecucion::informaError(qint32 numero, const QString &descripcion)
@@ -152,9 +159,10 @@ QString TablaDeInforme(const InformeEjecucion &informe)
             if (o.linea == 0)
                 continue;
             ++listadas;
-            texto += QStringLiteral("  %1: línea %2 omitida, error %3: %4\n")
+            texto += QStringLiteral("  %1: línea %2 de \"%3\" omitida, error %4: %5\n")
                          .arg(t.clave)
                          .arg(o.linea)
+                         .arg(o.archivo)
                          .arg(o.numero)
                          .arg(EnUnaLinea(o.descripcion));
         }
@@ -177,7 +185,7 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
     for (const TareaInforme &t : informe.tareas) {
         QJsonArray omisiones;
         for (const OmisionInforme &o : t.primerasOmisiones)
-            omisiones.append(QJsonObject{{u"linea"_qs, o.linea}, {u"numero"_qs, o.numero},
+            omisiones.append(QJsonObject{{u"archivo"_qs, o.archivo}, {u"linea"_qs, o.linea}, {u"numero"_qs, o.numero},
                                          {u"descripcion"_qs, o.descripcion}});
         QJsonArray errores;
         for (const ErrorInforme &e : t.errores)

@@ -9,9 +9,10 @@
 
 namespace kelvora {
 
-// An error passed over under the tolerated numbers: at a line of the data
+// An error passed over under the tolerated numbers: at a line of a data
 // file (0: a statement outside the lines).
 struct OmisionInforme {
+    QString archivo;
     qint64 linea = 0;
     qint32 numero = 0;
     QString descripcion;
@@ -57,7 +58,7 @@ public:
     void terminaTarea(const FilasOdbc &filas, double segundos);
     // The line of the data file now running (replays of a batch included);
     // 0 once the lines are over.
-    void enLinea(qint64 numero) { linea_ = numero; }
+    void enLinea(const QString &archivo, qint64 numero);
     void lineaLeida();
     void omite(qint32 numero, const QString &descripcion);
     void informaError(qint32 numero, const QString &descripcion);
@@ -66,6 +67,7 @@ private:
     TareaInforme *actual() { return abierta_ ? &tareas.last() : nullptr; }
 
     bool abierta_ = false;
+    QString archivo_;
     qint64 linea_ = 0;
     qint64 ultimaOmitida_ = 0; // a line counts once however many of its steps were passed over
 };

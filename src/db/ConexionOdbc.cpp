@@ -671,7 +671,7 @@ qint64 ConexionOdbc::ejecuta(const QString &sql)
                                                                      : ReconstruyeTablaSqlite(*this, t);
             if (t.esDefinicion || t.forma != Traduccion::Forma::Texto)
                 ++*esquema_;
-            else if (const auto escritura = Escritura(sql); escritura && filas > 0)
+            else if (const auto escritura = Escritura(t.texto); escritura && filas > 0)
                 entorno_->filas.*escritura += filas;
             return filas;
         });

@@ -134,14 +134,14 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
     }
     ctx.pantalla.fijaPuntero(Puntero::Ocupado);
     // The report names the line of each error passed over while the lines run.
-    const auto fueraDeLineas = qScopeGuard([&] { ctx.informe.enLinea(0); });
+    const auto fueraDeLineas = qScopeGuard([&] { ctx.informe.enLinea({}, 0); });
     for (qint64 numero = 1; !archivo->fin(); ++numero) {
         QString texto = archivo->leeLinea();
         ctx.informe.lineaLeida();
         if (marco.saltaVacias && SinBlancos(texto).isEmpty())
             continue;
         if (!cargador.linea([&, numero, texto = std::move(texto)] {
-                ctx.informe.enLinea(numero);
+                ctx.informe.enLinea(marco.archivo, numero);
                 return linea(numero, texto);
             }))
             return false;

@@ -8,6 +8,7 @@
 #include "loaders/NumeroLiteral.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <sql.h>
 #include <sqlext.h>
@@ -229,9 +230,15 @@ bool Cumple(const QString &valor, Exige exige)
     case Exige::Numero:
         return NumeroLiteral(valor).has_value();
     case Exige::FechaONulo:
-    case Exige::Fecha:
-        // A blank text converts to 1900-01-01; a blank bound value is NULL.
+        // A blank bound value is NULL; any other is read as the loader reads it.
         return FechaDiaMesAno(valor).has_value();
+    case Exige::Fecha: {
+        // A text that the statement converts: the form that every engine's
+        // conversion takes, "d/m/yyyy" and an optional "hh:mm:ss" (a blank
+        // text converts to 1900-01-01).
+        static const QRegularExpression comun(QStringLiteral(R"(^(\d{1,2}/\d{1,2}/\d{4}( \d\d:\d\d:\d\d)?)?$)"));
+        return comun.match(valor).hasMatch() && FechaDiaMesAno(valor).has_value();
+    }
     }
     return true;
 }

@@ -55,11 +55,13 @@ public:
 
     [[noreturn]] static void FaltaNumeroDeHogar(Contexto &ctx)
     {
-        ctx.pantalla.mensaje(
+        const QString texto =
             QStringLiteral("Los Nuevos Parametros para Afiliados del Regimen Subsidiado No se han Actualizado. Debe "
                            "Cargar el Nuevo SISBEN en el Módulo Tervion-Aseguramiento, incluyendole en el Archivo la "
-                           "Variable ''Número de Hogar''"),
-            QStringLiteral("Inconsistencia en Base de Datos"), Icono::Exclamacion, Botones::Aceptar);
+                           "Variable ''Número de Hogar''");
+        ctx.utilidades().CuentaError(numero::ParametroFaltante, texto);
+        ctx.pantalla.mensaje(texto, QStringLiteral("Inconsistencia en Base de Datos"), Icono::Exclamacion,
+                             Botones::Aceptar);
         throw FinPrograma(FinPrograma::kPorError);
     }
 

@@ -109,7 +109,12 @@ QStringList ListaSqlServer()
 
 void AmpliaLlavesContratoInstitucion(Contexto &ctx)
 {
-    Sentencias(ctx, ctx.blnEsAccess ? ListaAccess() : ListaSqlServer());
+    Sentencias(ctx, ctx.blnEsAccess ? ListaAccess() : SentenciasAmpliaLlaves());
+}
+
+QStringList SentenciasAmpliaLlaves()
+{
+    return ListaSqlServer();
 }
 
 } // namespace kelvora

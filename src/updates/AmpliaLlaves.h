@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 namespace kelvora {
 
 struct Contexto;
@@ -9,5 +11,8 @@ struct Contexto;
 // column are dropped, the column altered, and they are added again. Each
 // engine names its constraints its own way and runs its own list.
 void AmpliaLlavesContratoInstitucion(Contexto &ctx);
+
+// The statements that every engine but Access runs.
+QStringList SentenciasAmpliaLlaves();
 
 } // namespace kelvora

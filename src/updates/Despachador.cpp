@@ -126,12 +126,17 @@ const FilaDespacho *Busca(const QString &strTabla)
 
 } // namespace
 
+// The loaders meet the keys that the structure update widened (it runs
+// first in the catalogue), so the files are checked against those widths.
 QList<DescripcionArchivo> ArchivosDeLaClave(const QString &strTabla)
 {
     QList<DescripcionArchivo> archivos;
     if (const FilaDespacho *fila = Busca(strTabla))
-        for (const Descripcion describe : fila->archivos)
-            archivos << describe();
+        for (const Descripcion describe : fila->archivos) {
+            DescripcionArchivo d = describe();
+            d.esquema = SentenciasAmpliaLlaves() + d.esquema;
+            archivos << d;
+        }
     return archivos;
 }
 

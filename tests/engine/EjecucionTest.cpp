@@ -53,7 +53,7 @@ TEST_F(EjecucionDemo, IngresoCorrectoEjecutaLasClavesEnElOrdenDado)
     const qsizetype servicios = run.errores.indexOf(u"Actualizando Tabla Servicios. . .");
     EXPECT_GE(seccion, 0);
     EXPECT_GT(servicios, seccion);
-    EXPECT_TRUE(run.texto.contains(u"Resumen: 2 tareas, 0 con errores"));
+    EXPECT_TRUE(run.texto.contains(u"Resumen: 2 tareas, 0 con errores\n  bien   CupsSeccion\t"));
     // The report: a table at the end of standard error, and the JSON file.
     const QRegularExpression fila(QStringLiteral("\\nbien +CupsSeccion +(\\d+) +(\\d+) +(\\d+) +0 +0 +0 +0 +\\d+\\.\\d\\n"));
     const QRegularExpressionMatch tabla = fila.match(run.errores);

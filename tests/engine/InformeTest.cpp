@@ -47,6 +47,7 @@ TEST_P(InformeEnMotor, LasCuentasDeCadaTareaSonLasDeLaBase)
     EXPECT_EQ(eas.lineasOmitidas, 1);
     ASSERT_EQ(eas.primerasOmisiones.size(), 1);
     EXPECT_EQ(eas.primerasOmisiones[0].linea, 3);
+    EXPECT_EQ(eas.primerasOmisiones[0].archivo, u"Eas.txt"_qs);
     EXPECT_EQ(eas.primerasOmisiones[0].numero, numero::ComandoRechazado);
     ASSERT_EQ(eas.errores.size(), 1);
     EXPECT_EQ(eas.errores[0].numero, numero::FueraDeRango);

@@ -52,12 +52,15 @@ InformeEjecucion Ejemplo()
     informe.codigoSalida = 1;
     informe.iniciaTarea(QStringLiteral("CupsSeccion"), QStringLiteral("Cups / Secciones"));
     for (int i = 0; i < 8; ++i) {
-        informe.enLinea(i + 1);
+        informe.enLinea(QStringLiteral("Tabla CupsSeccion.txt"), i + 1);
         informe.lineaLeida();
         informe.omite(numero::ComandoRechazado, QStringLiteral("rechazada"));
         informe.omite(numero::ComandoRechazado, QStringLiteral("la misma línea otra vez"));
     }
-    informe.enLinea(0);
+    // The same line number in the task's next file is another line.
+    informe.enLinea(QStringLiteral("Otro.txt"), 8);
+    informe.omite(numero::ComandoRechazado, QStringLiteral("rechazada"));
+    informe.enLinea({}, 0);
     informe.omite(numero::ObjetoInexistente, QStringLiteral("no existe"));
     informe.informaError(5, QStringLiteral("Argumento o llamada\na procedimiento no válida"));
     informe.terminaTarea({.insertadas = 2, .actualizadas = 3, .borradas = 1}, 1.25);
@@ -73,7 +76,7 @@ TEST(InformeEjecucion, CuentaOmisionesYErrores)
     ASSERT_EQ(informe.tareas.size(), 1);
     const TareaInforme &t = informe.tareas[0];
     EXPECT_EQ(t.lineas, 8);
-    EXPECT_EQ(t.lineasOmitidas, 8);
+    EXPECT_EQ(t.lineasOmitidas, 9);
     EXPECT_EQ(t.sentenciasOmitidas, 1);
     ASSERT_EQ(t.primerasOmisiones.size(), InformeEjecucion::kPrimerasOmisiones);
     EXPECT_EQ(t.primerasOmisiones[2].linea, 3);
@@ -81,10 +84,10 @@ TEST(InformeEjecucion, CuentaOmisionesYErrores)
 
     const QString tabla = TablaDeInforme(informe);
     EXPECT_TRUE(tabla.startsWith(u"Informe de la ejecución\n1 tareas, 1 con errores\n"));
-    EXPECT_TRUE(tabla.contains(u"error   CupsSeccion       8           2             3         1         8        1        1       1.3\n"))
+    EXPECT_TRUE(tabla.contains(u"error   CupsSeccion       8           2             3         1         9        1        1       1.3\n"))
         << tabla.toStdString();
-    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: línea 3 omitida, error -2147217900: rechazada\n"));
-    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: 3 líneas omitidas más\n"));
+    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: línea 3 de \"Tabla CupsSeccion.txt\" omitida, error -2147217900: rechazada\n"));
+    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: 4 líneas omitidas más\n"));
     EXPECT_FALSE(tabla.contains(u"no existe"));
     EXPECT_TRUE(tabla.contains(u"\n        Total             8"));
     EXPECT_TRUE(tabla.contains(u"  CupsSeccion: error 5: Argumento o llamada / a procedimiento no válida\n"));
@@ -109,7 +112,7 @@ TEST(InformeEjecucion, JsonConLosDatosDeLaEjecucionYUnObjetoPorTarea)
     EXPECT_EQ(tarea[u"filasInsertadas"_qs].toInt(), 2);
     EXPECT_EQ(tarea[u"filasActualizadas"_qs].toInt(), 3);
     EXPECT_EQ(tarea[u"filasBorradas"_qs].toInt(), 1);
-    EXPECT_EQ(tarea[u"lineasOmitidas"_qs].toInt(), 8);
+    EXPECT_EQ(tarea[u"lineasOmitidas"_qs].toInt(), 9);
     EXPECT_EQ(tarea[u"sentenciasOmitidas"_qs].toInt(), 1);
     EXPECT_EQ(tarea[u"primerasOmisiones"_qs].toArray().at(0).toObject()[u"linea"_qs].toInt(), 1);
     EXPECT_EQ(tarea[u"errores"_qs].toArray().at(0).toObject()[u"numero"_qs].toInt(), 5);

@@ -81,6 +81,12 @@ const CasoFallas kFallasPlantadas[] = {
     {"ActualizaDiagnosticoCIE10", "Windows-1252", 3, 0,
      {"2 número Edad_Final=x", "3 largo Sexo=MF Diagnostico.Sexo(1)"}},
     {"Prestador", "Windows-1252", 3, 1, {"3 número TipoIPS=DOS"}},
+    // A text converted by the statement takes only the form that every
+    // engine converts; a blank one is a date too.
+    {"P_Indicador_Matriz", "ASCII", 4, 0,
+     {"2 fecha Fecha_Revision=01-02-2020", "3 fecha Fecha_Sistema=1/2/2020 8:30"}},
+    // The institution code as the structure update widened it (12 to 15).
+    {"Instituciones", "ASCII", 2, 0, {"2 largo Codigo=1500101234019999 INSTITUCION.COD_INSTITUCION(15)"}},
 };
 
 TEST(RevisaArchivo, HallaCadaFallaPlantadaEnSuLinea)
