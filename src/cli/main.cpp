@@ -212,7 +212,7 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
         if (ctx.informe.vistaPrevia) {
             const QString rechazo = RechazoDeVistaPrevia(ctx.cnnBD->motor(), ctx.cnnBD->nombreDbms());
             if (!rechazo.isEmpty()) {
-                Errores() << "kelvora-cli: " << rechazo << "\n";
+                Errores() << "kelvora-cli: " << rechazo << Qt::endl;
                 return kSalidaUso;
             }
         }
@@ -225,18 +225,18 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
                 vista = std::make_unique<VistaPrevia>(ctx);
             } catch (const Error &e) {
                 Errores() << "kelvora-cli: La vista previa no se puede hacer: " << e.descripcion()
-                          << ". No se ejecutó ninguna tarea.\n";
+                          << ". No se ejecutó ninguna tarea." << Qt::endl;
                 return kSalidaUso;
             }
             vistaEnCurso = true;
             Errores() << "Vista previa: " << DescripcionDeVistaPrevia(ctx.cnnBD->motor())
-                      << "; la base de datos queda como estaba.\n";
+                      << "; la base de datos queda como estaba." << Qt::endl;
         }
         const QList<NodoCatalogo> conError = EjecutaTareas(ctx, tareas);
         InformaFinDeEjecucion(ctx, conError);
         if (vista) {
             vista.reset();
-            Errores() << kFinVistaPrevia;
+            Errores() << kFinVistaPrevia << Qt::flush;
         }
         Salida() << "Resumen: " << tareas.size() << " tareas, " << conError.size() << " con errores\n";
         for (const NodoCatalogo &tarea : tareas) {
@@ -249,7 +249,7 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
         return conError.isEmpty() ? 0 : kSalidaConErrores;
     } catch (const FinPrograma &fin) {
         if (vistaEnCurso)
-            Errores() << kFinVistaPrevia;
+            Errores() << kFinVistaPrevia << Qt::flush;
         return fin.codigoSalida();
     }
 }
