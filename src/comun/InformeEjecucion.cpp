@@ -122,9 +122,7 @@ QString TablaDeInforme(const InformeEjecucion &informe)
         filas << fila(t.errores.isEmpty() ? QStringLiteral("bien") : QStringLiteral("error"), t);
         conError += t.errores.isEmpty() ? 0 : 1;
         total.lineas += t.lineas;
-        total.filas.insertadas += t.filas.insertadas;
-        total.filas.actualizadas += t.filas.actualizadas;
-        total.filas.borradas += t.filas.borradas;
+        total.filas += t.filas;
         total.lineasOmitidas += t.lineasOmitidas;
         total.sentenciasOmitidas += t.sentenciasOmitidas;
         total.errores += t.errores;

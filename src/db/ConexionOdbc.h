@@ -67,6 +67,13 @@ struct FilasOdbc {
     {
         return {insertadas - antes.insertadas, actualizadas - antes.actualizadas, borradas - antes.borradas};
     }
+    FilasOdbc &operator+=(const FilasOdbc &otras)
+    {
+        insertadas += otras.insertadas;
+        actualizadas += otras.actualizadas;
+        borradas += otras.borradas;
+        return *this;
+    }
 };
 
 // A statement prepared once and run many times with bound values. Values are

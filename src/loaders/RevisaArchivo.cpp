@@ -193,10 +193,22 @@ void Columnas(const Piezas &p, const QHash<QString, Forma> &formas, const Tablas
     }
 }
 
+// The family schema, read once for every file checked.
+const Tablas &TablasDeLaFamilia()
+{
+    static const Tablas familia = [] {
+        Tablas tablas;
+        for (const QString &sentencia : SentenciasDeLaFamilia())
+            tablas.aplica(sentencia);
+        return tablas;
+    }();
+    return familia;
+}
+
 Plan PlanDe(const DescripcionArchivo &d)
 {
-    Tablas tablas;
-    for (const QString &sentencia : SentenciasDeLaFamilia() + d.esquema)
+    Tablas tablas = TablasDeLaFamilia();
+    for (const QString &sentencia : d.esquema)
         tablas.aplica(sentencia);
     Plan plan;
     for (const QString &sentencia : d.sentencias) {
