@@ -100,7 +100,7 @@ QString Numero(double valor)
     return QString::number(valor, 'g', QLocale::FloatingPointShortest);
 }
 
-// A ceiling or a counter never written counts as 0.
+// A counter never written counts as 0.
 double Cuenta(const QVariant &valor)
 {
     return valor.isNull() ? 0 : valor.toDouble();
@@ -165,10 +165,12 @@ void ActualizaParametrosSubsidiado(Contexto &ctx)
                     if (r.eof())
                         return;
                     const QVariant valor = r.campo(QStringLiteral("Priorizar"));
-                    const double tope = Cuenta(r.campo(QString::fromUtf16(contador.tope)));
+                    const QVariant tope = r.campo(QString::fromUtf16(contador.tope));
                     const double priorizar = Cuenta(valor);
-                    if (tope < priorizar + cupos)
-                        cupos = tope - priorizar;
+                    // An unknown ceiling caps nothing: a comparison with
+                    // NULL is never true.
+                    if (!tope.isNull() && tope.toDouble() < priorizar + cupos)
+                        cupos = tope.toDouble() - priorizar;
                     hallado = true;
                     nulo = valor.isNull();
                 }))

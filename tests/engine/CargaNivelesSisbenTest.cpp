@@ -183,7 +183,8 @@ TEST_P(SubsidiadoEnMotor, ActivaLosPriorizadosDelMunicipio)
 
 // The removed "PR" rows of each agreement and population type added to the
 // population group's counter and then to the agreement's, each held under its
-// ceiling; a counter or a ceiling that was never written counts as 0.
+// ceiling; a counter that was never written counts as 0, and a ceiling that
+// was never written caps nothing.
 TEST_P(SubsidiadoEnMotor, CuposSumadosHastaSusTopes)
 {
     const struct Caso {
@@ -200,7 +201,8 @@ TEST_P(SubsidiadoEnMotor, CuposSumadosHastaSusTopes)
         {"tope del acuerdo", 4, {5}, "100, 0", "50, 48", {u"5"_qs}, "50"},
         {"contadores nulos", 5, {4}, "100, NULL", "100, NULL", {u"4"_qs}, "4"},
         {"sin fila de grupo", 6, {3}, nullptr, "100, 1", {}, "4"},
-        {"topes nulos", 7, {2}, "NULL, 0", "NULL, 0", {u"0"_qs}, "0"},
+        {"topes nulos", 7, {2}, "NULL, 0", "NULL, 0", {u"2"_qs}, "2"},
+        {"tope nulo con contador", 20, {5}, "NULL, 10", "1000, 10", {u"15"_qs}, "15"},
         {"grupo sobre su tope", 9, {2}, "10, 12", "100, 20", {u"10"_qs}, "18"},
     };
     int ficha = 0;
