@@ -192,6 +192,51 @@ TEST_P(CodigosArsEnMotor, UnaEjecucionInterrumpidaSeTerminaDespues)
               QStringList{u"C-1|1500"_qs});
 }
 
+// A recoded twin that was already there with other values is not the copy
+// of the old row: both rows stay, and the table's differing rows are told in
+// one question, as the refused insert of the copies would have been; a no
+// leaves the routine there. Once the person has settled the twins, a run
+// finishes the recoding.
+TEST_P(CodigosArsEnMotor, UnGemeloConOtrosValoresNoBorraElAnterior)
+{
+    ejecuta({"INSERT INTO Administradoras_Municipio VALUES ('05001', 'EPSS09', 'IN')",
+             "INSERT INTO Administradoras_Municipio VALUES ('05088', 'EPSS09', NULL)",
+             "INSERT INTO Contrato_ARS VALUES ('05001', 'EPSS09', 'C-1', NULL, 999)"});
+    const auto pregunta = [&] {
+        EXPECT_EQ(pantalla.preguntas.size(), 1);
+        const QString texto = pantalla.preguntas.isEmpty() ? QString() : pantalla.preguntas.first().descripcion;
+        EXPECT_TRUE(pantalla.preguntas.isEmpty()
+                    || pantalla.preguntas.first().numero == numero::ViolacionIntegridad);
+        pantalla.preguntas.clear();
+        return texto;
+    };
+    const QString municipios =
+        u"SELECT Cod_Municipio, Cod_EAS, Estado FROM Administradoras_Municipio ORDER BY Cod_Municipio, Cod_EAS"_qs;
+    const QString contratos = u"SELECT Cod_ARS, Num_Contrato, Valor FROM Contrato_ARS ORDER BY Cod_ARS"_qs;
+
+    ActualizaCodigosARS(ctx);
+    EXPECT_EQ(pregunta(), u"Administradoras_Municipio: 2 filas ya tienen su código nuevo con otros valores; se "
+                          u"conservan las filas del código anterior y las del nuevo");
+    EXPECT_EQ(filas(municipios), QStringList({u"05001|EPS009|AC"_qs, u"05001|EPS010|AC"_qs, u"05001|EPSS09|IN"_qs,
+                                              u"05088|EPS009|IN"_qs, u"05088|EPSS09|NULL"_qs}));
+    EXPECT_EQ(filas(contratos), QStringList({u"EPS009|C-1|1500"_qs, u"EPS010|C-2|900"_qs, u"EPSS09|C-1|999"_qs}));
+
+    ejecuta({"UPDATE Administradoras_Municipio SET Estado = 'AC' WHERE Cod_Municipio = '05001'",
+             "UPDATE Administradoras_Municipio SET Estado = 'IN' WHERE Cod_Municipio = '05088'"});
+    ActualizaCodigosARS(ctx);
+    EXPECT_EQ(pregunta(), u"Contrato_ARS: 1 fila ya tiene su código nuevo con otros valores; se conservan la fila "
+                          u"del código anterior y la del nuevo");
+    EXPECT_EQ(filas(contratos), QStringList({u"EPS009|C-1|1500"_qs, u"EPS010|C-2|900"_qs, u"EPSS09|C-1|999"_qs}));
+    EXPECT_EQ(filas("SELECT Cod_ARS FROM Contrato_ARS_Pagos ORDER BY Cod_ARS"),
+              QStringList({u"EPS009"_qs, u"EPS010"_qs}));
+
+    ejecuta({"DELETE FROM Contrato_ARS WHERE Cod_ARS = 'EPSS09'"});
+    ActualizaCodigosARS(ctx);
+    EXPECT_TRUE(pantalla.preguntas.isEmpty());
+    EXPECT_EQ(codigos().join(u'\n').toStdString(), kRecodificados.join(u'\n').toStdString());
+    EXPECT_EQ(filas(contratos), QStringList({u"EPS010|C-2|900"_qs, u"EPSS09|C-1|1500"_qs}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, CodigosArsEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
