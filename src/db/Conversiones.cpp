@@ -41,7 +41,7 @@ namespace {
 [[noreturn]] void NoConvierte(const QVariant &valor, const char *tipo, const QString &columna)
 {
     throw Error(numero::ConversionFallida, QStringLiteral("No se pudo convertir el valor '%1' a %2 en la columna %3")
-                                               .arg(valor.toString(), QLatin1String(tipo), columna));
+                                               .arg(valor.toString(), QString::fromUtf8(tipo), columna));
 }
 
 } // namespace

@@ -202,6 +202,10 @@ void CargaInstituciones(Contexto &ctx)
             PasaPorAlto(ctx, e);
             return Decision::Sigue;
         }
+        // A phone too long is cut to 8 and the same statement runs again
+        // with it: the INSERT keeps its e-mail and state instead of
+        // becoming the shorter one without them, so the institution is
+        // still active and its e-mail kept.
         if (telefono.size() > 10) {
             telefono.truncate(8);
             ctx.anota(QStringLiteral("política: teléfono recortado a %1; se repite el paso").arg(telefono));

@@ -31,7 +31,9 @@ void Sentencia(Contexto &ctx, const QString &sql)
 
 // The columns added when missing, and the data file read before anything
 // changes: a missing or unreadable file stops the key with nothing marked
-// inactive.
+// inactive. Both keys add E_Mail, the homologation too: the loader's INSERT
+// names that column, and on a database without it every new institution
+// would be refused.
 void Prepara(Contexto &ctx)
 {
     Sentencia(ctx, QStringLiteral("Alter Table INSTITUCION Add Estado Varchar(2)"));
