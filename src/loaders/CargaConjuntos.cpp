@@ -8,24 +8,35 @@ namespace kelvora {
 
 namespace {
 
+// The steps of one line: the result set opened, the test for its end with
+// a row added when it is empty, one step per field assigned, the save. A
+// result set that could not be opened leaves nothing to assign or save.
 bool CargaLinea(Cargador &cargador, const MiembroConjuntos &m, const QString &linea)
 {
     Valores valores;
     std::optional<ConjuntoActualizable> conjunto;
+    bool nueva = false;
     if (const Lectura lectura = LeeCampos(cargador, m.registro, m.ajusta, linea, valores); lectura != Lectura::Leida)
         return lectura == Lectura::Omitida;
-    const bool sigue = cargador.paso([&] { conjunto.emplace(cargador.conjunto(m.fuente, valores)); })
-                       && cargador.paso([&] {
-                              if (!conjunto)
-                                  throw SinResultado();
-                              const bool nueva = conjunto->eof();
-                              if (nueva)
-                                  conjunto->agregaNuevo();
-                              m.asigna(*conjunto, valores, nueva);
-                              conjunto->actualiza();
-                          });
-    if (!sigue)
+    if (!cargador.paso([&] { conjunto.emplace(cargador.conjunto(m.fuente, valores)); })
+        || !cargador.paso([&] {
+               if (!conjunto)
+                   throw SinResultado();
+               nueva = conjunto->eof();
+               if (nueva)
+                   conjunto->agregaNuevo();
+           }))
         return false;
+    if (conjunto) {
+        bool sigue = true;
+        m.asigna(
+            [&](const QString &columna, const QVariant &valor) {
+                sigue = sigue && cargador.paso([&] { conjunto->fija(columna, valor); });
+            },
+            valores, nueva);
+        if (!sigue || !cargador.paso([&] { conjunto->actualiza(); }))
+            return false;
+    }
     cargador.avanza();
     return true;
 }

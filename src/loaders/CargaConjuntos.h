@@ -4,7 +4,11 @@
 
 namespace kelvora {
 
-class ConjuntoActualizable;
+// Assigns one field of the row by its column's name. Each assignment is a
+// step of its own: a value its column refuses goes to the error policy, and
+// under the continue policy the other fields are still assigned and the row
+// saved.
+using FijaCampo = std::function<void(const QString &columna, const QVariant &valor)>;
 
 // A member of the result-set variant: per line an updatable result set
 // opened on its source ("Table Where condition", with '{Name}' and {Name}
@@ -18,7 +22,7 @@ struct MiembroConjuntos {
     // Derived values, computed from the cleaned fields before the lookup.
     std::function<void(Valores &)> ajusta = {};
     // Assigns the fields of a new row (`nueva`) or of the row found.
-    std::function<void(ConjuntoActualizable &, const Valores &, bool nueva)> asigna{};
+    std::function<void(const FijaCampo &, const Valores &, bool nueva)> asigna{};
     Estilo estilo = Estilo::InsertaYActualiza; // or Reemplaza, with `vacia`
     QString vacia{};
     QStringList preparacion{}; // schema statements, as written, before the file is opened

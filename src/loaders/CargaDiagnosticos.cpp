@@ -35,10 +35,10 @@ MiembroConjuntos Grupos(const QString &archivo, float constante, const QString &
             .constante = constante,
             .fuente = QStringLiteral("%1 Where %2= {%2}").arg(tabla, codigo),
             .asigna =
-                [codigo](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
+                [codigo](const FijaCampo &fija, const Valores &valores, bool nueva) {
                     if (nueva)
-                        conjunto.fija(codigo, valores.value(codigo));
-                    conjunto.fija(QStringLiteral("Descripcion"), valores.value(QStringLiteral("Descripcion")));
+                        fija(codigo, valores.value(codigo));
+                    fija(QStringLiteral("Descripcion"), valores.value(QStringLiteral("Descripcion")));
                 }};
 }
 
@@ -68,17 +68,17 @@ MiembroConjuntos Diagnosticos()
             .constante = 14424,
             .fuente = QStringLiteral("Diagnostico Where Cod_Dx='{Cod_Dx}'"),
             .asigna =
-                [](ConjuntoActualizable &conjunto, const Valores &v, bool nueva) {
+                [](const FijaCampo &fija, const Valores &v, bool nueva) {
                     if (nueva)
-                        conjunto.fija(QStringLiteral("Cod_Dx"), v.value(QStringLiteral("Cod_Dx")));
+                        fija(QStringLiteral("Cod_Dx"), v.value(QStringLiteral("Cod_Dx")));
                     const QString nombre = v.value(QStringLiteral("Nombre_Dx"));
-                    conjunto.fija(QStringLiteral("Nombre_Dx"), nombre);
-                    conjunto.fija(QStringLiteral("Nombre125_Dx"), nombre.left(125));
+                    fija(QStringLiteral("Nombre_Dx"), nombre);
+                    fija(QStringLiteral("Nombre125_Dx"), nombre.left(125));
                     // The initial ages take their leading number, 0 when blank.
                     for (const QString &edad : kEdadesIniciales)
-                        conjunto.fija(edad, Val(v.value(edad)));
+                        fija(edad, Val(v.value(edad)));
                     for (const QString &columna : kComoTexto)
-                        conjunto.fija(columna, v.value(columna));
+                        fija(columna, v.value(columna));
                 }};
 }
 

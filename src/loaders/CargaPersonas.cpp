@@ -88,10 +88,10 @@ MiembroConjuntos Usuarios(const QString &ciudad)
             .fuente = QStringLiteral("Usuario Where Cod_usuario='{Cod_Usuario}'"),
             // An existing user is overwritten whole, password included.
             .asigna =
-                [ciudad](ConjuntoActualizable &conjunto, const Valores &valores, bool) {
+                [ciudad](const FijaCampo &fija, const Valores &valores, bool) {
                     for (const ColumnaUsuario &c : kColumnasUsuario) {
                         const QString columna = QString::fromUtf16(c.columna);
-                        conjunto.fija(columna, ValorUsuario(ciudad, c.valor, valores.value(columna)));
+                        fija(columna, ValorUsuario(ciudad, c.valor, valores.value(columna)));
                     }
                 },
             .politica = PoliticaCarga::Sale};
@@ -112,12 +112,12 @@ MiembroConjuntos ProfesionalesSalud()
             .fuente = QStringLiteral("Profesional_Salud Where Matricula = {Matricula}"),
             // A number already loaded from the file keeps its first name.
             .asigna =
-                [](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
+                [](const FijaCampo &fija, const Valores &valores, bool nueva) {
                     if (!nueva)
                         return;
                     for (const Destino &destino : kProfesional)
-                        conjunto.fija(destino.columna, valores.value(destino.campo));
-                    conjunto.fija(QStringLiteral("Fecha_Sistema"), QDateTime::currentDateTime());
+                        fija(destino.columna, valores.value(destino.campo));
+                    fija(QStringLiteral("Fecha_Sistema"), QDateTime::currentDateTime());
                 },
             // Once the file has been read, the register is emptied and its key
             // made numeric on the empty table, as the original did: on a

@@ -121,17 +121,16 @@ MiembroConjuntos Miembro(const Lista &l)
             .divisor = l.divisor,
             .fuente = l.fuente,
             .asigna =
-                [&l](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
+                [&l](const FijaCampo &fija, const Valores &valores, bool nueva) {
                     for (qsizetype i = 0; i < l.campos.size(); ++i) {
                         const QString valor = valores.value(l.campos[i]);
                         if (i >= l.llaves)
-                            conjunto.fija(l.campos[i],
-                                          l.ceroSiVacio && valor.isEmpty() ? QVariant(0) : QVariant(valor));
+                            fija(l.campos[i], l.ceroSiVacio && valor.isEmpty() ? QVariant(0) : QVariant(valor));
                         else if (nueva)
-                            conjunto.fija(l.campos[i], valor);
+                            fija(l.campos[i], valor);
                     }
                     for (const auto &[columna, valor] : l.constantes)
-                        conjunto.fija(columna, valor);
+                        fija(columna, valor);
                 },
             .politica = PoliticaCarga::Continua};
 }
@@ -144,9 +143,9 @@ void CargaVinculos(Contexto &ctx, const Lista &l, const QString &tipo)
     const QString columna = l.campos.last();
     QString codigo;
     const auto asigna = miembro.asigna;
-    miembro.asigna = [&](ConjuntoActualizable &conjunto, const Valores &valores, bool nueva) {
+    miembro.asigna = [&](const FijaCampo &fija, const Valores &valores, bool nueva) {
         codigo = valores.value(columna);
-        asigna(conjunto, valores, nueva);
+        asigna(fija, valores, nueva);
     };
     miembro.integridad = [&](Contexto &c, const Error &e) {
         const QString texto = QStringLiteral("Debe Existir un Codigo de %1 '%2', en la Parametrización").arg(tipo, codigo);

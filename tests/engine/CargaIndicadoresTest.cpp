@@ -117,6 +117,28 @@ TEST_P(IndicadoresEnMotor, Diagnosticos)
     EXPECT_EQ(filas(u"SELECT * FROM Dx21grupos"_qs), QStringList{u"2|Tumores"_qs});
 }
 
+// Under the continue policy a value its column refuses costs that field
+// only: after a no the other fields are written, the refused column keeps
+// its value and the row is saved; the next line loads too.
+TEST_P(IndicadoresEnMotor, UnCampoRechazadoNoCuestaElRegistro)
+{
+    ctx.cnnBD->ejecuta(u"ALTER TABLE Diagnostico     ADD Nombre125_Dx VARCHAR(125)"_qs);
+    ejecuta({u"INSERT INTO Diagnostico (Cod_Dx, Nombre_Dx, Tipo_Edad_Inicial, Edad_Inicial, Tipo_Edad_Final, "
+             u"Edad_Final, Sexo) VALUES ('A010', 'Fiebre tifoidea', 0, 0, 9, 0, 'F')"_qs});
+    archivo(u"Diagnostico(CIE10).txt"_qs,
+            u"A010@Fiebre tifoidea nuevo nombre@1@2@X@4@M@002@003\nB010@Otra@@@@@@@\n"_qs);
+    pantalla.respuestaError = false;
+    corre(u"ActualizaDiagnosticoCIE10"_qs);
+    ASSERT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(pantalla.preguntas[0].numero, numero::ConversionFallida);
+    EXPECT_EQ(pantalla.preguntas[0].descripcion.toLower(),
+              u"no se pudo convertir el valor 'x' a número entero en la columna tipo_edad_final"_qs);
+    EXPECT_EQ(filas(u"SELECT Cod_Dx, Nombre_Dx, Nombre125_Dx, Tipo_Edad_Inicial, Edad_Inicial, Tipo_Edad_Final, "
+                    u"Edad_Final, Sexo, Grupo17, Grupo183 FROM Diagnostico ORDER BY 1"_qs),
+              (QStringList{u"A010|Fiebre tifoidea nuevo nombre|Fiebre tifoidea nuevo nombre|1|2|9|4|M|002|003"_qs,
+                           u"B010|Otra|Otra|0|0|0|0|||"_qs}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, IndicadoresEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 

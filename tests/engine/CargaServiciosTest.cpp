@@ -82,6 +82,30 @@ TEST_P(CargaServiciosEnMotor, PortafolioDeInstituciones)
     }
 }
 
+// A flag its column refuses costs that flag only: after a no the entry
+// that the department step closed is active again with its other flags.
+TEST_P(CargaServiciosEnMotor, UnIndicadorRechazadoNoCierraLaEntrada)
+{
+    ejecuta({u"Alter Table INSTITUCION Add Estado Varchar(2)"_qs,
+             u"INSERT INTO Institucion (COD_INSTITUCION, NOMBRE_INSTITUCION, Estado) VALUES ('050010000101', 'A', 'AC')"_qs,
+             u"INSERT INTO Servicio (Cod_Servicio, Nombre_Servicio) VALUES ('0101', 'General')"_qs,
+             u"Alter Table Portafolio_Servicio Add Estado Varchar(2)"_qs,
+             u"INSERT INTO Portafolio_Servicio (Cod_Institucion, Cod_Servicio, Mod_Ambulatoria, Estado) VALUES "
+             u"('050010000101', '0101', 0, 'AC')"_qs});
+    archivo(u"PortafolioServicio.txt"_qs, u"050010000101@0101@X@1@0@1@0\n"_qs);
+    archivo(u"PortafolioServicioCUPS.txt"_qs, QString());
+    archivo(u"PortafolioServicioSOAT.txt"_qs, QString());
+    pantalla.respuestaError = false;
+    corre(u"PortafolioServiciosIPS"_qs);
+    ASSERT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(pantalla.preguntas[0].numero, numero::ConversionFallida);
+    EXPECT_EQ(pantalla.preguntas[0].descripcion.toLower(),
+              u"no se pudo convertir el valor 'x' a número en la columna mod_ambulatoria"_qs);
+    EXPECT_EQ(filas(u"SELECT Mod_Ambulatoria, Mod_Hospitalaria, Comp_Baja, Comp_Media, Comp_Alta, Estado FROM "
+                    u"Portafolio_Servicio"_qs),
+              QStringList{u"0|1|0|1|0|AC"_qs});
+}
+
 // A missing portfolio file is reported and nothing is marked inactive.
 TEST_P(CargaServiciosEnMotor, SinArchivoElPortafolioNoSeCierra)
 {

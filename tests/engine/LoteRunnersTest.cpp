@@ -105,12 +105,12 @@ TEST_P(LotesEnCargadores, CadaCargadorDejaLoMismoQueSinLotes)
         .registro = kCampos,
         .fuente = QStringLiteral("prueba_runner Where cod = '{Cod}'"),
         .asigna =
-            [](ConjuntoActualizable &c, const Valores &v, bool nueva) {
+            [](const FijaCampo &fija, const Valores &v, bool nueva) {
                 if (nueva) {
-                    c.fija(QStringLiteral("cod"), v.value(QStringLiteral("Cod")));
-                    c.fija(QStringLiteral("padre"), v.value(QStringLiteral("Padre")));
+                    fija(QStringLiteral("cod"), v.value(QStringLiteral("Cod")));
+                    fija(QStringLiteral("padre"), v.value(QStringLiteral("Padre")));
                 }
-                c.fija(QStringLiteral("valor"), v.value(QStringLiteral("Valor")));
+                fija(QStringLiteral("valor"), v.value(QStringLiteral("Valor")));
             },
     };
     const std::pair<const char *, std::function<void(Contexto &, Cargador &)>> cargadores[] = {
@@ -122,6 +122,12 @@ TEST_P(LotesEnCargadores, CadaCargadorDejaLoMismoQueSinLotes)
             SCOPED_TRACE(testing::Message() << nombre << ", política " << int(politica));
             const Huella exacta = corre(carga, politica, 1);
             EXPECT_FALSE(exacta.preguntas.isEmpty());
+            // A field its column refuses costs the result set that field
+            // only: under the continue policy the row is saved without it.
+            if (nombre == std::string_view("conjuntos") && politica == PoliticaCarga::Continua) {
+                EXPECT_TRUE(exacta.filas.contains(u"3="_qs) && exacta.filas.contains(u"17="_qs))
+                    << exacta.filas.join(u' ').toStdString();
+            }
             EXPECT_EQ(corre(carga, politica, 0), exacta);
             EXPECT_EQ(corre(carga, politica, 8), exacta);
         }
