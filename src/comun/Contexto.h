@@ -47,6 +47,22 @@ struct Contexto {
     // command line prints them on standard error. Empty when nobody listens.
     std::function<void(const QString &)> aviso;
 
+    // A change the run made without an error that the person running it
+    // should know of: kept in the task's report and told to `aviso`. While a
+    // batch of loader lines is open it is held with the log lines, so a
+    // batch undone and written again tells it once.
+    std::optional<QStringList> avisosRetenidos;
+    void avisa(const QString &texto)
+    {
+        if (avisosRetenidos) {
+            avisosRetenidos->append(texto);
+            return;
+        }
+        informe.avisa(texto);
+        if (aviso)
+            aviso(texto);
+    }
+
     // The statement log of the headless front end: one line per statement
     // and per decision of an error policy. Empty when nobody listens.
     std::function<void(const QString &)> bitacora;

@@ -66,6 +66,12 @@ void InformeEjecucion::informaError(qint32 numero, const QString &descripcion)
         tarea->errores.append({numero, descripcion});
 }
 
+void InformeEjecucion::avisa(const QString &texto)
+{
+    if (TareaInforme *tarea = actual())
+        tarea->avisos.append(texto);
+}
+
 TareaEnCurso::TareaEnCurso(InformeEjecucion &informe, const ConexionOdbc &cnn, const QString &clave,
                            const QString &ruta)
     : informe_(informe), cnn_(cnn), antes_(cnn.filas())
@@ -173,6 +179,8 @@ QString TablaDeInforme(const InformeEjecucion &informe)
                          .arg(EnUnaLinea(t.errores[i].descripcion));
         if (t.errores.size() > kErroresMostrados)
             texto += QStringLiteral("  %1: %2 errores más\n").arg(t.clave).arg(t.errores.size() - kErroresMostrados);
+        for (const QString &aviso : t.avisos)
+            texto += QStringLiteral("  %1: aviso: %2\n").arg(t.clave, EnUnaLinea(aviso));
     }
     return texto;
 }
@@ -199,6 +207,7 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
                                   {u"sentenciasOmitidas"_qs, t.sentenciasOmitidas},
                                   {u"primerasOmisiones"_qs, omisiones},
                                   {u"errores"_qs, errores},
+                                  {u"avisos"_qs, QJsonArray::fromStringList(t.avisos)},
                                   {u"segundos"_qs, t.segundos}});
     }
     const QJsonObject raiz{{u"vistaPrevia"_qs, informe.vistaPrevia},

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kelvora {
 
@@ -35,6 +36,7 @@ struct TareaInforme {
     qint64 sentenciasOmitidas = 0;
     QList<OmisionInforme> primerasOmisiones; // the first kPrimerasOmisiones
     QList<ErrorInforme> errores;
+    QStringList avisos; // what the task changed that the person should know, without an error
     double segundos = 0;
 };
 
@@ -62,6 +64,7 @@ public:
     void lineaLeida();
     void omite(qint32 numero, const QString &descripcion);
     void informaError(qint32 numero, const QString &descripcion);
+    void avisa(const QString &texto);
 
 private:
     TareaInforme *actual() { return abierta_ ? &tareas.last() : nullptr; }

@@ -12,9 +12,11 @@ namespace {
 const QString kRepunta = QStringLiteral(
     "UPDATE RIPS_MEDICAMENTOS SET COD_MEDICAMENTO = '{Codigo}' WHERE COD_MEDICAMENTO = '{CodigoAnterior}'");
 const QString kBuscaPar =
-    QStringLiteral("SELECT Cod_Medicamento FROM MEDICAMENTO1830 WHERE Cod_Medicamento = '{CodigoAnterior}'");
+    QStringLiteral("SELECT Cod_Medicamento228 FROM MEDICAMENTO1830 WHERE Cod_Medicamento = '{CodigoAnterior}'");
 const QString kRegistraPar = QStringLiteral(
     "INSERT INTO MEDICAMENTO1830 (Cod_Medicamento, Cod_Medicamento228)  values ('{CodigoAnterior}', '{Codigo}')");
+const QString kCambiaPar = QStringLiteral(
+    "UPDATE MEDICAMENTO1830 SET Cod_Medicamento228 = '{Codigo}' WHERE Cod_Medicamento = '{CodigoAnterior}'");
 
 // The change flag: the number 1 in the first field.
 bool CodigoCambiado(const Valores &valores)
@@ -25,15 +27,34 @@ bool CodigoCambiado(const Valores &valores)
 }
 
 // A medicine whose code replaces an older one: the RIPS records move to the
-// new code and the pair is recorded, once (a later run finds it there).
+// new code and the pair records it, so that the pair always names the code
+// the records were moved to. A pair already recorded alike is left as it is
+// (a second run of the same file); one that names another new code takes
+// this one, and the run's warnings say so.
 bool CambiaCodigo(Cargador &cargador, const Valores &valores)
 {
     if (!CodigoCambiado(valores))
         return true;
-    std::optional<bool> registrado;
-    return cargador.paso([&] { cargador.ejecuta(kRepunta, valores, false); })
-           && cargador.paso([&] { registrado = !cargador.consulta(kBuscaPar, valores, false).eof(); })
-           && (registrado.value_or(false) || cargador.paso([&] { cargador.ejecuta(kRegistraPar, valores, false); }));
+    // The new code recorded for the older one; none when the read failed.
+    std::optional<QString> registrado;
+    if (!cargador.paso([&] { cargador.ejecuta(kRepunta, valores, false); })
+        || !cargador.paso([&] {
+               const Resultado r = cargador.consulta(kBuscaPar, valores, false);
+               if (!r.eof())
+                   registrado = r.campo(0).toString();
+           }))
+        return false;
+    const QString codigo = valores.value(QStringLiteral("Codigo"));
+    if (!registrado)
+        return cargador.paso([&] { cargador.ejecuta(kRegistraPar, valores, false); });
+    if (*registrado == codigo)
+        return true;
+    return cargador.paso([&] {
+        cargador.ejecuta(kCambiaPar, valores, false);
+        cargador.avisa(QStringLiteral("Medicamento1830: el código anterior %1 correspondía a %2 y ahora corresponde "
+                                      "a %3")
+                           .arg(valores.value(QStringLiteral("CodigoAnterior")), *registrado, codigo));
+    });
 }
 
 const MiembroSentencias kMedicamentos{
@@ -75,7 +96,7 @@ void CargaMedicamentos(Contexto &ctx)
 DescripcionArchivo ArchivoMedicamentos()
 {
     DescripcionArchivo descripcion = Describe(kMedicamentos);
-    descripcion.sentencias << kRepunta << kRegistraPar;
+    descripcion.sentencias << kRepunta << kRegistraPar << kCambiaPar;
     return descripcion;
 }
 

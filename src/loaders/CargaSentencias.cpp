@@ -118,7 +118,8 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
     // The file is read whole before anything is emptied: a missing file
     // leaves the table as it was.
     std::optional<ArchivoDatos> archivo;
-    if (!cargador.paso([&] { archivo.emplace(ruta, ctx.aviso); }) || !archivo)
+    if (!cargador.paso([&] { archivo.emplace(ruta, [&ctx](const QString &texto) { ctx.avisa(texto); }); })
+        || !archivo)
         return false;
     for (const QString &sql : marco.alAbrir)
         if (!cargador.paso([&] { ctx.cnnBD->ejecuta(sql); }))

@@ -104,6 +104,11 @@ bool Cargador::terminaReemplazo()
     }
 }
 
+void Cargador::avisa(const QString &texto)
+{
+    ctx_.avisa(texto);
+}
+
 void Cargador::fijaProgreso(float maximo)
 {
     ctx_.pantalla.fijaMaximo(maximo);

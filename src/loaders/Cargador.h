@@ -90,6 +90,10 @@ public:
     // The form of each bare {Name} marker that is not a plain number.
     void fijaFormas(QHash<QString, Forma> formas) { formas_ = std::move(formas); }
 
+    // A warning of the run: a change without an error that the person
+    // running it should know of.
+    void avisa(const QString &texto);
+
     // Progress: the maximum (the member's constant) and a value of 0; the
     // step after each record; the full bar.
     void fijaProgreso(float maximo);

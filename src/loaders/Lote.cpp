@@ -28,6 +28,8 @@ Lote::~Lote()
     } catch (const Error &) {
         // The connection is gone; the engine undoes the transaction itself.
     }
+    // The warnings still held were never committed.
+    ctx_.avisosRetenidos.reset();
 }
 
 void Lote::iniciaTransaccionUnica()
@@ -37,6 +39,8 @@ void Lote::iniciaTransaccionUnica()
     lineasPorLote_ = std::max<std::size_t>(lineasPorLote_, 1000);
     ctx_.cnnBD->iniciaTransaccion();
     unica_ = true;
+    // Its warnings are told once the whole load is committed.
+    ctx_.avisosRetenidos.emplace();
 }
 
 bool Lote::terminaTransaccionUnica()
@@ -45,9 +49,23 @@ bool Lote::terminaTransaccionUnica()
         return false;
     if (unica_) {
         unica_ = false;
-        ctx_.cnnBD->confirma();
+        try {
+            ctx_.cnnBD->confirma();
+        } catch (const Error &) {
+            ctx_.avisosRetenidos.reset();
+            throw;
+        }
+        diceAvisos();
     }
     return true;
+}
+
+void Lote::diceAvisos()
+{
+    const QStringList avisos = ctx_.avisosRetenidos.value_or(QStringList());
+    ctx_.avisosRetenidos.reset();
+    for (const QString &aviso : avisos)
+        ctx_.avisa(aviso);
 }
 
 void Lote::abre()
@@ -61,14 +79,19 @@ void Lote::abre()
     else
         ctx_.cnnBD->iniciaTransaccion();
     ctx_.bitacoraRetenida.emplace();
+    if (!ctx_.avisosRetenidos)
+        ctx_.avisosRetenidos.emplace();
+    avisosAlAbrir_ = ctx_.avisosRetenidos->size();
 }
 
-// Rolls the open batch back and puts the progress display and the log back
-// as they were when it began.
+// Rolls the open batch back and puts the progress display, the log and the
+// warnings back as they were when it began.
 void Lote::deshace()
 {
     lineas_.clear();
     ctx_.bitacoraRetenida.reset();
+    if (ctx_.avisosRetenidos)
+        ctx_.avisosRetenidos->resize(avisosAlAbrir_);
     Pantalla &p = ctx_.pantalla;
     p.fijaMaximo(maximo_);
     p.fijaValor(valor_);
@@ -85,6 +108,7 @@ void Lote::deshace()
         // (psqlODBC with Protocol=7.4-1): the load can no longer be one unit.
         unica_ = false;
         ctx_.cnnBD->deshace();
+        ctx_.avisosRetenidos.reset();
         throw Error(numero::FallaDeLaBase,
                     QStringLiteral("El motor deshizo toda la carga después de un error; la tabla conserva sus "
                                    "filas anteriores (%1)")
@@ -159,6 +183,8 @@ bool Lote::confirma()
     ctx_.bitacoraRetenida.reset();
     for (const QString &linea : retenidas)
         ctx_.anota(linea);
+    if (!unica_)
+        diceAvisos();
     return true;
 }
 

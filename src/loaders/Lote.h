@@ -16,9 +16,10 @@ struct Contexto;
 // alone with every statement committing by itself, where its policy sees
 // exactly what a run without batches would see, and the batches grow again
 // from one line. A COMMIT that fails runs the whole batch again that way. The
-// progress display and the statement log are put back as they were when a
-// batch is rolled back, so a line must carry no other state from one line to
-// the next.
+// progress display, the statement log and the run's warnings are put back
+// as they were when a batch is rolled back, so a line must carry no other
+// state from one line to the next. Warnings are told once their batch, or the
+// whole load of a replaced table, is committed.
 class Lote {
 public:
     // A line's work; false when the loader must return.
@@ -56,6 +57,8 @@ private:
     void abre();
     void deshace();
     bool sola(const Linea &linea);
+    // Tells the warnings held until now.
+    void diceAvisos();
 
     Contexto &ctx_;
     std::size_t lineasPorLote_;
@@ -67,6 +70,7 @@ private:
     float maximo_ = 0;
     float valor_ = 0;
     QString registros_;
+    qsizetype avisosAlAbrir_ = 0; // the warnings held when the open batch began
 };
 
 } // namespace kelvora

@@ -85,6 +85,59 @@ TEST_P(CargaPersonasEnMotor, MedicamentosReemplazanLaTablaYLlevanElCodigoNuevo)
     }
 }
 
+// A later file that gives an older code another new code moves the pair
+// along with the RIPS records and says so in the run's warnings (on the
+// error output and in the task's report), once however the lines were
+// batched; two flagged lines for one older code end with the last. A pair
+// recorded alike is left quietly.
+TEST_P(CargaPersonasEnMotor, MedicamentoRecodificadoCambiaSuPar)
+{
+    ejecuta({"INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F1', 'A1')",
+             "INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F2', 'A2')"});
+    archivo(kMedicamentos, QStringLiteral("1,A1,B1,Amoxicilina,\n1,A3,B3,Tres,\n"));
+    CargaMedicamentos(ctx);
+    // A record that arrives later with the older code.
+    ejecuta({"INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F3', 'A1')"});
+    QStringList avisos;
+    ctx.aviso = [&avisos](const QString &texto) { avisos << texto; };
+    // The repeated code of the last line is refused: its batch is undone
+    // and written again before the load stops there, keeping the old rows.
+    archivo(kMedicamentos, QStringLiteral("1,A1,X1,Amoxicilina,\n"
+                                          "1,A2,B2,Uno,\n"
+                                          "1,A2,C2,Dos,\n"
+                                          "1,A3,B3,Tres,\n"
+                                          "0,,X1,Otra,\n"));
+    {
+        const TareaEnCurso tarea(ctx.informe, *ctx.cnnBD, u"Medicamento"_qs, u"Medicamentos"_qs);
+        CargaMedicamentos(ctx);
+    }
+    EXPECT_EQ(preguntas(), QList<qint32>{numero::ViolacionIntegridad});
+    EXPECT_EQ(filas(u"SELECT Cod_Medicamento, Cod_Medicamento228 FROM Medicamento1830 ORDER BY 1"_qs),
+              Filas({"A1|B1", "A3|B3"}));
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+
+    archivo(kMedicamentos, QStringLiteral("1,A1,X1,Amoxicilina,\n"
+                                          "1,A2,B2,Uno,\n"
+                                          "1,A2,C2,Dos,\n"
+                                          "1,A3,B3,Tres,\n"));
+    {
+        const TareaEnCurso tarea(ctx.informe, *ctx.cnnBD, u"Medicamento"_qs, u"Medicamentos"_qs);
+        pantalla.preguntas.clear();
+        CargaMedicamentos(ctx);
+    }
+    EXPECT_EQ(preguntas(), QList<qint32>{});
+    EXPECT_EQ(filas(u"SELECT Cod_Medicamento, Cod_Medicamento228 FROM Medicamento1830 ORDER BY 1"_qs),
+              Filas({"A1|X1", "A2|C2", "A3|B3"}));
+    EXPECT_EQ(filas(u"SELECT NUM_FACTURA, COD_MEDICAMENTO FROM Rips_Medicamentos ORDER BY NUM_FACTURA"_qs),
+              Filas({"F1|B1", "F2|B2", "F3|X1"}));
+    const QStringList esperados = {
+        u"Medicamento1830: el código anterior A1 correspondía a B1 y ahora corresponde a X1"_qs,
+        u"Medicamento1830: el código anterior A2 correspondía a B2 y ahora corresponde a C2"_qs};
+    EXPECT_EQ(avisos, esperados);
+    ASSERT_FALSE(ctx.informe.tareas.isEmpty());
+    EXPECT_EQ(ctx.informe.tareas.last().avisos, esperados);
+}
+
 // A load left early keeps the medicines, the RIPS codes and the pairs it
 // found.
 TEST_P(CargaPersonasEnMotor, MedicamentosQuedanSiLaCargaNoTermina)

@@ -63,8 +63,10 @@ InformeEjecucion Ejemplo()
     informe.enLinea({}, 0);
     informe.omite(numero::ObjetoInexistente, QStringLiteral("no existe"));
     informe.informaError(5, QStringLiteral("Argumento o llamada\na procedimiento no válida"));
+    informe.avisa(QStringLiteral("Medicamento1830: el código anterior A1 correspondía a B1 y ahora corresponde a X1"));
     informe.terminaTarea({.insertadas = 2, .actualizadas = 3, .borradas = 1}, 1.25);
     informe.omite(1, QStringLiteral("fuera de toda tarea: no se registra"));
+    informe.avisa(QStringLiteral("fuera de toda tarea: no se registra"));
     return informe;
 }
 
@@ -81,6 +83,7 @@ TEST(InformeEjecucion, CuentaOmisionesYErrores)
     ASSERT_EQ(t.primerasOmisiones.size(), InformeEjecucion::kPrimerasOmisiones);
     EXPECT_EQ(t.primerasOmisiones[2].linea, 3);
     EXPECT_EQ(t.errores.size(), 1);
+    EXPECT_EQ(t.avisos.size(), 1);
 
     const QString tabla = TablaDeInforme(informe);
     EXPECT_TRUE(tabla.startsWith(u"Informe de la ejecución\n1 tareas, 1 con errores\n"));
@@ -91,6 +94,8 @@ TEST(InformeEjecucion, CuentaOmisionesYErrores)
     EXPECT_FALSE(tabla.contains(u"no existe"));
     EXPECT_TRUE(tabla.contains(u"\n        Total             8"));
     EXPECT_TRUE(tabla.contains(u"  CupsSeccion: error 5: Argumento o llamada / a procedimiento no válida\n"));
+    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: aviso: Medicamento1830: el código anterior A1 correspondía a B1 y "
+                               u"ahora corresponde a X1\n"));
 }
 
 TEST(InformeEjecucion, JsonConLosDatosDeLaEjecucionYUnObjetoPorTarea)
@@ -116,6 +121,8 @@ TEST(InformeEjecucion, JsonConLosDatosDeLaEjecucionYUnObjetoPorTarea)
     EXPECT_EQ(tarea[u"sentenciasOmitidas"_qs].toInt(), 1);
     EXPECT_EQ(tarea[u"primerasOmisiones"_qs].toArray().at(0).toObject()[u"linea"_qs].toInt(), 1);
     EXPECT_EQ(tarea[u"errores"_qs].toArray().at(0).toObject()[u"numero"_qs].toInt(), 5);
+    EXPECT_EQ(tarea[u"avisos"_qs].toArray().at(0).toString(),
+              u"Medicamento1830: el código anterior A1 correspondía a B1 y ahora corresponde a X1"_qs);
     EXPECT_DOUBLE_EQ(tarea[u"segundos"_qs].toDouble(), 1.25);
 }
 
