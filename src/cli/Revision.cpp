@@ -37,6 +37,8 @@ QString Tipo(Problema::Tipo tipo)
         return QStringLiteral("fechas");
     case Problema::Tipo::Largo:
         return QStringLiteral("largos");
+    case Problema::Tipo::Rango:
+        return QStringLiteral("rangos");
     case Problema::Tipo::ClaveRepetida:
         return QStringLiteral("claves repetidas");
     }
@@ -78,6 +80,9 @@ QString Texto(const Problema &p, const Registro &registro)
             .arg(p.valor.size())
             .arg(p.columna)
             .arg(p.ancho);
+    case Problema::Tipo::Rango:
+        return QStringLiteral("campo %1: %2 está fuera del rango de la columna %3 (%4)")
+            .arg(p.campo, Citado(p.valor), p.columna, p.detalle);
     case Problema::Tipo::ClaveRepetida:
         return QStringLiteral("clave %1 %2 repetida: ya está en la línea %3").arg(p.campo, Citado(p.valor)).arg(p.anterior);
     }
@@ -110,7 +115,7 @@ bool Informa(QTextStream &salida, const QString &clave, const DescripcionArchivo
         if (++vistos[p.tipo] <= kMostrados)
             salida << "  línea " << p.linea << ": " << Texto(p, d.registro) << '\n';
     for (const Problema::Tipo tipo : {Problema::Tipo::Separadores, Problema::Tipo::Numero, Problema::Tipo::Fecha,
-                                      Problema::Tipo::Largo, Problema::Tipo::ClaveRepetida})
+                                      Problema::Tipo::Largo, Problema::Tipo::Rango, Problema::Tipo::ClaveRepetida})
         if (vistos.value(tipo) > kMostrados)
             salida << "  … y " << vistos.value(tipo) - kMostrados << " problemas más de " << Tipo(tipo)
                    << " (se muestran los primeros " << kMostrados << " de cada tipo)\n";

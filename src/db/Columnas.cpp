@@ -22,8 +22,15 @@ std::optional<Columna> Definicion(const Piezas &p)
             return std::nullopt;
     Columna columna{p[0].nombre(), p[1].nombre().toLower()};
     const bool texto = columna.tipo.endsWith(u"char");
-    if (texto && p.size() > 3 && p[2].es(u"(") && p[3].es(Pieza::Tipo::Numero))
-        columna.ancho = p[3].texto.toInt();
+    if (p.size() > 3 && p[2].es(u"(") && p[3].es(Pieza::Tipo::Numero)) {
+        if (texto)
+            columna.ancho = p[3].texto.toInt();
+        else if (columna.tipo == u"numeric" || columna.tipo == u"decimal") {
+            columna.precision = p[3].texto.toInt();
+            if (p.size() > 5 && p[4].es(u",") && p[5].es(Pieza::Tipo::Numero))
+                columna.escala = p[5].texto.toInt();
+        }
+    }
     return columna;
 }
 

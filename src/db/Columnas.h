@@ -11,6 +11,8 @@ struct Columna {
     QString nombre;
     QString tipo;  // in small letters: varchar, nvarchar, int, numeric, datetime, ...
     int ancho = 0; // characters of a text column; 0 for any other type
+    int precision = 0; // numeric(p, s) and decimal(p, s); 0 for any other type
+    int escala = 0;
 
     // The ODBC type a driver reports for it, as the updatable result set
     // converts assigned text to it.

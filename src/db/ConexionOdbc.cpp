@@ -458,6 +458,17 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
             break;
         case QMetaType::QDateTime: {
             const QDateTime f = v.toDateTime();
+            if (sentencia_->entorno->motor == Motor::SQLite) {
+                // SQLite keeps dates as text: bound as the text that the
+                // dialect's conversions and getdate() write, so that every
+                // date of the database has one form (the driver would write
+                // a timestamp with milliseconds).
+                textos_[i] = f.toString(u"yyyy-MM-dd HH:mm:ss").toStdU16String();
+                indicadores_[i] = SQLLEN(textos_[i].size() * 2);
+                r = SQLBindParameter(stmt, p, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, textos_[i].size(), 0,
+                                     W(textos_[i]), indicadores_[i], &indicadores_[i]);
+                break;
+            }
             fechas_[i] = {SQLSMALLINT(f.date().year()), SQLUSMALLINT(f.date().month()), SQLUSMALLINT(f.date().day()),
                           SQLUSMALLINT(f.time().hour()), SQLUSMALLINT(f.time().minute()),
                           SQLUSMALLINT(f.time().second()), 0};

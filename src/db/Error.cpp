@@ -32,9 +32,11 @@ namespace {
 // Extended codes carry the primary code in their low byte.
 qint32 NumeroDeErrorSQLite(qint32 nativo, const QString &mensaje)
 {
-    // The checks that the SQLite dialect adds to enforce declared widths and
-    // types fail as a too-long value or a failed conversion does elsewhere.
-    if (mensaje.contains(u"CHECK constraint failed: kelvora_ancho"))
+    // The checks that the SQLite dialect adds to enforce declared widths,
+    // ranges and types fail as a too-long or too-big value or a failed
+    // conversion does elsewhere.
+    if (mensaje.contains(u"CHECK constraint failed: kelvora_ancho")
+        || mensaje.contains(u"CHECK constraint failed: kelvora_rango"))
         return numero::FueraDeRango;
     if (mensaje.contains(u"CHECK constraint failed: kelvora_tipo"))
         return numero::ConversionFallida;

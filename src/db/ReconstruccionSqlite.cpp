@@ -251,6 +251,22 @@ bool Cambia(const QList<Tabla> &tablas, Definicion &d, const Traduccion &t)
     return false;
 }
 
+// A step of the rebuild that failed. A refusal because of the rows (a
+// check, a key, a value that does not convert) stays as it is: the schema
+// statement is refused as SQL Server refuses it. Any other failure is the
+// rebuild's own and must never pass for a missing object or a rejected
+// statement, which the migrations tolerate: the table would silently keep
+// its old definition.
+[[noreturn]] void FallaDelPaso(const Error &e, const QString &tabla)
+{
+    const qint32 n = e.numero();
+    if (n != numero::ObjetoInexistente && n != numero::ComandoRechazado && n != numero::NoEspecificado)
+        throw e;
+    throw Error(numero::FallaDeLaBase,
+                QStringLiteral("No se pudo reconstruir la tabla %1: %2").arg(tabla, e.descripcion()), e.sqlstate(),
+                e.nativo(), e.motor());
+}
+
 void Reconstruye(ConexionOdbc &cnn, const Definicion &d, bool revisaLlavesForaneas)
 {
     const QString temporal = QStringLiteral("k__reconstruye");
@@ -262,12 +278,31 @@ void Reconstruye(ConexionOdbc &cnn, const Definicion &d, bool revisaLlavesForane
          !r.eof(); r.mueveSiguiente())
         objetos << r.campo(0).toString();
 
-    cnn.ejecutaNativo(d.crea(temporal));
-    cnn.ejecutaNativo(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(Citado(temporal), Citado(d.nombre)));
-    cnn.ejecutaNativo(QStringLiteral("DROP TABLE %1").arg(Citado(d.nombre)));
-    cnn.ejecutaNativo(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Citado(temporal), Citado(d.nombre)));
-    for (const QString &sql : objetos)
-        cnn.ejecutaNativo(sql);
+    // The rename in its legacy form leaves views and triggers of other tables
+    // as they are written: between the drop and the rename they name a table
+    // that does not exist, which the current form refuses ("error in view").
+    // Once renamed, the new table has the name they use.
+    const bool legado = cnn.consultaNativa(QStringLiteral("PRAGMA legacy_alter_table")).campo(0).toInt() == 1;
+    try {
+        cnn.ejecutaNativo(d.crea(temporal));
+        cnn.ejecutaNativo(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(Citado(temporal), Citado(d.nombre)));
+        cnn.ejecutaNativo(QStringLiteral("DROP TABLE %1").arg(Citado(d.nombre)));
+        if (!legado)
+            cnn.ejecutaNativo(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+        try {
+            cnn.ejecutaNativo(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Citado(temporal), Citado(d.nombre)));
+        } catch (...) {
+            if (!legado)
+                cnn.ejecutaNativo(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+            throw;
+        }
+        if (!legado)
+            cnn.ejecutaNativo(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+        for (const QString &sql : objetos)
+            cnn.ejecutaNativo(sql);
+    } catch (const Error &e) {
+        FallaDelPaso(e, d.nombre);
+    }
     if (revisaLlavesForaneas
         && !cnn.consultaNativa(QStringLiteral("PRAGMA foreign_key_check(%1)").arg(Citado(d.nombre))).eof())
         throw Rechazo(QStringLiteral("ALTER TABLE: las filas de %1 no cumplen la llave foránea.").arg(d.nombre));
@@ -286,6 +321,8 @@ qint64 ReconstruyeTablaSqlite(ConexionOdbc &cnn, const Traduccion &t)
     Definicion d = LeeDefinicion(tabla->nombre, tabla->sql);
     if (!Cambia(tablas, d, t))
         return 0;
+    for (QString &elemento : d.elementos)
+        elemento = ColumnaConVerificacionVigenteSqlite(elemento);
 
     // Foreign keys are switched off around the rebuild, as SQLite's procedure
     // asks; that is only possible outside a transaction.

@@ -1,6 +1,7 @@
 #include "db/TraductorSql.h"
 
 #include "db/LexicoSql.h"
+#include "db/RangoNumerico.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -271,7 +272,39 @@ void ConvierteFechas(Piezas &p, Motor motor)
     }
 }
 
-// IsNumeric(x) = 1 (or = 0): whether x reads as a number.
+// SQL Server's ISNUMERIC(x): 1 when x converts to any of its number types.
+// Blanks around it are allowed. As money: an optional sign and currency
+// sign ($) in either order, digits with thousands commas and at most one
+// decimal point, none of them required ("+", "$", "." and "," alone give 1).
+// As float: an optional sign, digits with an optional point, and an
+// exponent (e or d) with digits. NULL and a text of blanks give 0. The
+// value is named once, so that a bound parameter stays one parameter.
+QString EsNumeroSqlServer(const QString &x, Motor motor)
+{
+    if (EsPostgres(motor))
+        return QStringLiteral(
+                   "COALESCE((SELECT v ~ '[^[:space:]]' AND v ~ '^[[:space:]]*(([-+]?[$]?|[$][-+])[0-9,]*([.][0-9]*)?"
+                   "|[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)[eEdD][-+]?[0-9]+)[[:space:]]*$' "
+                   "FROM (SELECT CAST(%1 AS text) AS v) AS k__numero), false)")
+            .arg(x);
+    // Without regular expressions: the text trimmed (t), the signs and
+    // currency in front of it (p) and what follows them (r); the text
+    // without its sign (f) split at its exponent into mantissa (m) and
+    // exponent digits (e).
+    return QStringLiteral(
+               "COALESCE((SELECT t <> '' AND ((p = '' OR p GLOB '[+-]' OR p = '$' OR p GLOB '[+-]$' OR "
+               "p GLOB '$[+-]') AND r NOT GLOB '*[^0-9.,]*' AND r NOT GLOB '*.*[.,]*' OR m GLOB '*[0-9]*' AND "
+               "m NOT GLOB '*[^0-9.]*' AND m NOT GLOB '*.*.*' AND e <> '' AND e NOT GLOB '*[^0-9]*') "
+               "FROM (SELECT t, p, r, substr(f, 1, x - 1) AS m, CASE WHEN x = 0 THEN '' WHEN substr(f, x + 1, 1) "
+               "GLOB '[+-]' THEN substr(f, x + 2) ELSE substr(f, x + 1) END AS e "
+               "FROM (SELECT t, p, r, f, instr(replace(lower(f), 'd', 'e'), 'e') AS x "
+               "FROM (SELECT t, substr(t, 1, length(t) - length(ltrim(t, '+-$'))) AS p, ltrim(t, '+-$') AS r, "
+               "CASE WHEN t GLOB '[+-]*' THEN substr(t, 2) ELSE t END AS f "
+               "FROM (SELECT trim(CAST(%1 AS text), ' ' || char(9, 10, 11, 12, 13)) AS t))))), 0)")
+        .arg(x);
+}
+
+// IsNumeric(x) = 1 (or = 0): whether x reads as a number to SQL Server.
 void PruebaNumerica(Piezas &p, Motor motor)
 {
     for (qsizetype i = 0; i < p.size(); ++i) {
@@ -293,13 +326,7 @@ void PruebaNumerica(Piezas &p, Motor motor)
             }
             continue;
         }
-        const QString x = Texto(p, abre + 1, cierra);
-        const QString prueba =
-            EsPostgres(motor)
-                ? QStringLiteral("COALESCE(CAST(%1 AS text) ~ '^[[:space:]]*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)"
-                                 "([eE][-+]?[0-9]+)?[[:space:]]*$', false)")
-                      .arg(x)
-                : QStringLiteral("COALESCE(trim(%1) <> '' AND trim(%1) NOT GLOB '*[^0-9]*', 0)").arg(x);
+        const QString prueba = EsNumeroSqlServer(Texto(p, abre + 1, cierra), motor);
         const QString reemplazo = p[valor].texto == u"1" ? QStringLiteral("(%1)").arg(prueba)
                                                          : QStringLiteral("(NOT %1)").arg(prueba);
         p.remove(i, valor - i + 1);
@@ -758,9 +785,11 @@ bool EmpiezaRestriccionDeTabla(const Pieza &p)
     return p.es(u"CONSTRAINT") || p.es(u"PRIMARY") || p.es(u"FOREIGN") || p.es(u"UNIQUE") || p.es(u"CHECK");
 }
 
-// The check of a kind of value on the column `c` as written. Dates are kept
-// as the text that the dialect writes for them ('yyyy-MM-dd HH:mm:ss', or
-// with a T and milliseconds when bound): the whole text must read as a date
+// The check of a kind of value on the column `c` as written. Each is one
+// comparison or a list of two, so that SQLite checks a row without building
+// a temporary table for the list. Dates are kept as the text that the
+// dialect writes for them ('yyyy-MM-dd HH:mm:ss'; rows bound by an earlier
+// version carry a T or milliseconds): the whole text must read as a date
 // and time whose day exists (date() with a modifier carries 30 February
 // over into March, so the day read back differs). The pattern comes first,
 // so that a word such as 'now' never reaches date(), which SQLite forbids
@@ -771,7 +800,7 @@ QString VerificacionDeContenido(Contenido contenido, const QString &c)
     case Contenido::Entero:
         return QStringLiteral("typeof(%1) IN ('integer', 'null')").arg(c);
     case Contenido::Numero:
-        return QStringLiteral("typeof(%1) IN ('integer', 'real', 'null')").arg(c);
+        return QStringLiteral("typeof(%1) NOT IN ('text', 'blob')").arg(c);
     case Contenido::Fecha:
         return QStringLiteral("%1 IS NULL OR (%1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND "
                               "COALESCE(date(%1, '+0 days') = substr(%1, 1, 10), 0))")
@@ -780,6 +809,28 @@ QString VerificacionDeContenido(Contenido contenido, const QString &c)
         break;
     }
     return {};
+}
+
+// The check of the range of a numeric column. A text passes it (adding 0
+// or rounding makes it a number), so that the check of the kind alone
+// refuses a value that is not a number, whatever order SQLite checks in.
+QString VerificacionDeRango(const RangoNumerico &rango, const QString &c)
+{
+    if (rango.entero)
+        return QStringLiteral("%1 + 0 BETWEEN %2 AND %3").arg(c).arg(rango.minimo).arg(rango.maximo);
+    return QStringLiteral("abs(round(%1, %2)) < 1e%3").arg(c).arg(rango.escala).arg(rango.digitos);
+}
+
+// The precision and scale written after a type at `abre` ("(p)" or
+// "(p, s)"); zeros when there are none.
+std::pair<int, int> PrecisionYEscala(const Piezas &p, const QList<qsizetype> &s, qsizetype abre)
+{
+    if (abre + 1 >= s.size() || !p[s[abre]].es(u"(") || !p[s[abre + 1]].es(T::Numero))
+        return {0, 0};
+    const int precision = p[s[abre + 1]].texto.toInt();
+    if (abre + 3 < s.size() && p[s[abre + 2]].es(u",") && p[s[abre + 3]].es(T::Numero))
+        return {precision, p[s[abre + 3]].texto.toInt()};
+    return {precision, 0};
 }
 
 // One column definition ("name type[(n[, m])] ...") with its checks after
@@ -802,9 +853,39 @@ Piezas ColumnaConVerificaciones(Piezas p)
         verificacion = QStringLiteral(" CONSTRAINT %1 CHECK (%2)")
                            .arg(NombreSimple(QStringLiteral("kelvora_tipo_") + nombre),
                                 VerificacionDeContenido(contenido, columna));
+        const auto [precision, escala] = PrecisionYEscala(p, s, 2);
+        if (const auto rango = RangoDeTipo(tipo, precision, escala))
+            verificacion += QStringLiteral(" CONSTRAINT %1 CHECK (%2)")
+                                .arg(NombreSimple(QStringLiteral("kelvora_rango_") + nombre),
+                                     VerificacionDeRango(*rango, columna));
     }
     if (!verificacion.isEmpty())
         p.insert(s.back() + 1, {T::Palabra, verificacion});
+    return p;
+}
+
+// A column definition of a SQLite table with its check of the kind of value
+// rewritten in the form above; the rest as it was.
+Piezas VerificacionVigente(Piezas p)
+{
+    const QList<qsizetype> s = Significativas(p);
+    if (s.size() < 2 || !EsNombre(p[s[0]]) || !EsNombre(p[s[1]]) || EmpiezaRestriccionDeTabla(p[s[0]]))
+        return p;
+    const Contenido contenido = ContenidoDe(p[s[1]].nombre());
+    if (contenido == Contenido::Cualquiera)
+        return p;
+    for (qsizetype k = 0; k + 3 < s.size(); ++k) {
+        if (!p[s[k]].es(u"CONSTRAINT") || !p[s[k + 1]].nombre().startsWith(u"kelvora_tipo_")
+            || !p[s[k + 2]].es(u"CHECK") || !p[s[k + 3]].es(u"("))
+            continue;
+        const qsizetype abre = s[k + 3];
+        const qsizetype cierra = Cierre(p, abre);
+        if (cierra < 0)
+            break;
+        p.remove(abre + 1, cierra - abre - 1);
+        p.insert(abre + 1, {T::Palabra, VerificacionDeContenido(contenido, p[s[0]].texto)});
+        break;
+    }
     return p;
 }
 
@@ -845,6 +926,11 @@ QString ConVerificaciones(const QString &sql)
 QString ColumnaConVerificacionesSqlite(const QString &columna)
 {
     return Une(ColumnaConVerificaciones(Trocea(columna)));
+}
+
+QString ColumnaConVerificacionVigenteSqlite(const QString &columna)
+{
+    return Une(VerificacionVigente(Trocea(columna)));
 }
 
 QString NombreIndice(const QString &tabla, const QString &indice)

@@ -36,11 +36,18 @@ QString TraduceSqlAccess(const QString &sql);
 
 // A column definition ("name type ...") with the named checks by which a
 // SQLite table refuses, as SQL Server and PostgreSQL do, a text longer than
-// a char or varchar width (CONSTRAINT kelvora_ancho_<column>) and a value
-// that is not a number or not a date in a numeric or date column
-// (CONSTRAINT kelvora_tipo_<column>). CREATE TABLE and ADD column get them
-// from the SQLite dialect; the table rebuild, for an altered column.
+// a char or varchar width (CONSTRAINT kelvora_ancho_<column>), a value that
+// is not a number or not a date in a numeric or date column
+// (CONSTRAINT kelvora_tipo_<column>) and a number beyond the range of its
+// integer, numeric(p, s) or bit column (CONSTRAINT kelvora_rango_<column>).
+// CREATE TABLE and ADD column get them from the SQLite dialect; the table
+// rebuild, for an altered column.
 QString ColumnaConVerificacionesSqlite(const QString &columna);
+
+// A column definition kept by a SQLite table rebuild: its check of the kind
+// of value rewritten in today's form, which accepts the same values at less
+// cost; its other checks as they were, so rows stored before stay valid.
+QString ColumnaConVerificacionVigenteSqlite(const QString &columna);
 
 // Name under which an index of a table lives: the index namespace of both
 // engines is shared with tables, that of SQL Server belongs to the table.

@@ -2,6 +2,8 @@
 
 #include "comun/Contexto.h"
 #include "db/Conversiones.h"
+#include "db/RangoNumerico.h"
+#include "loaders/Asignaciones.h"
 #include "loaders/NumeroLiteral.h"
 #include "comun/Politica.h"
 
@@ -157,6 +159,7 @@ const Cargador::Preparada &Cargador::prepara(const QString &texto)
             p.sql += piezas[i].texto;
         }
     }
+    p.enteros = MarcasEnColumnaEntera(texto, TablasDeLaFamilia());
     return *preparadas_.insert(texto, p);
 }
 
@@ -193,7 +196,8 @@ QVariantList Cargador::enlaza(const Preparada &p, const Valores &valores) const
             if (!literal)
                 throw Error(numero::ComandoRechazado,
                             QStringLiteral("Sintaxis incorrecta: %1 no es un número").arg(valor));
-            enlazados << *literal;
+            // Written bare into an integer column, SQL Server cuts it toward zero.
+            enlazados << (p.enteros.value(i) ? TruncadoAEntero(*literal) : *literal);
         }
         }
     }

@@ -117,6 +117,7 @@ private:
         QString sql;            // the text with ? markers
         QStringList nombres;    // the value of each marker
         QList<bool> numericos;  // whether the marker stands for a bare number
+        QList<bool> enteros;    // whether it is the value assigned to an integer column
     };
     const Preparada &prepara(const QString &texto);
     QVariantList enlaza(const Preparada &p, const Valores &valores) const;

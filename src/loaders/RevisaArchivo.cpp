@@ -3,8 +3,9 @@
 #include "db/Columnas.h"
 #include "db/Conversiones.h"
 #include "db/Error.h"
-#include "inicio/Esquema.h"
+#include "db/RangoNumerico.h"
 #include "loaders/ArchivoDatos.h"
+#include "loaders/Asignaciones.h"
 #include "loaders/NumeroLiteral.h"
 
 #include <QFileInfo>
@@ -41,10 +42,22 @@ struct Conversion {
 
 // What every line of one file is checked for, worked out once from its
 // description.
+// A value that goes into a numeric column with a range: a number written
+// bare, or a text that the engine converts.
+struct Acotado {
+    QString campo;
+    QString columna;     // "Table.Column"
+    QString descripcion; // the range, as the check shows it
+    RangoNumerico rango;
+    bool desnudo;      // written as a number
+    bool nuloSiVacio;  // a blank value binds NULL
+};
+
 struct Plan {
     QList<Exigencia> exigencias;
     QList<Ancho> anchos;
     QList<Conversion> conversiones;
+    QList<Acotado> acotados;
 
     void exige(const QString &campo, Exige exige)
     {
@@ -65,30 +78,17 @@ struct Plan {
     }
 };
 
-// The pieces of a statement text without blanks or comments, each marker
-// one piece: '{Name}' as it is, a bare {Name} as one word "{Name}". Markers
-// are found as the loader finds them.
-Piezas Compactas(const QString &texto)
+// The range of a column in words: "smallint: de -32768 a 32767",
+// "numeric(5, 2): menos de 10^3 en valor absoluto".
+QString DescribeRango(const Columna &columna, const RangoNumerico &rango)
 {
-    const Piezas todas = Trocea(texto);
-    Piezas piezas;
-    for (qsizetype i = 0; i < todas.size(); ++i) {
-        if (const auto marca = MarcaEn(todas, i)) {
-            piezas << (marca->desnuda ? Pieza{Pieza::Tipo::Palabra, u'{' + marca->nombre + u'}'} : todas[i]);
-            i += marca->piezas - 1;
-        } else if (!todas[i].es(Pieza::Tipo::Espacio) && !todas[i].es(Pieza::Tipo::Comentario)) {
-            piezas << todas[i];
-        }
-    }
-    return piezas;
-}
-
-// The marker that a piece of Compactas stands for.
-std::optional<Marca> MarcaDe(const Pieza &pieza)
-{
-    if (pieza.es(Pieza::Tipo::Palabra) && pieza.texto.startsWith(u'{'))
-        return Marca{pieza.texto.mid(1, pieza.texto.size() - 2), true, 1};
-    return MarcaEn(Piezas{pieza}, 0);
+    if (rango.entero)
+        return QStringLiteral("%1: de %2 a %3").arg(columna.tipo).arg(rango.minimo).arg(rango.maximo);
+    return QStringLiteral("%1(%2, %3): menos de 10^%4 en valor absoluto")
+        .arg(columna.tipo)
+        .arg(columna.precision)
+        .arg(columna.escala)
+        .arg(rango.digitos);
 }
 
 // The field whose value an expression is, as text into its column: a
@@ -139,70 +139,29 @@ void Marcas(const Piezas &p, const QHash<QString, Forma> &formas, Plan &plan)
     }
 }
 
-// The text values of an INSERT or UPDATE and the columns they go to: the
-// INSERT's column list (or, without one, the table's columns in order), the
-// UPDATE's assignments.
+// The values that an INSERT or UPDATE assigns to columns: the widths of
+// the text columns that text values go to, and the ranges of the numeric
+// columns that any value goes to.
 void Columnas(const Piezas &p, const QHash<QString, Forma> &formas, const Tablas &tablas, Plan &plan)
 {
-    QString tabla;
-    QList<QPair<QString, Piezas>> asignaciones; // column, expression
-    if (p.size() > 3 && p[0].es(u"INSERT") && p[1].es(u"INTO")) {
-        qsizetype i = 2;
-        tabla = NombreDeTabla(p, i);
-        QStringList columnas;
-        if (i < p.size() && p[i].es(u"(")) {
-            const qsizetype cierra = Cierre(p, i);
-            for (const Piezas &columna : Argumentos(p, i, cierra))
-                columnas << (columna.isEmpty() ? QString() : columna[0].nombre());
-            i = cierra + 1;
-        } else {
-            for (const Columna &columna : tablas.columnas(tabla))
-                columnas << columna.nombre;
-        }
-        if (i + 1 >= p.size() || !p[i].es(u"VALUES") || !p[i + 1].es(u"("))
-            return;
-        const QList<Piezas> valores = Argumentos(p, i + 1, Cierre(p, i + 1));
-        for (qsizetype k = 0; k < valores.size() && k < columnas.size(); ++k)
-            asignaciones << qMakePair(columnas[k], valores[k]);
-    } else if (p.size() > 3 && p[0].es(u"UPDATE")) {
-        qsizetype i = 1;
-        tabla = NombreDeTabla(p, i);
-        if (i >= p.size() || !p[i].es(u"SET"))
-            return;
-        Piezas asignacion;
-        int nivel = 0;
-        for (++i; i <= p.size(); ++i) {
-            const bool fin = i == p.size() || (nivel == 0 && p[i].es(u"WHERE"));
-            if (fin || (nivel == 0 && p[i].es(u","))) {
-                if (asignacion.size() > 2 && asignacion[1].es(u"="))
-                    asignaciones << qMakePair(asignacion[0].nombre(), asignacion.mid(2));
-                asignacion.clear();
-                if (fin)
-                    break;
-                continue;
-            }
-            nivel += p[i].es(u"(") ? 1 : p[i].es(u")") ? -1 : 0;
-            asignacion << p[i];
-        }
+    for (const Asignacion &a : Asignaciones(p, tablas)) {
+        const Columna *columna = tablas.columna(a.tabla, a.columna);
+        if (!columna || a.expresion.size() != 1)
+            continue;
+        const QString campo = ValorDeTexto(a.expresion, formas);
+        if (!campo.isEmpty() && columna->ancho > 0)
+            plan.limita(campo, a.tabla + u'.' + columna->nombre, columna->ancho);
+        const auto marca = MarcaDe(a.expresion[0]);
+        const auto rango = RangoDeTipo(columna->tipo, columna->precision, columna->escala);
+        if (!marca || !rango)
+            continue;
+        const Forma forma = formas.value(marca->nombre, Forma::Numero);
+        if (marca->desnuda && forma == Forma::FechaONulo)
+            continue;
+        plan.acotados << Acotado{marca->nombre, a.tabla + u'.' + columna->nombre, DescribeRango(*columna, *rango),
+                                 *rango, marca->desnuda && forma != Forma::TextoONulo,
+                                 marca->desnuda && forma != Forma::Numero};
     }
-    for (const auto &[nombre, expresion] : asignaciones) {
-        const QString campo = ValorDeTexto(expresion, formas);
-        const Columna *columna = campo.isEmpty() ? nullptr : tablas.columna(tabla, nombre);
-        if (columna && columna->ancho > 0)
-            plan.limita(campo, tabla + u'.' + columna->nombre, columna->ancho);
-    }
-}
-
-// The family schema, read once for every file checked.
-const Tablas &TablasDeLaFamilia()
-{
-    static const Tablas familia = [] {
-        Tablas tablas;
-        for (const QString &sentencia : SentenciasDeLaFamilia())
-            tablas.aplica(sentencia);
-        return tablas;
-    }();
-    return familia;
 }
 
 Plan PlanDe(const DescripcionArchivo &d)
@@ -285,13 +244,37 @@ void RevisaValores(const Plan &plan, const Valores &valores, qint64 linea, QList
         if (c.destino.ceroSiVacio && valor.isEmpty())
             continue;
         try {
-            ValorParaColumna(valor, c.columna.tipoSql(), c.columna.nombre);
+            const QVariant convertido = ValorParaColumna(valor, c.columna.tipoSql(), c.columna.nombre);
+            const auto rango = RangoDeTipo(c.columna.tipo, c.columna.precision, c.columna.escala);
+            if (rango && !convertido.isNull() && !rango->admite(convertido.toDouble()))
+                agrega({.tipo = Problema::Tipo::Rango, .linea = linea, .campo = c.destino.campo, .valor = valor,
+                        .columna = c.columna.nombre, .detalle = DescribeRango(c.columna, *rango)});
         } catch (const Error &) {
             agrega({.tipo = EsFecha(c.columna.tipoSql()) ? Problema::Tipo::Fecha : Problema::Tipo::Numero,
                     .linea = linea,
                     .campo = c.destino.campo,
                     .valor = valor});
         }
+    }
+    for (const Acotado &a : plan.acotados) {
+        const auto valor = valores.constFind(a.campo);
+        if (valor == valores.constEnd() || (a.nuloSiVacio && valor->trimmed().isEmpty()))
+            continue;
+        // A number written bare that is not one is reported above; an integer
+        // column takes it cut toward zero. A text must convert to the
+        // column's type, which for an integer column takes whole numbers only.
+        static const QRegularExpression entero(QStringLiteral(R"(^\s*[-+]?\d+\s*$)"));
+        std::optional<QVariant> numero = NumeroLiteral(*valor);
+        if (a.desnudo && !numero)
+            continue;
+        if (!a.desnudo && (!numero || (a.rango.entero && !entero.match(*valor).hasMatch()))) {
+            agrega({.tipo = Problema::Tipo::Numero, .linea = linea, .campo = a.campo, .valor = *valor});
+            continue;
+        }
+        const QVariant asignado = a.rango.entero ? TruncadoAEntero(*numero) : *numero;
+        if (!a.rango.admite(asignado.toDouble()))
+            agrega({.tipo = Problema::Tipo::Rango, .linea = linea, .campo = a.campo, .valor = *valor,
+                    .columna = a.columna, .detalle = a.descripcion});
     }
     for (const Ancho &a : plan.anchos) {
         const auto valor = valores.constFind(a.campo);

@@ -12,16 +12,17 @@ struct Problema {
         Numero,        // a field written as a number that is not one
         Fecha,         // a date that the day/month/year conversion refuses
         Largo,         // a value longer than the column it goes to
+        Rango,         // a number beyond the range of the numeric column it goes to
         ClaveRepetida, // a key that a member inserting without a test meets again
     };
     Tipo tipo;
     qint64 linea = 0;
     QString campo{};
     QString valor{};
-    QString columna{};   // Largo: "Table.Column"
+    QString columna{};   // Largo, Rango: "Table.Column"
     int ancho = 0;       // Largo: the column's width
     qint64 anterior = 0; // ClaveRepetida: the line that brought the key first
-    QString detalle{};   // Separadores: the loader's error text
+    QString detalle{};   // Separadores: the loader's error text; Rango: the column's range
 };
 
 // What the check found in one data file.
@@ -43,7 +44,9 @@ struct RevisionArchivo {
 // decoding, line ends, splitting and clean-up) and checks every line against
 // the member's statements, the family schema and the member's own schema
 // statements: the separators, the values written as numbers or converted as
-// day/month/year dates, the widths of the text columns the values go to and,
+// day/month/year dates, the widths of the text columns the values go to, the
+// ranges of the numeric columns they go to (a number written bare into an
+// integer column cut toward zero first, as the load does) and,
 // for a member that inserts without testing the key, the repeated keys.
 RevisionArchivo RevisaArchivo(const QString &carpetaAplicacion, const DescripcionArchivo &descripcion);
 

@@ -40,6 +40,17 @@ protected:
 const char kBandas[] = "SELECT Tipo_Zona, Nivel, PUNTAJE_INICIAL, PUNTAJE_FINAL FROM Niveles_Sisben "
                        "ORDER BY Tipo_Zona, Nivel";
 
+// A level written with decimals goes into its integer column cut toward
+// zero (as SQL Server converts the number written in the statement); the
+// scores keep theirs.
+TEST_P(SubsidiadoEnMotor, NivelesSisbenCortaElNivelADigitosEnteros)
+{
+    archivoSisben("1,2.7,0,11.50\nR,-0.5,11.51,22\n");
+    EjecutaActualizacion(ctx, QStringLiteral("NivelesSisben"));
+    EXPECT_TRUE(pantalla.preguntas.isEmpty()) << numerosDePregunta().join(u' ').toStdString();
+    EXPECT_EQ(filas(kBandas), (QStringList{u"1|2|0|11.5"_qs, u"R|0|11.51|22"_qs}));
+}
+
 // The task of the catalogue: the file's bands replace the old ones, a blank
 // score leaves its line out, and the parameters are brought up to date.
 TEST_P(SubsidiadoEnMotor, NivelesSisbenReemplazaLasBandas)

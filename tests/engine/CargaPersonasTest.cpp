@@ -312,6 +312,17 @@ TEST_P(CargaPersonasEnMotor, PoblacionDaneCargaYSobrescribe)
     EXPECT_EQ(poblacion(), Filas({"05001|2020|0|121|81|119|80", "76001|2021|85|12|0|7|3"}));
 }
 
+// A count written with decimals goes into its integer column cut toward
+// zero, as SQL Server converts the number written in the statement.
+TEST_P(CargaPersonasEnMotor, PoblacionDaneCortaLosDecimales)
+{
+    archivo(u"PoblacionDane.txt"_qs, QStringLiteral("2020;5;1;0;120.7;80.9;118;79\n"));
+    CargaPoblacionDane(ctx);
+    EXPECT_EQ(preguntas(), QList<qint32>{});
+    EXPECT_EQ(filas(u"SELECT Hombre_Urbana, Hombre_Rural, Mujer_Urbana, Mujer_Rural FROM PoblacionDane"_qs),
+              Filas({"120|80|118|79"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, CargaPersonasEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 

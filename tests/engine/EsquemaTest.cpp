@@ -1,6 +1,8 @@
 #include "inicio/Esquema.h"
 #include "engine/EntornoOdbc.h"
 
+#include <QDateTime>
+
 using namespace kelvora;
 using namespace kelvora::prueba;
 
@@ -148,16 +150,18 @@ const CasoSentencia kSentencias[] = {
       "'U', Convert(datetime, '', 103))"},
      "SELECT Fecha_Revision FROM P_Indicador_Matriz UNION ALL SELECT Fecha_Sistema FROM P_Indicador_Matriz",
      "2020-12-25 00:00:00|1900-01-01 00:00:00"},
-    {"TelefonosSoloDeDigitos",
+    {"TelefonosQueSqlServerTomaPorNumeros",
      {"INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('1', '6044445566')",
       "INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('2', '604-444')",
       "INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('3', '')",
       "INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('4', NULL)",
+      "INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('5', '+576044445566')",
+      "INSERT INTO INSTITUCION (COD_INSTITUCION, Telefono) VALUES ('6', '604,4445566')",
       "INSERT INTO Telefono_Institucion VALUES ('9', '1')"},
      {"Truncate Table Telefono_Institucion",
       "Insert Into Telefono_Institucion Select Cod_Institucion, Telefono From Institucion Where Telefono Is Not "
       "NULL And Telefono <> '' And IsNumeric(Telefono) = 1"},
-     "SELECT Telefono FROM Telefono_Institucion", "6044445566"},
+     "SELECT Telefono FROM Telefono_Institucion ORDER BY Cod_Institucion", "6044445566|+576044445566|604,4445566"},
     {"LlavePrimariaAgregadaRechazaDuplicados",
      {"INSERT INTO PROFESIONAL_SALUD (MATRICULA, Nombres) VALUES ('77', 'ANA')"},
      {"ALTER TABLE PROFESIONAL_SALUD DROP CONSTRAINT PROFESIONAL_SALUD_PK",
@@ -382,6 +386,35 @@ const CasoValor kValores[] = {
      u"31/12/2020"_qs, 0, 0},
     {"FechaDelMotorEnDatetime", "INSERT INTO Rips_Remision VALUES ('1', 'R1', getdate())", QVariant(), 0, 0},
     {"FechaYHoraEnDatetime", "INSERT INTO Rips_Remision VALUES ('1', 'R1', ?)", u"2020-12-31 10:20:30"_qs, 0, 0},
+    // Ranges: an integer type's limits, a numeric(p, s) below 10^(p - s).
+    {"OnceDigitosEnInt", "INSERT INTO Poblacion_Emergencia VALUES (1, 'A1', ?)", qint64(99999999999),
+     numero::FueraDeRango, numero::FueraDeRango},
+    {"LimiteDeInt", "INSERT INTO Poblacion_Emergencia VALUES (1, 'A1', ?)", qint64(-2147483648LL), 0, 0},
+    {"CincoNuevesEnSmallint",
+     "INSERT INTO P_Matriz_Fecha_Lim (Ano_Aplica, Fecha_Lim_Matriz_P, Dias_Tramite) VALUES (2020, getdate(), ?)",
+     qint64(99999), numero::FueraDeRango, numero::FueraDeRango},
+    {"AnoFueraDeSmallint", "INSERT INTO P_Matriz_Fecha_Lim (Ano_Aplica, Fecha_Lim_Matriz_P) VALUES (?, getdate())",
+     u"40000"_qs, numero::FueraDeRango, numero::FueraDeRango},
+    {"LimiteDeSmallint",
+     "INSERT INTO P_Matriz_Fecha_Lim (Ano_Aplica, Fecha_Lim_Matriz_P, Dias_Tramite) VALUES (2021, getdate(), ?)",
+     qint64(32767), 0, 0},
+    {"EnormeEnNumeric15x2", "INSERT INTO Contratacion_ARS (Cod_Municipio, Cod_ARS, Valor) VALUES ('05001', 'E1', ?)",
+     1e300, numero::FueraDeRango, numero::FueraDeRango},
+    {"TreceDigitosEnNumeric15x2",
+     "INSERT INTO Contratacion_ARS (Cod_Municipio, Cod_ARS, Valor) VALUES ('05001', 'E2', ?)", 1e13,
+     numero::FueraDeRango, numero::FueraDeRango},
+    {"MayorDeNumeric15x2", "INSERT INTO Contratacion_ARS (Cod_Municipio, Cod_ARS, Valor) VALUES ('05001', 'E3', ?)",
+     9999999999999.99, 0, 0},
+    {"MayorDeNumeric5x2", "INSERT INTO Niveles_Sisben VALUES ('1', 1, ?, NULL)", 999.99, 0, 0},
+    {"MilEnNumeric5x2", "INSERT INTO Niveles_Sisben VALUES ('1', 1, ?, NULL)", u"1000"_qs, numero::FueraDeRango,
+     numero::FueraDeRango},
+    // PostgreSQL keeps tinyint and bit as smallint.
+    {"TrescientosEnTinyint", "INSERT INTO Rangos (T) VALUES (?)", qint64(300), numero::FueraDeRango, 0},
+    {"NegativoEnTinyint", "INSERT INTO Rangos (T) VALUES (?)", qint64(-1), numero::FueraDeRango, 0},
+    {"DosEnBit", "INSERT INTO Rangos (B) VALUES (?)", qint64(2), numero::FueraDeRango, 0},
+    {"UnoEnBit", "INSERT INTO Rangos (B) VALUES (?)", qint64(1), 0, 0},
+    {"TextoEnBigint", "INSERT INTO Rangos (G) VALUES (?)", u"doce"_qs, numero::ConversionFallida,
+     numero::ConversionFallida},
     // Widths that the data need.
     {"NombreDeTipoEasDe35", "INSERT INTO Tipo_EAS VALUES (9, ?)", QString(35, u'N'), 0, 0},
     {"CodigoAnteriorDe15", "INSERT INTO INSTITUCION (COD_INSTITUCION, Cod_Institucion_Ant) VALUES ('1', ?)",
@@ -392,6 +425,7 @@ TEST_P(Familia, ValoresQueNoCabenSeRechazanEnCadaMotor)
 {
     cnn.ejecuta(QStringLiteral("Create table Cups_Capitulo (Cod_Capitulo Varchar(2) NOT NULL, Nombre_Capitulo "
                                "Varchar(70) NOT NULL, CONSTRAINT CupsCAPITULO_PK PRIMARY KEY  (COD_CAPITULO))"));
+    cnn.ejecuta(QStringLiteral("CREATE TABLE Rangos (T tinyint NULL, B bit NULL, G bigint NULL)"));
     for (const CasoValor &caso : kValores) {
         SCOPED_TRACE(caso.nombre);
         const QString sql = QString::fromUtf8(caso.sql);
@@ -447,6 +481,129 @@ TEST_P(Familia, ColumnaAlteradaOQuitadaCambiaSusVerificaciones)
     EXPECT_EQ(error(QStringLiteral("Alter table Profesional_Salud alter Column MATRICULA numeric(15, 0) Not Null")),
               numero::ComandoRechazado);
     EXPECT_EQ(valor(QStringLiteral("SELECT MATRICULA FROM PROFESIONAL_SALUD")), u"M-77"_qs);
+}
+
+// SQL Server's ISNUMERIC: 1 for what converts to one of its number types
+// (money takes a sign, a currency sign, thousands commas and a point, none
+// of them required; float takes an exponent), 0 for the rest.
+TEST_P(Familia, IsNumericComoSqlServer)
+{
+    const std::pair<QVariant, int> casos[] = {
+        {u"6044445566"_qs, 1}, {u"+576044445566"_qs, 1}, {u"-12"_qs, 1},    {u"604,4445566"_qs, 1},
+        {u"1,000.50"_qs, 1},   {u"12.5"_qs, 1},          {u".5"_qs, 1},     {u"5."_qs, 1},
+        {u" 123 "_qs, 1},      {u"\t42\r\n"_qs, 1},     {u"1e5"_qs, 1},    {u"1.5E-3"_qs, 1},
+        {u"$5"_qs, 1},         {u"-$5"_qs, 1},           {u"$"_qs, 1},      {u"+"_qs, 1},
+        {u"."_qs, 1},          {u","_qs, 1},             {u"604-444"_qs, 0}, {u"12a"_qs, 0},
+        {u"abc"_qs, 0},        {u""_qs, 0},              {u"   "_qs, 0},    {u"1.2.3"_qs, 0},
+        {u"1e"_qs, 0},         {u"e5"_qs, 0},            {u"5$"_qs, 0},     {u"--5"_qs, 0},
+        {u"1,5e3"_qs, 0},      {u"1 2"_qs, 0},           {QVariant(), 0},
+    };
+    SentenciaPreparada &prueba =
+        cnn.prepara(QStringLiteral("SELECT CASE WHEN IsNumeric(?) = 1 THEN 1 ELSE 0 END"));
+    SentenciaPreparada &contraria =
+        cnn.prepara(QStringLiteral("SELECT CASE WHEN IsNumeric(?) = 0 THEN 1 ELSE 0 END"));
+    for (const auto &[valor, esperado] : casos) {
+        SCOPED_TRACE(valor.toString().toStdString());
+        EXPECT_EQ(prueba.consulta({valor}).campo(0).toInt(), esperado);
+        EXPECT_EQ(contraria.consulta({valor}).campo(0).toInt(), 1 - esperado);
+    }
+}
+
+// The checks of a SQLite table cost one comparison each: an insert opens no
+// temporary table for a list.
+TEST_P(Familia, VerificacionesSinTablaTemporal)
+{
+    if (esPostgres())
+        GTEST_SKIP() << "solo SQLite verifica con restricciones propias";
+    cnn.ejecuta(QStringLiteral("ALTER TABLE Contratacion_ARS ALTER COLUMN COD_CONCEPTO VARCHAR(2) NOT NULL"));
+    for (const char *sql : {"EXPLAIN INSERT INTO Contratacion_ARS VALUES ('05001', 'E1', 'A', 1.5)",
+                            "EXPLAIN INSERT INTO Niveles_Sisben VALUES ('1', 2, 3.5, 4)",
+                            "EXPLAIN INSERT INTO P_Matriz_Fecha_Lim (Ano_Aplica, Fecha_Lim_Matriz_P, Dias_Tramite) "
+                            "VALUES (2020, '2020-01-01 00:00:00', 3)"}) {
+        QStringList operaciones;
+        for (Resultado r = cnn.consultaNativa(QString::fromUtf8(sql)); !r.eof(); r.mueveSiguiente())
+            operaciones << r.campo(QStringLiteral("opcode")).toString();
+        EXPECT_FALSE(operaciones.contains(u"OpenEphemeral"_qs)) << sql;
+        EXPECT_TRUE(operaciones.contains(u"Insert"_qs)) << sql;
+    }
+}
+
+// A view that uses a table does not stop the change of another of its
+// columns; the view goes on answering.
+TEST_P(Familia, ColumnaAlteradaConUnaVistaDeLaTabla)
+{
+    cnn.ejecuta(QStringLiteral("INSERT INTO INSTITUCION (COD_INSTITUCION) VALUES ('050010123401')"));
+    cnn.ejecuta(QStringLiteral("INSERT INTO CONTRATO_INSTITUCION_V (Num_Contrato, Cod_Institucion, Cod_Municipio, "
+                               "Valor_Contrato) VALUES ('C1', '050010123401', '05001', 100)"));
+    cnn.ejecuta(QStringLiteral("CREATE VIEW v_valor AS SELECT Cod_Municipio, Valor_Contrato FROM "
+                               "Contrato_Institucion_V"));
+    EXPECT_EQ(error(QStringLiteral("ALTER TABLE Contrato_Institucion_V ALTER COLUMN Num_Contrato VARCHAR(20)")), 0);
+    EXPECT_EQ(error(QStringLiteral("INSERT INTO CONTRATO_INSTITUCION_V (Num_Contrato, Cod_Institucion) "
+                                   "VALUES ('C-2026-000000000001', '050010123401')")),
+              0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM v_valor")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT sum(Valor_Contrato) FROM v_valor")).toInt(), 100);
+}
+
+// A rebuild that fails for a reason other than the rows never comes under a
+// number that the migrations pass over.
+TEST_P(Familia, ReconstruccionFallidaNoSeTolera)
+{
+    cnn.ejecutaNativo(QStringLiteral("CREATE TABLE k__reconstruye (x int)"));
+    const qint32 n = error(QStringLiteral("ALTER TABLE Contrato_Institucion_V ALTER COLUMN Num_Contrato VARCHAR(20)"));
+    if (esPostgres()) {
+        EXPECT_EQ(n, 0);
+        return;
+    }
+    EXPECT_EQ(n, numero::FallaDeLaBase);
+    EXPECT_EQ(error(QStringLiteral("INSERT INTO CONTRATO_INSTITUCION_V (Num_Contrato, Cod_Institucion) "
+                                   "VALUES ('C-2026-000000000001', '1')")),
+              numero::FueraDeRango)
+        << "la tabla queda como estaba";
+}
+
+// A table made before keeps its rows and its checks through a rebuild; the
+// check of the kind of value of its other columns takes today's form.
+TEST_P(Familia, ReconstruccionRenuevaLasVerificacionesDeTablasAnteriores)
+{
+    if (esPostgres())
+        GTEST_SKIP() << "solo SQLite reconstruye tablas";
+    cnn.ejecutaNativo(QStringLiteral(
+        "CREATE TABLE Anterior (Cod varchar(5) NOT NULL, Chico smallint NULL CONSTRAINT kelvora_tipo_Chico CHECK "
+        "(typeof(Chico) IN ('integer', 'null')), Valor numeric(5, 2) NULL CONSTRAINT kelvora_tipo_Valor CHECK "
+        "(typeof(Valor) IN ('integer', 'real', 'null')))"));
+    cnn.ejecutaNativo(QStringLiteral("INSERT INTO Anterior VALUES ('A', 99999, 123456.5)"));
+    EXPECT_EQ(error(QStringLiteral("ALTER TABLE Anterior ALTER COLUMN Cod VARCHAR(8) NOT NULL")), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Anterior WHERE Chico = 99999")).toInt(), 1);
+    const QString sql =
+        cnn.consultaNativa(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Anterior'")).campo(0).toString();
+    EXPECT_FALSE(sql.contains(u"'real', 'null'")) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(u"typeof(Valor) NOT IN ('text', 'blob')")) << sql.toStdString();
+    EXPECT_EQ(error(QStringLiteral("INSERT INTO Anterior (Cod, Valor) VALUES ('B', 'diez')")),
+              numero::ConversionFallida);
+}
+
+// Dates bound by the program and dates converted by a statement are kept in
+// one form, so that they compare as texts too.
+TEST_P(Familia, FechasEnUnaSolaForma)
+{
+    cnn.prepara(QStringLiteral("INSERT INTO Rips_Remision VALUES ('1', 'R1', ?)"))
+        .ejecuta({QDateTime(QDate(2020, 1, 31), QTime(0, 0))});
+    cnn.prepara(QStringLiteral("INSERT INTO Rips_Remision VALUES ('2', 'R2', convert(datetime, ?, 103))"))
+        .ejecuta({u"15/01/2020"_qs});
+    cnn.ejecuta(QStringLiteral("INSERT INTO Rips_Remision VALUES ('3', 'R3', convert(datetime, '31/01/2020', 103))"));
+    QStringList textos;
+    for (Resultado r = cnn.consulta(QStringLiteral("SELECT CAST(Fecha_Remision AS varchar(30)) FROM Rips_Remision "
+                                                   "ORDER BY COD_IPS"));
+         !r.eof(); r.mueveSiguiente())
+        textos << r.campo(0).toString();
+    EXPECT_EQ(textos, (QStringList{u"2020-01-31 00:00:00"_qs, u"2020-01-15 00:00:00"_qs, u"2020-01-31 00:00:00"_qs}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Rips_Remision AS a, Rips_Remision AS b WHERE "
+                                   "a.COD_IPS = '1' AND b.COD_IPS = '3' AND a.Fecha_Remision = b.Fecha_Remision"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Fecha_Remision FROM Rips_Remision WHERE COD_IPS = '1'")).toDateTime(),
+              QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Familia, ::testing::Values("SQLite", "PostgreSQL"),

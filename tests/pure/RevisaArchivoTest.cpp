@@ -26,6 +26,8 @@ QString Nombre(Problema::Tipo tipo)
         return QStringLiteral("fecha");
     case Problema::Tipo::Largo:
         return QStringLiteral("largo");
+    case Problema::Tipo::Rango:
+        return QStringLiteral("rango");
     case Problema::Tipo::ClaveRepetida:
         return QStringLiteral("clave");
     }
@@ -33,12 +35,14 @@ QString Nombre(Problema::Tipo tipo)
 }
 
 // A problem in short: line, kind, field, value, and the column's width or
-// the line repeated.
+// range or the line repeated.
 QString Resumen(const Problema &p)
 {
     QString texto = QStringLiteral("%1 %2 %3=%4").arg(p.linea).arg(Nombre(p.tipo), p.campo, p.valor);
     if (p.tipo == Problema::Tipo::Largo)
         texto += QStringLiteral(" %1(%2)").arg(p.columna).arg(p.ancho);
+    if (p.tipo == Problema::Tipo::Rango)
+        texto += QStringLiteral(" %1(%2)").arg(p.columna, p.detalle);
     if (p.tipo == Problema::Tipo::ClaveRepetida)
         texto += QStringLiteral(" de %1").arg(p.anterior);
     return texto;
@@ -85,6 +89,14 @@ const CasoFallas kFallasPlantadas[] = {
     // engine converts; a blank one is a date too.
     {"P_Indicador_Matriz", "ASCII", 4, 0,
      {"2 fecha Fecha_Revision=01-02-2020", "3 fecha Fecha_Sistema=1/2/2020 8:30"}},
+    // A number written bare into an integer column is cut toward zero, as the
+    // load does, then held to the column's range; a text into an integer
+    // column must be a whole number.
+    {"NivelesSisben", "ASCII", 4, 0,
+     {"2 rango Nivel=99999999999 Niveles_Sisben.Nivel(int: de -2147483648 a 2147483647)",
+      "3 rango PUNTAJE_FINAL=1000 Niveles_Sisben.PUNTAJE_FINAL(numeric(5, 2): menos de 10^3 en valor absoluto)"}},
+    {"PoblacionDane", "ASCII", 1, 0, {}},
+    {"TipoEas", "ASCII", 2, 0, {"1 número Codigo=120.7"}},
     // The institution code as the structure update widened it (12 to 15).
     {"Instituciones", "ASCII", 2, 0, {"2 largo Codigo=1500101234019999 INSTITUCION.COD_INSTITUCION(15)"}},
 };

@@ -1,3 +1,4 @@
+#include "db/LexicoSql.h"
 #include "db/TraductorSql.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +17,29 @@ struct CasoTraduccion {
 const CasoTraduccion kCasos[] = {
     {u"CREATE TABLE Dx21grupos (Cod21gg [int] NOT NULL , Descripcion [nvarchar] (125) NULL) ON [PRIMARY]",
      u"CREATE TABLE Dx21grupos (Cod21gg int NOT NULL CONSTRAINT kelvora_tipo_Cod21gg CHECK (typeof(Cod21gg) IN "
-     u"('integer', 'null')) , Descripcion nvarchar (125) NULL CONSTRAINT kelvora_ancho_Descripcion CHECK "
+     u"('integer', 'null')) CONSTRAINT kelvora_rango_Cod21gg CHECK (Cod21gg + 0 BETWEEN -2147483648 AND "
+     u"2147483647) , Descripcion nvarchar (125) NULL CONSTRAINT kelvora_ancho_Descripcion CHECK "
      u"(length(Descripcion) <= 125))",
      u"CREATE TABLE Dx21grupos (Cod21gg int NOT NULL , Descripcion varchar (125) NULL)"},
-    // SQLite stores whatever it is given: its tables check the declared widths
-    // and kinds of value, under names that the error mapping recognises.
+    // SQLite stores whatever it is given: its tables check the declared widths,
+    // kinds of value and ranges, under names that the error mapping
+    // recognises, each check with a list of two at most.
     {u"CREATE TABLE P_X (A Short NOT NULL, B Double NULL, C Single NULL, D DateTime NOT NULL, E bit)",
-     u"CREATE TABLE P_X (A Short NOT NULL CONSTRAINT kelvora_tipo_A CHECK (typeof(A) IN ('integer', 'null')), "
-     u"B Double NULL CONSTRAINT kelvora_tipo_B CHECK (typeof(B) IN ('integer', 'real', 'null')), "
-     u"C Single NULL CONSTRAINT kelvora_tipo_C CHECK (typeof(C) IN ('integer', 'real', 'null')), "
+     u"CREATE TABLE P_X (A Short NOT NULL CONSTRAINT kelvora_tipo_A CHECK (typeof(A) IN ('integer', 'null')) "
+     u"CONSTRAINT kelvora_rango_A CHECK (A + 0 BETWEEN -32768 AND 32767), "
+     u"B Double NULL CONSTRAINT kelvora_tipo_B CHECK (typeof(B) NOT IN ('text', 'blob')), "
+     u"C Single NULL CONSTRAINT kelvora_tipo_C CHECK (typeof(C) NOT IN ('text', 'blob')), "
      u"D DateTime NOT NULL CONSTRAINT kelvora_tipo_D CHECK (D IS NULL OR (D GLOB "
      u"'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' AND COALESCE(date(D, '+0 days') = substr(D, 1, 10), 0))), "
-     u"E bit CONSTRAINT kelvora_tipo_E CHECK (typeof(E) IN ('integer', 'null')))",
+     u"E bit CONSTRAINT kelvora_tipo_E CHECK (typeof(E) IN ('integer', 'null')) CONSTRAINT kelvora_rango_E CHECK "
+     u"(E + 0 BETWEEN 0 AND 1))",
      u"CREATE TABLE P_X (A smallint NOT NULL, B double precision NULL, C real NULL, D timestamp NOT NULL, E smallint)"},
     {u"CREATE TABLE [dbo].[T] ([Cod] [varchar] (8) NOT NULL , [Valor Neto] [numeric] (15, 2) NULL , "
      u"[Notas] [varchar] (max) NULL , [Obs] [ntext] NULL , CONSTRAINT [T_PK] PRIMARY KEY CLUSTERED ([Cod])) "
      u"ON [PRIMARY]",
      u"CREATE TABLE \"T\" (\"Cod\" varchar (8) NOT NULL CONSTRAINT kelvora_ancho_Cod CHECK (length(\"Cod\") <= 8) , "
      u"\"Valor Neto\" numeric (15, 2) NULL CONSTRAINT \"kelvora_tipo_Valor Neto\" CHECK (typeof(\"Valor Neto\") "
-     u"IN ('integer', 'real', 'null')) , \"Notas\" varchar (max) NULL , \"Obs\" ntext NULL , "
+     u"NOT IN ('text', 'blob')) CONSTRAINT \"kelvora_rango_Valor Neto\" CHECK (abs(round(\"Valor Neto\", 2)) < 1e13) , \"Notas\" varchar (max) NULL , \"Obs\" ntext NULL , "
      u"CONSTRAINT \"T_PK\" PRIMARY KEY  (\"Cod\"))",
      u"CREATE TABLE \"t\" (\"cod\" varchar (8) NOT NULL , \"valor neto\" numeric (15, 2) NULL , "
      u"\"notas\" varchar (max) NULL , \"obs\" text NULL , CONSTRAINT \"t_pk\" PRIMARY KEY  (\"cod\"))"},
@@ -44,7 +49,7 @@ const CasoTraduccion kCasos[] = {
      u"Alter table CUPS add Tipo_Cups  varchar(2) NULL"},
     {u"Alter Table Priorizado Add Column Orden Numeric",
      u"Alter Table Priorizado Add Column Orden Numeric CONSTRAINT kelvora_tipo_Orden CHECK "
-     u"(typeof(Orden) IN ('integer', 'real', 'null'))",
+     u"(typeof(Orden) NOT IN ('text', 'blob'))",
      u"Alter Table Priorizado Add Column Orden Numeric"},
     {u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD NUMERIC(15)",
      u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD NUMERIC(15)",
@@ -107,6 +112,32 @@ TEST(Traductor, TextosPorMotor)
                   QString::fromUtf16(caso.postgres).toStdString());
         EXPECT_EQ(TraduceSql(sql, Motor::SqlServer).texto, sql);
     }
+}
+
+// The value of IsNumeric is named once in each engine's test, so that a
+// bound parameter stays one parameter.
+TEST(Traductor, PruebaNumericaNombraSuValorUnaVez)
+{
+    for (const Motor motor : {Motor::SQLite, Motor::PostgreSQL}) {
+        const QString texto = TraduceSql(QStringLiteral("SELECT 1 WHERE IsNumeric(?) = 1"), motor).texto;
+        const Piezas piezas = Trocea(texto);
+        EXPECT_EQ(std::count_if(piezas.begin(), piezas.end(), [](const Pieza &p) { return p.es(u"?"); }), 1)
+            << texto.toStdString();
+        EXPECT_FALSE(texto.contains(u"IsNumeric", Qt::CaseInsensitive)) << texto.toStdString();
+    }
+}
+
+// A column kept by a table rebuild takes today's form of its type check and
+// keeps its other checks as they were.
+TEST(Traductor, ReconstruccionRenuevaLaVerificacionDeTipo)
+{
+    EXPECT_EQ(ColumnaConVerificacionVigenteSqlite(
+                  QStringLiteral("Valor numeric(15, 2) NULL CONSTRAINT kelvora_tipo_Valor CHECK (typeof(Valor) IN "
+                                 "('integer', 'real', 'null'))"))
+                  .toStdString(),
+              "Valor numeric(15, 2) NULL CONSTRAINT kelvora_tipo_Valor CHECK (typeof(Valor) NOT IN ('text', 'blob'))");
+    const QString ancho = QStringLiteral("Cod varchar(5) NOT NULL CONSTRAINT kelvora_ancho_Cod CHECK (length(Cod) <= 5)");
+    EXPECT_EQ(ColumnaConVerificacionVigenteSqlite(ancho), ancho);
 }
 
 TEST(Traductor, SQLiteReconstruyeParaLasFormasQueLeFaltan)
