@@ -38,6 +38,13 @@ declare -A familias=(
   [diagnosticos]="ActualizaDiagnosticoCIE10 Actualiza21Grupos Actualiza298Causas"
 )
 todas="cups migraciones instituciones servicios listas diagnosticos"
+# Families whose loader writes a new row otherwise than an existing one (the
+# institutions' nature code: the file's value for a new row, 0 or 1 for an
+# existing one). A run after a kill meets the rows of the killed run as
+# existing, so their reference is the fixed point, a clean run run twice,
+# and each re-run runs twice too; nothing lost, duplicated or half-replaced
+# still shows as a difference there.
+declare -A dos_vueltas=([migraciones]=1 [instituciones]=1)
 uso() { echo "uso: scripts/fallos.sh [--largo | --rapido] [--sin-construir] [--claves [\"FAMILIA|CLAVE ...\"]]" >&2; exit 64; }
 
 modo=normal
@@ -212,8 +219,9 @@ postgres_arranca() {
 
 # ------------------------------------------------------------ the cases
 
-# A clean run of the engine: its duration in ms (the window for faults)
-# and its dump, the reference of every re-run. A family whose clean run
+# A clean run of the engine: its duration in ms (the window for faults),
+# its dump (what a run that ends as it did must leave) and the reference of
+# every re-run (the same dump, or the fixed point). A family whose clean run
 # ends with an error that its data files hold on purpose is still a
 # reference: every re-run must end the same way.
 referencia() {
@@ -228,15 +236,22 @@ referencia() {
     exit 1
   fi
   ventana=$(($(ms) - inicio))
-  "${motor}_vuelca" >"$trabajo/$motor-$familia-referencia.txt"
+  "${motor}_vuelca" >"$trabajo/$motor-$familia-una.txt"
+  if [ -n "${dos_vueltas[$familia]:-}" ]; then
+    "${orden[@]}" >>"$registro" 2>&1 || true
+    "${motor}_vuelca" >"$trabajo/$motor-$familia-referencia.txt"
+  else
+    cp "$trabajo/$motor-$familia-una.txt" "$trabajo/$motor-$familia-referencia.txt"
+  fi
   echo "$motor $familia: ejecución limpia de $ventana ms" >&2
 }
 
-# Whether the database holds exactly what the clean run left.
+# Whether the database holds exactly what the clean run left (the reference
+# of re-runs, or with a third argument the dump of the one clean run).
 como_referencia() {
-  local motor=$1 nombre=$2
+  local motor=$1 nombre=$2 cual=${3:-referencia}
   "${motor}_vuelca" >"$trabajo/$motor-$familia-$nombre.txt"
-  if ! cmp -s "$trabajo/$motor-$familia-referencia.txt" "$trabajo/$motor-$familia-$nombre.txt"; then
+  if ! cmp -s "$trabajo/$motor-$familia-$cual.txt" "$trabajo/$motor-$familia-$nombre.txt"; then
     echo "$motor $familia $nombre: el contenido difiere de la ejecución limpia" >>"$registro"
     return 1
   fi
@@ -247,7 +262,7 @@ como_referencia() {
 informa_bien() {
   local motor=$1 nombre=$2 salida=$3
   if [ "$salida" -eq "$salida_limpia" ]; then
-    como_referencia "$motor" "$nombre-informada"
+    como_referencia "$motor" "$nombre-informada" una
   elif ! [ -s "$trabajo/salida.txt" ]; then
     echo "$motor $nombre: terminó con $salida sin decir nada" >>"$registro"
     return 1
@@ -259,6 +274,7 @@ converge() {
   local motor=$1 nombre=$2
   "${motor}_orden"
   local salida=0
+  [ -n "${dos_vueltas[$familia]:-}" ] && { "${orden[@]}" >>"$registro" 2>&1 || true; }
   "${orden[@]}" >>"$registro" 2>&1 || salida=$?
   if [ "$salida" -ne "$salida_limpia" ]; then
     echo "$motor $familia $nombre: la nueva ejecución terminó con $salida, la limpia con $salida_limpia" >>"$registro"

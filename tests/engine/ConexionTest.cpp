@@ -344,7 +344,7 @@ TEST(FallaDeConexionSQLite, ArchivoQueNoEsBaseODanadoLoDice)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray(20000, '\x5a'));
          },
-         u"el archivo no es una base de datos (file is not a database"},
+         u"el archivo no es una base de datos ([SQLite]file is not a database (26))."},
         {"esquema dañado",
          [&] {
              QFile::remove(archivo);

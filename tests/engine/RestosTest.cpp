@@ -60,7 +60,7 @@ TEST_F(Demostracion, LaCopiaDeUnaVistaPreviaMuertaSeBorraEnLaSiguienteEjecucion)
     QElapsedTimer reloj;
     reloj.start();
     while (!(copias().size() == 1 && copias()[0].startsWith(prefijo)
-             && QFileInfo::exists(QDir(tmp()).filePath(copias()[0] + u"/vista-previa.db")))
+             && QFileInfo::exists(QDir(tmp()).filePath(copias()[0] + QStringLiteral("/vista-previa.db"))))
            && previa.state() == QProcess::Running && reloj.elapsed() < 60000)
         QThread::msleep(5);
     ASSERT_EQ(previa.state(), QProcess::Running) << "la vista previa terminó antes de verse su copia";
@@ -89,7 +89,7 @@ TEST_F(Demostracion, LaCopiaDeUnaVistaPreviaMuertaSeBorraEnLaSiguienteEjecucion)
 TEST_F(Demostracion, UnArchivoDeBloqueoQueNoSePuedeCrearEsDeConfiguracion)
 {
     const QString bloqueo = QDir(demo()).filePath(QStringLiteral("tervion.db.kelvora-lock"));
-    ASSERT_TRUE(QDir().mkpath(bloqueo + u"/ocupada"));
+    ASSERT_TRUE(QDir().mkpath(bloqueo + QStringLiteral("/ocupada")));
     const Ejecucion corrida_ = Cli(corrida({QStringLiteral("CupsSeccion")}), QStringLiteral("CLAVE1"), entorno());
     EXPECT_EQ(corrida_.salida, 3) << corrida_.errores.toStdString();
     EXPECT_TRUE(corrida_.errores.contains(QStringLiteral("No se puede usar el archivo de bloqueo ") + bloqueo))
