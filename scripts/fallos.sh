@@ -1,44 +1,91 @@
 #!/usr/bin/env bash
-# Fault injection: runs catalogue keys headless on SQLite and on PostgreSQL
-# and breaks them on purpose. SIGKILL at random moments, then the database
+# Fault injection: runs the catalogue's families of keys headless on SQLite
+# and on PostgreSQL and breaks them on purpose. SIGKILL at random moments, then the database
 # must open (integrity_check on SQLite) and a re-run must reach exactly the
 # content of an undisturbed run (sorted dumps compared); PostgreSQL stopped,
 # or the run's session terminated, mid-run: the run must not end in success,
 # and the re-run must converge; a write lock held by another connection: the
 # run must report it (SQLite) or wait for it (PostgreSQL) and still converge.
-# Prints a table: tries, kills that landed mid-run, converged, diverged.
+# Prints a table per family: tries, kills that landed mid-run, converged,
+# diverged. The migrations run on a database seeded with the demonstration
+# rows (old institution codes and records that carry them).
 #
-#   scripts/fallos.sh [--largo | --rapido] [--sin-construir] [--claves "K1 K2 ..."]
+#   scripts/fallos.sh [--largo | --rapido] [--sin-construir] [--claves ["FAMILIA|CLAVE ..."]]
 #
-# Default: a few minutes, data files of shipped size from the generator, a
-# private PostgreSQL. --largo: many more tries. --rapido: a few kills per
-# engine on the sample files, on the PostgreSQL of KELVORA_PG_* when set
-# (the slice that the test suite runs). Exit status 1 when anything diverged.
+# Default: every family, a few tries each, data files of shipped size from
+# the generator, a private PostgreSQL. --largo: every family, many more
+# tries. --rapido: a few kills per engine of the CUPS family on the sample
+# files, on the PostgreSQL of KELVORA_PG_* when set (the slice that the test
+# suite runs). --claves alone lists the families and their keys; with a list,
+# runs those families, and any other keys given as one more family. Exit
+# status 1 when anything diverged.
 set -euo pipefail
 
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export KELVORA_BUILD_DIR=${KELVORA_BUILD_DIR:-$raiz/build}
 build=$KELVORA_BUILD_DIR
 
+# The families: the loaders of one kind and the migrations, each run as one
+# command line of keys.
+declare -A familias=(
+  [cups]="CupsSeccion CupsCapitulo CupsGrupo CupsSubGrupo CupsCategoria CUPS TipoCupsSoat"
+  [migraciones]="Modificaciones ActualizaARS Institucion Rips_Consulta Rips_Procedimiento Rips_Urgencia
+                 Rips_Hospitalizacion Rips_Medicamento Rips_Otros_Servicios Rips_Remision TipoPoblacion NivelesSisben"
+  [instituciones]="Instituciones Prestador"
+  [servicios]="Servicios PortafolioServiciosIPS PortafolioServiciosContrato ServiciosCUPS ServiciosSOAT"
+  [listas]="TipoRecurso TipoDocumento TipoEas Administradoras_Salud TipoGrupoDxRips TipoDxRips Procesos Categoria
+            PerfilAcceso"
+  [diagnosticos]="ActualizaDiagnosticoCIE10 Actualiza21Grupos Actualiza298Causas"
+)
+todas="cups migraciones instituciones servicios listas diagnosticos"
+# Families whose loader writes a new row otherwise than an existing one (the
+# institutions' nature code: the file's value for a new row, 0 or 1 for an
+# existing one). A run after a kill meets the rows of the killed run as
+# existing, so their reference is the fixed point, a clean run run twice,
+# and each re-run runs twice too; nothing lost, duplicated or half-replaced
+# still shows as a difference there.
+declare -A dos_vueltas=([migraciones]=1 [instituciones]=1)
+uso() { echo "uso: scripts/fallos.sh [--largo | --rapido] [--sin-construir] [--claves [\"FAMILIA|CLAVE ...\"]]" >&2; exit 64; }
+
 modo=normal
 construir=1
-claves="CupsSeccion CupsCapitulo CupsGrupo CupsSubGrupo CupsCategoria CUPS TipoCupsSoat"
+elegidas=
 while (($#)); do
   case $1 in
     --largo) modo=largo ;;
     --rapido) modo=rapido ;;
     --sin-construir) construir=0 ;;
-    --claves) claves=$2; shift ;;
-    *) echo "uso: scripts/fallos.sh [--largo | --rapido] [--sin-construir] [--claves \"K1 K2\"]" >&2; exit 64 ;;
+    --claves)
+      if (($# < 2)) || [[ $2 == --* ]]; then
+        for f in $todas; do printf '%-14s %s\n' "$f" "$(echo ${familias[$f]})"; done
+        exit 0
+      fi
+      elegidas=$2; shift ;;
+    *) uso ;;
   esac
   shift
 done
 
-#                 kills  stops  sessions  locks
+# The families to run: those named, and the other keys named as one more.
+sueltas=
+if [ -n "$elegidas" ]; then
+  nombradas=
+  for palabra in $elegidas; do
+    if [ -n "${familias[$palabra]:-}" ]; then nombradas+=" $palabra"; else sueltas+=" $palabra"; fi
+  done
+  [ -n "$sueltas" ] && familias[claves]=$sueltas && nombradas+=" claves"
+  elegidas=$nombradas
+elif [ "$modo" = rapido ]; then
+  elegidas=cups
+else
+  elegidas=$todas
+fi
+
+#                 kills  stops  sessions  locks  (per family and engine)
 case $modo in
   rapido) read -r matar parar sesiones bloqueos <<<"4 0 1 0" ;;
-  normal) read -r matar parar sesiones bloqueos <<<"10 3 3 1" ;;
-  largo)  read -r matar parar sesiones bloqueos <<<"50 10 10 3" ;;
+  normal) read -r matar parar sesiones bloqueos <<<"3 1 1 1" ;;
+  largo)  read -r matar parar sesiones bloqueos <<<"20 4 4 2" ;;
 esac
 
 ((construir)) && "$raiz/scripts/construye.sh" >/dev/null
@@ -76,10 +123,10 @@ export ODBCSYSINI="$trabajo/odbcsys"
 
 declare -a tabla=()
 divergencias=0
-# Adds a row: engine, case, tries, landed mid-run (for a lock: runs that
-# gave up and said so), converged, diverged.
+# Adds a row of the family under way: engine, case, tries, landed mid-run
+# (for a lock: runs that gave up and said so), converged, diverged.
 fila() {
-  tabla+=("$(printf '%-10s %-22s %8s %9s %10s %9s' "$@")")
+  tabla+=("$(printf '%-10s %-14s %-22s %8s %9s %10s %9s' "$1" "$familia" "${@:2}")")
   divergencias=$((divergencias + $6))
 }
 
@@ -118,11 +165,15 @@ pgsql() {
     -h 127.0.0.1 -p "$KELVORA_PG_PORT" \
     -U "$KELVORA_PG_USER" "$@"
 }
+# With Protocol=7.4-0 and the TCP keepalives that the program advises.
 pg_odbc() {
-  printf '[FallosPG]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%s\nDatabase=kelvora_fallos\nCommLog=0\n\n' \
-    "$KELVORA_PG_PORT"
-  printf '[FallosPGBase]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%s\nDatabase=kelvora_fallos_base\nCommLog=0\n' \
-    "$KELVORA_PG_PORT"
+  local fuente base
+  for fuente in FallosPG:kelvora_fallos FallosPGBase:kelvora_fallos_base; do
+    base=${fuente#*:}
+    printf '[%s]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%s\nDatabase=%s\nCommLog=0\nProtocol=7.4-0\n' \
+      "${fuente%%:*}" "$KELVORA_PG_PORT" "$base"
+    printf 'pqopt=keepalives_idle=30 keepalives_interval=10 keepalives_count=3 tcp_user_timeout=60000\n\n'
+  done
 }
 postgres_prepara() {
   local pg="$trabajo/pg"
@@ -131,7 +182,7 @@ postgres_prepara() {
   printf '[ODBC]\nUserNameBD=%s;\nPasswordBD=%s;\nQueryTimeout=60;\nDBName=FallosPG;\n[Main]\nCodCiudad=05001;\n' \
     "$usuario" "$KELVORA_PASSWORD" >"$pg/Tervion.INI"
   mkdir -p "$pg/Archivos"
-  cp "$datos"/* "$pg/Archivos/"
+  cp "$raiz/Archivos"/* "$datos"/* "$pg/Archivos/"
   # The login logs into the server as the user, with the password in capitals;
   # the role owns the database, so the loaders' schema changes are its own.
   pgsql -d postgres -c "DROP DATABASE IF EXISTS kelvora_fallos WITH (FORCE)" \
@@ -139,7 +190,7 @@ postgres_prepara() {
     -c "DROP ROLE IF EXISTS \"$usuario\"" \
     -c "CREATE ROLE \"$usuario\" LOGIN PASSWORD '$KELVORA_PASSWORD'" \
     -c "CREATE DATABASE kelvora_fallos_base OWNER \"$usuario\""
-  ODBCINI="$pg/odbc.ini" "$cli" schema FallosPGBase --user "$usuario" >/dev/null
+  ODBCINI="$pg/odbc.ini" "$cli" schema FallosPGBase --user "$usuario" --demo >/dev/null
   # The application user, with the password as the demo stores it.
   local clave
   clave=$(sqlite3 "$trabajo/sqlite-limpia.db" "SELECT Passw_Usuario FROM Usuario WHERE Cod_Usuario = '$usuario'")
@@ -168,37 +219,50 @@ postgres_arranca() {
 
 # ------------------------------------------------------------ the cases
 
-# A clean run of the engine: its duration in ms (the window for faults)
-# and its dump, the reference of every re-run.
+# A clean run of the engine: its duration in ms (the window for faults),
+# its dump (what a run that ends as it did must leave) and the reference of
+# every re-run (the same dump, or the fixed point). A family whose clean run
+# ends with an error that its data files hold on purpose is still a
+# reference: every re-run must end the same way.
 referencia() {
   local motor=$1 inicio
   "${motor}_reinicia"
   inicio=$(ms)
   "${motor}_orden"
-  if ! "${orden[@]}" >>"$registro" 2>&1; then
-    echo "$motor: la ejecución limpia falló; registro en $registro" >&2
+  salida_limpia=0
+  "${orden[@]}" >>"$registro" 2>&1 || salida_limpia=$?
+  if ((salida_limpia > 1)); then
+    echo "$motor $familia: la ejecución limpia falló ($salida_limpia); registro en $registro" >&2
     exit 1
   fi
   ventana=$(($(ms) - inicio))
-  "${motor}_vuelca" >"$trabajo/$motor-referencia.txt"
+  "${motor}_vuelca" >"$trabajo/$motor-$familia-una.txt"
+  if [ -n "${dos_vueltas[$familia]:-}" ]; then
+    "${orden[@]}" >>"$registro" 2>&1 || true
+    "${motor}_vuelca" >"$trabajo/$motor-$familia-referencia.txt"
+  else
+    cp "$trabajo/$motor-$familia-una.txt" "$trabajo/$motor-$familia-referencia.txt"
+  fi
+  echo "$motor $familia: ejecución limpia de $ventana ms" >&2
 }
 
-# Whether the database holds exactly what the clean run left.
+# Whether the database holds exactly what the clean run left (the reference
+# of re-runs, or with a third argument the dump of the one clean run).
 como_referencia() {
-  local motor=$1 nombre=$2
-  "${motor}_vuelca" >"$trabajo/$motor-$nombre.txt"
-  if ! cmp -s "$trabajo/$motor-referencia.txt" "$trabajo/$motor-$nombre.txt"; then
-    echo "$motor $nombre: el contenido difiere de la ejecución limpia" >>"$registro"
+  local motor=$1 nombre=$2 cual=${3:-referencia}
+  "${motor}_vuelca" >"$trabajo/$motor-$familia-$nombre.txt"
+  if ! cmp -s "$trabajo/$motor-$familia-$cual.txt" "$trabajo/$motor-$familia-$nombre.txt"; then
+    echo "$motor $familia $nombre: el contenido difiere de la ejecución limpia" >>"$registro"
     return 1
   fi
 }
 
-# A run that ended with 0 must have done all of its work; one that did not
-# must have said why.
+# A run that ended as the clean one did must have done all of its work; one
+# that did not must have said why.
 informa_bien() {
   local motor=$1 nombre=$2 salida=$3
-  if [ "$salida" -eq 0 ]; then
-    como_referencia "$motor" "$nombre-informada"
+  if [ "$salida" -eq "$salida_limpia" ]; then
+    como_referencia "$motor" "$nombre-informada" una
   elif ! [ -s "$trabajo/salida.txt" ]; then
     echo "$motor $nombre: terminó con $salida sin decir nada" >>"$registro"
     return 1
@@ -209,8 +273,11 @@ informa_bien() {
 converge() {
   local motor=$1 nombre=$2
   "${motor}_orden"
-  if ! "${orden[@]}" >>"$registro" 2>&1; then
-    echo "$motor $nombre: la nueva ejecución no terminó bien" >>"$registro"
+  local salida=0
+  [ -n "${dos_vueltas[$familia]:-}" ] && { "${orden[@]}" >>"$registro" 2>&1 || true; }
+  "${orden[@]}" >>"$registro" 2>&1 || salida=$?
+  if [ "$salida" -ne "$salida_limpia" ]; then
+    echo "$motor $familia $nombre: la nueva ejecución terminó con $salida, la limpia con $salida_limpia" >>"$registro"
     return 1
   fi
   como_referencia "$motor" "$nombre"
@@ -285,7 +352,7 @@ caso_bloqueo() {
     wait "$titular" || true
     # The run waits for the lock and finishes, or gives up after the
     # engine's busy time-out and says so.
-    [ "$salida" -ne 0 ] && reporta=$((reporta + 1))
+    [ "$salida" -ne "$salida_limpia" ] && reporta=$((reporta + 1))
     if informa_bien "$motor" "bloqueo-$i" "$salida" && converge "$motor" "bloqueo-$i"; then
       bien=$((bien + 1))
     else
@@ -296,26 +363,30 @@ caso_bloqueo() {
 }
 
 sqlite_prepara
-referencia sqlite
-echo "SQLite: ejecución limpia de $ventana ms" >&2
-caso_matar sqlite "$matar"
-((bloqueos)) && caso_bloqueo sqlite "$bloqueos"
+for familia in $elegidas; do
+  claves=${familias[$familia]}
+  referencia sqlite
+  caso_matar sqlite "$matar"
+  ((bloqueos)) && caso_bloqueo sqlite "$bloqueos"
+done
 
 if ((hay_postgres)); then
   postgres_prepara
-  referencia postgres
-  echo "PostgreSQL: ejecución limpia de $ventana ms" >&2
-  caso_matar postgres "$matar"
-  ((sesiones)) && caso_falla postgres sesion "$sesiones"
-  ((parar && servidor_propio)) && caso_falla postgres parada "$parar"
-  ((bloqueos)) && caso_bloqueo postgres "$bloqueos"
+  for familia in $elegidas; do
+    claves=${familias[$familia]}
+    referencia postgres
+    caso_matar postgres "$matar"
+    ((sesiones)) && caso_falla postgres sesion "$sesiones"
+    ((parar && servidor_propio)) && caso_falla postgres parada "$parar"
+    ((bloqueos)) && caso_bloqueo postgres "$bloqueos"
+  done
   pgsql -d postgres -c "DROP DATABASE IF EXISTS kelvora_fallos WITH (FORCE)" \
     -c "DROP DATABASE IF EXISTS kelvora_fallos_base WITH (FORCE)" -c "DROP ROLE IF EXISTS \"$usuario\""
 else
   echo "PostgreSQL: omitido (sin KELVORA_PG_PORT)" >&2
 fi
 
-printf '%-10s %-22s %8s %9s %10s %9s\n' motor caso intentos "a mitad" convergen divergen
+printf '%-10s %-14s %-22s %8s %9s %10s %9s\n' motor familia caso intentos "a mitad" convergen divergen
 printf '%s\n' "${tabla[@]}"
-echo "(claves: $claves; detalle en $registro)"
+echo "(familias: $elegidas; detalle en $registro)"
 ((divergencias == 0))

@@ -82,6 +82,16 @@ void PantallaQt::refrescaBotones()
     PintaYa();
 }
 
+// The wait for the server follows the status text in lblProceso.
+void PantallaQt::muestraEspera()
+{
+    if (!ventana_)
+        return;
+    ventana_->lblProceso()->setText(espera().isEmpty() ? proceso() : proceso() + QStringLiteral("  ") + espera());
+    ventana_->lblProceso()->repaint();
+    PintaYa();
+}
+
 void PantallaQt::muestra(Control control)
 {
     if (!ventana_)

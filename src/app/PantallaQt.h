@@ -22,6 +22,7 @@ public:
 
 protected:
     void muestra(Control control) override;
+    void muestraEspera() override;
 
 private:
     VentanaPrincipal *ventana_ = nullptr;

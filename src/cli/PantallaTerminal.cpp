@@ -61,12 +61,36 @@ void PantallaTerminal::muestra(Control control)
     const bool llena = valor() >= maximo() && valorDibujado_ < maximo();
     if (dibujada_.isValid() && dibujada_.elapsed() < 100 && !llena)
         return;
+    dibujaLinea();
+}
+
+void PantallaTerminal::dibujaLinea()
+{
     dibujada_.start();
     valorDibujado_ = valor();
-    const QString linea = LineaDeProgreso(proceso(), valor(), maximo(), double(desde_.elapsed()) / 1000);
+    const QString linea = LineaDeProgreso(proceso(), valor(), maximo(), double(desde_.elapsed()) / 1000, espera());
     errores_ << '\r' << linea << QString(std::max<qsizetype>(0, anchoDibujado_ - linea.size()), u' ') << Qt::flush;
     anchoDibujado_ = linea.size();
     lineaViva_ = true;
+}
+
+// On a terminal the live line counts the wait each second; otherwise the
+// wait gets one line when it starts.
+void PantallaTerminal::muestraEspera()
+{
+    if (esTerminal_) {
+        if (!proceso().isEmpty())
+            dibujaLinea();
+        return;
+    }
+    if (espera().isEmpty()) {
+        esperaAnotada_ = false;
+        return;
+    }
+    if (esperaAnotada_)
+        return;
+    esperaAnotada_ = true;
+    errores_ << espera() << Qt::endl;
 }
 
 } // namespace kelvora

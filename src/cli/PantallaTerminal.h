@@ -9,8 +9,9 @@ namespace kelvora {
 
 // The screen of the headless front end: each message box is one line on
 // standard error (title: text); ManejaError is answered by --on-error; the
-// progress is a live line on a terminal (bar, count, rate, time left), a line
-// per task otherwise.
+// progress is a live line on a terminal (bar, count, rate, time left, or how
+// long the server keeps a statement waiting), a line per task otherwise,
+// plus a line when a statement starts to wait for the server.
 class PantallaTerminal : public Pantalla {
 public:
     explicit PantallaTerminal(bool terminaEnError);
@@ -25,9 +26,11 @@ public:
 
 protected:
     void muestra(Control control) override;
+    void muestraEspera() override;
 
 private:
     void terminaLineaViva();
+    void dibujaLinea();
 
     QTextStream errores_;
     bool terminaEnError_;
@@ -37,6 +40,7 @@ private:
     QElapsedTimer dibujada_; // since the line was last drawn
     qsizetype anchoDibujado_ = 0;
     float valorDibujado_ = 0;
+    bool esperaAnotada_ = false; // off a terminal: the wait has its line
     Puntero puntero_ = Puntero::Normal;
 };
 

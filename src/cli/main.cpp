@@ -5,6 +5,7 @@
 #include "comun/Contexto.h"
 #include "comun/InformeEjecucion.h"
 #include "inicio/Demo.h"
+#include "db/OrigenDatos.h"
 #include "inicio/Esquema.h"
 #include "comun/FinPrograma.h"
 #include "inicio/Ingreso.h"
@@ -57,7 +58,7 @@ const char *const kSinopsis = "uso: kelvora-cli tasks\n"
                               "     kelvora-cli run --preview [opciones] CLAVE...|--all\n"
                               "     kelvora-cli check [--app-dir CARPETA] CLAVE...|--all\n"
                               "     kelvora-cli demo CARPETA [--user CODIGO]\n"
-                              "     kelvora-cli schema DATASOURCE [--user USUARIO]\n"
+                              "     kelvora-cli schema DATASOURCE [--user USUARIO] [--demo]\n"
                               "     kelvora-cli --help | --version\n";
 
 int Uso(const QString &motivo = {})
@@ -106,7 +107,8 @@ int Ayuda()
                 "                            están aptos, 1 si se halló un problema\n"
                 "  demo CARPETA              crea una instalación de demostración (SQLite) en la\n"
                 "                            carpeta nueva CARPETA y muestra cómo usarla\n"
-                "  schema DATASOURCE         crea la base de datos de la familia en una base vacía\n"
+                "  schema DATASOURCE         crea la base de datos de la familia en una base vacía;\n"
+                "                            con --demo, también las filas de demostración\n"
                 "\nOpciones:\n"
                 "  --system-dir CARPETA      carpeta de Tervion.INI (predeterminada:\n"
                 "                            $TERVION_SYSTEM_DIR, si no /etc)\n"
@@ -216,9 +218,12 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
                 return kSalidaUso;
             }
         }
-        const auto ejecucion = TomaBloqueoEjecucion(ctx, IdentidadDeLaCopia(QStringLiteral("kelvora-cli")));
+        RechazoDelBloqueo rechazoDelBloqueo{};
+        const auto ejecucion =
+            TomaBloqueoEjecucion(ctx, IdentidadDeLaCopia(QStringLiteral("kelvora-cli")), &rechazoDelBloqueo);
         if (!ejecucion)
-            return FinPrograma::kOtraCopia;
+            return rechazoDelBloqueo == RechazoDelBloqueo::OtraCopia ? FinPrograma::kOtraCopia
+                                                                      : FinPrograma::kAccesoRechazado;
         std::unique_ptr<VistaPrevia> vista;
         if (ctx.informe.vistaPrevia) {
             try {
@@ -362,17 +367,23 @@ int Demo(QStringList argumentos)
 int Esquema(QStringList argumentos)
 {
     const QString usuario = Opcion(argumentos, QStringLiteral("--user")).value_or(QString());
+    const bool demostracion = argumentos.removeAll(QStringLiteral("--demo")) > 0;
     if (argumentos.size() != 1)
         return Uso();
     ConexionOdbc cnn;
     cnn.abre(argumentos[0], usuario, qEnvironmentVariable("KELVORA_PASSWORD"));
     CreaEsquema(cnn);
+    if (demostracion)
+        CargaDatosDeDemostracion(cnn);
     Salida() << "Base de datos de la familia creada en " << argumentos[0] << " (" << cnn.nombreDbms()
              << ")\n";
     if (cnn.motor() == Motor::PostgreSQL)
         Salida() << "Para cargar rápido, el origen de datos debe llevar Protocol=7.4-0 y UseDeclareFetch=0 "
                     "(en odbc.ini): así el controlador no agrega una ida y vuelta por sentencia ni deshace por su "
-                    "cuenta más que el lote de líneas que Kelvora repite una a una, y admite la vista previa.\n";
+                    "cuenta más que el lote de líneas que Kelvora repite una a una, y admite la vista previa.\n"
+                 << "Para notar en cerca de un minuto un servidor que se cayó o una red que se cortó, agregue "
+                    "pqopt="
+                 << kVigilanciaTcpPostgres << " (mensajes de vida de TCP).\n";
     return 0;
 }
 

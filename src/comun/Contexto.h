@@ -27,6 +27,8 @@ struct Contexto {
     QString strUsuarioBD;
     QString strClaveBD;
     qint32 lngTiempoConsulta = 0;
+    // Seconds an opening of the connection waits for the server (LoginTimeout).
+    qint32 lngTiempoConexion = 30;
     QString strNombreBD;
     QString strCodCiudad;
     QString strClaveAccess;

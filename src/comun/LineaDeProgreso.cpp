@@ -21,7 +21,14 @@ QString Duracion(double segundos)
 
 } // namespace
 
-QString LineaDeProgreso(const QString &proceso, float valor, float maximo, double segundos)
+QString TextoDeEspera(qint64 milisegundos)
+{
+    if (milisegundos <= kEsperaVisibleMs)
+        return {};
+    return QStringLiteral("esperando al servidor (%1)").arg(Duracion(double(milisegundos / 1000)));
+}
+
+QString LineaDeProgreso(const QString &proceso, float valor, float maximo, double segundos, const QString &espera)
 {
     // The status texts end in " . . .", which says nothing on one line.
     QString texto = proceso;
@@ -35,7 +42,9 @@ QString LineaDeProgreso(const QString &proceso, float valor, float maximo, doubl
                        u'[' + QString(lleno, u'#') + QString(kAnchoBarra - lleno, u' ') + u']',
                        conMaximo ? QStringLiteral("%1/%2").arg(qint64(valor)).arg(qint64(maximo))
                                  : QString::number(qint64(valor))};
-    if (segundos >= kSegundosParaMedir && valor > 0) {
+    if (!espera.isEmpty()) {
+        partes << espera;
+    } else if (segundos >= kSegundosParaMedir && valor > 0) {
         const double ritmo = valor / segundos;
         partes << QStringLiteral("%1/s").arg(ritmo, 0, 'f', ritmo < 10 ? 1 : 0);
         if (conMaximo && valor < maximo)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comun/LineaDeProgreso.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -53,15 +55,35 @@ public:
     void fijaProceso(const QString &texto);
     void fijaRegistros(const QString &texto);
 
+    // How long the statement under way has waited for the server, in
+    // milliseconds (0: none waits). Past ten seconds the display says
+    // "esperando al servidor (2:10)", through muestraEspera when that text
+    // changes. Called on the thread that runs the routines, which the
+    // connection keeps alive while the server works.
+    void fijaEspera(qint64 milisegundos);
+    const QString &espera() const { return espera_; }
+
 protected:
     virtual void muestra(Control control) = 0;
+    // Shows espera() beside the progress, or takes it away when empty.
+    virtual void muestraEspera() {}
 
 private:
     float maximo_ = 100;
     float valor_ = 0;
     QString proceso_;
     QString registros_ = QStringLiteral("000000000");
+    QString espera_;
 };
+
+inline void Pantalla::fijaEspera(qint64 milisegundos)
+{
+    QString texto = TextoDeEspera(milisegundos);
+    if (texto == espera_)
+        return;
+    espera_ = std::move(texto);
+    muestraEspera();
+}
 
 inline void Pantalla::fijaMaximo(float maximo)
 {

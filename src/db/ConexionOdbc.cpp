@@ -1,9 +1,11 @@
 #include "db/ConexionOdbc.h"
 
+#include "db/HiloDeEspera.h"
 #include "db/LexicoSql.h"
 #include "db/ReconstruccionSqlite.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <optional>
 
@@ -33,6 +35,10 @@ struct Entorno {
     bool protegeSentencias = false;
     CuentasOdbc cuentas;
     FilasOdbc filas;
+    // Whoever waits with the caller while a server works (ConexionOdbc::fijaEspera),
+    // and the thread that then makes the calls that wait.
+    std::function<void(qint64)> espera;
+    std::unique_ptr<HiloDeEspera> hilo;
 
     // A statement of the connection's own machinery (savepoints, the
     // preview's probe), sent as written on a statement of its own.
@@ -125,6 +131,20 @@ SQLRETURN Verifica(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE manejador, const odb
 SQLRETURN VerificaSentencia(SQLRETURN r, const odbc::Sentencia &s)
 {
     return Verifica(r, SQL_HANDLE_STMT, s.stmt, *s.entorno);
+}
+
+// A call that waits for the engine. On a server, when somebody waits with
+// the caller, it is made on the connection's own thread, so that the
+// caller's thread stays alive meanwhile; the embedded engines have no server
+// to wait for, and their calls stay on the caller's thread at full speed.
+template <typename Funcion>
+SQLRETURN Espera(odbc::Entorno &entorno, Funcion llamada)
+{
+    if (!entorno.espera || entorno.motor == Motor::SQLite || entorno.motor == Motor::Access)
+        return llamada();
+    if (!entorno.hilo)
+        entorno.hilo = std::make_unique<HiloDeEspera>();
+    return entorno.hilo->ejecuta(llamada, entorno.espera);
 }
 
 void AplicaTiempo(const odbc::Sentencia &s)
@@ -248,7 +268,8 @@ void odbc::Entorno::directa(const QString &sql)
     if (tiempoComando >= 0)
         SQLSetStmtAttr(s.stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(tiempoComando)), 0);
     cuentaSentencia();
-    Verifica(SQLExecDirectW(s.stmt, W(texto), SQLINTEGER(texto.size())), SQL_HANDLE_STMT, s.stmt, *this);
+    Verifica(Espera(*this, [&] { return SQLExecDirectW(s.stmt, W(texto), SQLINTEGER(texto.size())); }),
+             SQL_HANDLE_STMT, s.stmt, *this);
 }
 
 // Runs a statement and writes its line to the log when somebody listens:
@@ -428,7 +449,9 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
     if (preparadaEn_ != *esquema_) {
         std::u16string texto = enviada_.toStdU16String();
         Protegida(*sentencia_->entorno, [&] {
-            return VerificaSentencia(SQLPrepareW(stmt, W(texto), SQLINTEGER(texto.size())), *sentencia_);
+            return VerificaSentencia(
+                Espera(*sentencia_->entorno, [&] { return SQLPrepareW(stmt, W(texto), SQLINTEGER(texto.size())); }),
+                *sentencia_);
         });
         preparadaEn_ = *esquema_;
     }
@@ -488,7 +511,9 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
     AplicaTiempo(*sentencia_);
     ++sentencia_->ejecuciones;
     sentencia_->entorno->cuentaSentencia();
-    Protegida(*sentencia_->entorno, [&] { return VerificaSentencia(SQLExecute(stmt), *sentencia_); });
+    Protegida(*sentencia_->entorno, [&] {
+        return VerificaSentencia(Espera(*sentencia_->entorno, [&] { return SQLExecute(stmt); }), *sentencia_);
+    });
     if (esDefinicion_)
         ++*esquema_;
 }
@@ -568,9 +593,18 @@ void ConexionOdbc::conecta(const std::function<short(void *)> &conexion)
     SQLSetEnvAttr(entorno->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     Verifica(SQLAllocHandle(SQL_HANDLE_DBC, entorno->env, &entorno->dbc), SQL_HANDLE_ENV,
              entorno->env, *entorno);
+    if (tiempoConexion_ > 0)
+        SQLSetConnectAttr(entorno->dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(SQLULEN(tiempoConexion_)), 0);
 
+    QElapsedTimer reloj;
+    reloj.start();
     if (!SQL_SUCCEEDED(conexion(entorno->dbc))) {
         const Error e = ErrorDe(SQL_HANDLE_DBC, entorno->dbc, entorno->motor, entorno->nombreDbms);
+        // Drivers tell a login time-out apart in their own words, if at all:
+        // an opening that failed only once the time was up is one.
+        if (tiempoConexion_ > 0 && reloj.elapsed() >= qint64(tiempoConexion_) * 1000)
+            throw Error(numero::NoEspecificado, e.descripcion(), QStringLiteral("HYT00"), e.nativo(), e.motor());
         // An opening that no server answered is the unspecified failure that
         // the connection's messages tell apart; a lost link only counts as
         // the database failing once it was open.
@@ -586,6 +620,7 @@ void ConexionOdbc::conecta(const std::function<short(void *)> &conexion)
         entorno->nombreDbms = Q(nombre, std::min<qsizetype>(bytes / 2, std::size(nombre) - 1));
     entorno->motor = MotorDeNombre(entorno->nombreDbms);
     entorno->tiempoComando = tiempoComando_;
+    entorno->espera = espera_;
 
     entorno_ = std::move(entorno);
     nombreDbms_ = entorno_->nombreDbms;
@@ -703,7 +738,10 @@ Resultado ConexionOdbc::consultaNativa(const QString &sql, const QVariantList &v
     std::u16string texto = sql.toStdU16String();
     AplicaTiempo(*s);
     entorno_->cuentaSentencia();
-    Protegida(*entorno_, [&] { return VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s); });
+    Protegida(*entorno_, [&] {
+        return VerificaSentencia(
+            Espera(*entorno_, [&] { return SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())); }), *s);
+    });
     return Resultado(std::move(s));
 }
 
@@ -713,7 +751,10 @@ qint64 ConexionOdbc::ejecutaNativo(const QString &sql)
     std::u16string texto = sql.toStdU16String();
     AplicaTiempo(*s);
     entorno_->cuentaSentencia();
-    Protegida(*entorno_, [&] { return VerificaSentencia(SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())), *s); });
+    Protegida(*entorno_, [&] {
+        return VerificaSentencia(
+            Espera(*entorno_, [&] { return SQLExecDirectW(s->stmt, W(texto), SQLINTEGER(texto.size())); }), *s);
+    });
     return FilasAfectadas(*s);
 }
 
@@ -723,7 +764,10 @@ SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QStr
         return *encontrada;
     auto s = nuevaSentencia();
     std::u16string w = texto.toStdU16String();
-    Protegida(*entorno_, [&] { return VerificaSentencia(SQLPrepareW(s->stmt, W(w), SQLINTEGER(w.size())), *s); });
+    Protegida(*entorno_, [&] {
+        return VerificaSentencia(Espera(*entorno_, [&] { return SQLPrepareW(s->stmt, W(w), SQLINTEGER(w.size())); }),
+                                 *s);
+    });
     auto preparada = std::make_shared<SentenciaPreparada>(
         std::move(s), plantilla.isEmpty() ? texto : plantilla, texto, bitacora_, esquema_, esDefinicion);
     preparadas_.insert(texto, preparada);
@@ -770,7 +814,9 @@ void ConexionOdbc::terminaTransaccion(bool confirmar)
     entorno_->autocommit = true;
     if (confirmar)
         ++entorno_->cuentas.confirmaciones;
-    const SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, confirmar ? SQL_COMMIT : SQL_ROLLBACK);
+    const SQLRETURN r = Espera(*entorno_, [&] {
+        return SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, confirmar ? SQL_COMMIT : SQL_ROLLBACK);
+    });
     std::optional<Error> fallo;
     if (!SQL_SUCCEEDED(r))
         fallo = ErrorDe(SQL_HANDLE_DBC, entorno_->dbc, entorno_->motor, entorno_->nombreDbms);

@@ -146,6 +146,18 @@ public:
     void fijaTiempoComando(qint32 segundos) { tiempoComando_ = segundos; }
     qint32 tiempoComando() const { return tiempoComando_; }
 
+    // Seconds that a later opening waits for the server to answer; 0 leaves
+    // it to the driver. An opening that fails once they are up throws
+    // NoEspecificado with SQLSTATE HYT00.
+    void fijaTiempoConexion(qint32 segundos) { tiempoConexion_ = segundos; }
+
+    // Whoever waits with the caller while a server works: from the next
+    // opening on, the calls that wait for a server (not the embedded
+    // engines) are made on a thread of the connection's own, and the
+    // caller's thread calls this every quarter second with the milliseconds
+    // waited so far, and with 0 once the server answered.
+    void fijaEspera(std::function<void(qint64)> espera) { espera_ = std::move(espera); }
+
     // The engine's own product name ("DBMS Name").
     QString nombreDbms();
     Motor motor() const { return motor_; }
@@ -213,6 +225,8 @@ private:
     bool enTransaccion_ = false;
     bool vistaPrevia_ = false;
     qint32 tiempoComando_ = 30;
+    qint32 tiempoConexion_ = 30;
+    std::function<void(qint64)> espera_;
     Motor motor_ = Motor::Otro;
     QString nombreDbms_;
     QHash<QString, std::shared_ptr<SentenciaPreparada>> preparadas_;

@@ -75,7 +75,8 @@ qint32 NumeroDeErrorSQLite(qint32 nativo, const QString &mensaje)
     if (mensaje.contains(u"database is locked") || mensaje.contains(u"database table is locked"))
         return numero::TiempoAgotado;
     if (mensaje.contains(u"readonly database") || mensaje.contains(u"disk is full")
-        || mensaje.contains(u"disk I/O error") || mensaje.contains(u"malformed"))
+        || mensaje.contains(u"disk I/O error") || mensaje.contains(u"malformed")
+        || mensaje.contains(u"file is not a database"))
         return numero::FallaDeLaBase;
     if ((nativo & 0xff) == 1) // SQLITE_ERROR
         return numero::ComandoRechazado;

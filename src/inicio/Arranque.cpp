@@ -2,6 +2,7 @@
 
 #include "inicio/ConectaBaseDatos.h"
 #include "inicio/Configuracion.h"
+#include "comun/CarpetaPrivada.h"
 #include "comun/Contexto.h"
 #include "comun/FinPrograma.h"
 
@@ -73,6 +74,11 @@ std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombreProg
                              nombrePrograma, Icono::Critico, Botones::Aceptar);
         throw FinPrograma(FinPrograma::kAccesoRechazado);
     }
+    // The private copies that previews killed on the way left behind.
+    for (const QString &carpeta : BorraCarpetasAbandonadas(kPrefijoCopiaVistaPrevia))
+        if (ctx.aviso)
+            ctx.aviso(QStringLiteral("Se borró la copia que dejó una vista previa cuyo proceso ya no existe: %1")
+                          .arg(QDir::toNativeSeparators(carpeta)));
     // 2. Common services.
     ctx.utilidades().Inicializa();
     // 3. Jet engine tuning.

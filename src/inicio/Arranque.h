@@ -9,8 +9,9 @@ namespace kelvora {
 
 struct Contexto;
 
-// The start-up sequence up to the login: refuses a second copy, prepares
-// the common services and the Jet engine, reads the settings, proves that
+// The start-up sequence up to the login: refuses a second copy, removes
+// the private copies that killed previews left behind (ctx.aviso names
+// them), prepares the common services and the Jet engine, reads the settings, proves that
 // the data source opens and closes it again. Ends the program (FinPrograma)
 // when another copy runs or the data source does not open. The returned
 // lock marks this copy as running for as long as it is kept; a crashed

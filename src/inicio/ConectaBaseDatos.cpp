@@ -48,13 +48,50 @@ std::optional<Error> BaseSqliteFaltante(const QString &dataSource)
                  QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(QDir::toNativeSeparators(archivo)));
 }
 
-// A new, unopened connection in place of the old one; it writes to the
-// statement log when somebody listens.
+// A SQLite file that is no database, or whose schema is damaged, opens
+// without complaint, and the first statement fails as a locked database
+// would. Found out here, it is said so, with the driver's own text; a
+// database that is locked or busy is left for the run to meet.
+std::optional<QString> BaseSqliteInservible(ConexionOdbc &cnn, const QString &dataSource)
+{
+    if (cnn.motor() != Motor::SQLite)
+        return std::nullopt;
+    try {
+        cnn.consultaNativa(QStringLiteral("SELECT count(*) AS tablas FROM sqlite_master"));
+        return std::nullopt;
+    } catch (const Error &e) {
+        const qint32 codigo = e.nativo() & 0xff;
+        if (codigo != 26 && codigo != 11) // SQLITE_NOTADB, SQLITE_CORRUPT
+            return std::nullopt;
+        return QStringLiteral("La base de datos %1 no se puede usar: %2 (%3).")
+            .arg(QDir::toNativeSeparators(ArchivoDeBaseSqlite(dataSource)),
+                 codigo == 26 ? QStringLiteral("el archivo no es una base de datos")
+                              : QStringLiteral("el archivo de la base de datos está dañado"),
+                 e.descripcion());
+    }
+}
+
+// A new, unopened connection in place of the old one: it gives up an
+// opening after the login time-out, shows how long a server keeps a
+// statement waiting, and writes to the statement log when somebody listens.
 void NuevaConexion(Contexto &ctx)
 {
     ctx.cnnBD = std::make_unique<ConexionOdbc>();
+    ctx.cnnBD->fijaTiempoConexion(ctx.lngTiempoConexion);
+    ctx.cnnBD->fijaEspera([&ctx](qint64 milisegundos) { ctx.pantalla.fijaEspera(milisegundos); });
     if (ctx.bitacora)
         ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+}
+
+// An opening that the server left unanswered until the login time-out.
+QString SinRespuesta(const Contexto &ctx)
+{
+    const QString servidor = ServidorDeOrigen(ctx.strNombreBD);
+    return QStringLiteral("El servidor de base de datos %1no respondió en %2 segundos (origen de datos %3). "
+                          "Revise que el servidor esté en marcha y que la red llegue a él.")
+        .arg(servidor.isEmpty() ? QString() : servidor + u' ')
+        .arg(ctx.lngTiempoConexion)
+        .arg(ctx.strNombreBD);
 }
 
 void MuestraFalla(Contexto &ctx, const VarianteConexion &variante, const QString &texto)
@@ -116,13 +153,23 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
                         : abre(strUsuario.trimmed(), strClave.toUpper().trimmed());
     }
 
+    std::optional<QString> inservible;
+    if (respuesta && (inservible = BaseSqliteInservible(*ctx.cnnBD, ctx.strNombreBD))) {
+        ctx.cnnBD->cierra();
+        respuesta = false;
+    }
+
     // 7. Failure report.
     if (!respuesta) {
         const qint32 numeroError = ultimoError ? ultimoError->numero() : 0;
-        if (numeroError == numero::AutenticacionFallida && !strUsuario.isEmpty())
+        if (inservible)
+            MuestraFalla(ctx, variante, *inservible);
+        else if (numeroError == numero::AutenticacionFallida && !strUsuario.isEmpty())
             MuestraFalla(ctx, variante, kUsuarioInvalido);
         else if (numeroError == numero::BaseAccessNoEncontrada)
             MuestraFalla(ctx, variante, ultimoError->descripcion());
+        else if (ultimoError && ultimoError->sqlstate() == u"HYT00")
+            MuestraFalla(ctx, variante, SinRespuesta(ctx));
         else {
             if (numeroError == numero::NoEspecificado && variante.sinRespuesta)
                 MuestraFalla(ctx, variante, QString::fromUtf16(variante.sinRespuesta));

@@ -18,6 +18,7 @@ namespace kelvora {
 namespace {
 
 constexpr int kBufferPerfil = 80;
+constexpr qint32 kTiempoConexionPredeterminado = 30;
 const QString kMarcaFaltante = QStringLiteral("BAD;");
 
 // The stored value up to its first semicolon, trimmed; nothing when the value
@@ -122,6 +123,16 @@ void LeeConfiguracion(Contexto &ctx)
                           .arg(QDir::toNativeSeparators(archivo), *fallo));
         ctx.lngTiempoConsulta = 60;
     }
+
+    // How long an opening waits for the server: a setting of its own, 30
+    // seconds unless it holds a number of seconds, never written back.
+    qint32 tiempoConexion = 0;
+    const auto conexion = AntesDelPuntoYComa(
+        LeePerfil(contenido, QStringLiteral("ODBC"), QStringLiteral("LoginTimeout"), kMarcaFaltante, kBufferPerfil));
+    ctx.lngTiempoConexion = conexion && ConvierteNumero(*conexion, tiempoConexion) == Numero::Valido
+                                    && tiempoConexion >= 0
+                                ? tiempoConexion
+                                : kTiempoConexionPredeterminado;
 
     ctx.strNombreBD = LeeTexto(contenido, QStringLiteral("ODBC"), QStringLiteral("DBName"));
     ctx.strCodCiudad = LeeTexto(contenido, QStringLiteral("Main"), QStringLiteral("CodCiudad"));

@@ -9,7 +9,8 @@ struct Contexto;
 // Name of the family's settings file in the system folder.
 inline const QString kArchivoConfiguracion = QStringLiteral("Tervion.INI");
 
-// Reads the five settings (and the Access passwords) into the context. A
+// Reads the five settings (and the Access passwords and the login
+// time-out, LoginTimeout, 30 seconds by default) into the context. A
 // missing or non-numeric time-out is written back as "60;" and 60 is used;
 // a write that fails goes to the context's warning callback (ctx.aviso), the
 // only failure that is reported.

@@ -86,24 +86,27 @@ bool TomaSqlServer(ConexionOdbc &cnn)
 
 } // namespace
 
-std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QString &quien)
+std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QString &quien,
+                                                       RechazoDelBloqueo *rechazo)
 {
+    const auto rechaza = [&](RechazoDelBloqueo motivo, const QString &texto) {
+        if (rechazo)
+            *rechazo = motivo;
+        Rechaza(ctx, texto);
+        return nullptr;
+    };
     std::unique_ptr<BloqueoEjecucion> bloqueo(new BloqueoEjecucion(ctx));
     ConexionOdbc &cnn = *ctx.cnnBD;
     try {
         switch (cnn.motor()) {
         case Motor::PostgreSQL:
-            if (!TomaPostgres(cnn, quien)) {
-                Rechaza(ctx, Ocupada(OcupantePostgres(cnn)));
-                return nullptr;
-            }
+            if (!TomaPostgres(cnn, quien))
+                return rechaza(RechazoDelBloqueo::OtraCopia, Ocupada(OcupantePostgres(cnn)));
             bloqueo->deLaSesion_ = true;
             break;
         case Motor::SqlServer:
-            if (!TomaSqlServer(cnn)) {
-                Rechaza(ctx, Ocupada(OcupanteSqlServer(cnn)));
-                return nullptr;
-            }
+            if (!TomaSqlServer(cnn))
+                return rechaza(RechazoDelBloqueo::OtraCopia, Ocupada(OcupanteSqlServer(cnn)));
             bloqueo->deLaSesion_ = true;
             break;
         case Motor::SQLite: {
@@ -116,12 +119,11 @@ std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QStr
             case BloqueoArchivo::Resultado::Tomado:
                 break;
             case BloqueoArchivo::Resultado::Ocupado:
-                Rechaza(ctx, Ocupada(archivo.ocupante()));
-                return nullptr;
+                return rechaza(RechazoDelBloqueo::OtraCopia, Ocupada(archivo.ocupante()));
             case BloqueoArchivo::Resultado::Imposible:
-                Rechaza(ctx, QStringLiteral("No se puede usar el archivo de bloqueo %1: %2")
-                                 .arg(QDir::toNativeSeparators(archivo.ruta()), archivo.falla()));
-                return nullptr;
+                return rechaza(RechazoDelBloqueo::Imposible,
+                               QStringLiteral("No se puede usar el archivo de bloqueo %1: %2")
+                                   .arg(QDir::toNativeSeparators(archivo.ruta()), archivo.falla()));
             }
             break;
         }
@@ -129,9 +131,9 @@ std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QStr
             break;
         }
     } catch (const Error &e) {
-        Rechaza(ctx, QStringLiteral("No se pudo tomar el bloqueo de la ejecución en la base de datos: %1")
-                         .arg(e.descripcion()));
-        return nullptr;
+        return rechaza(RechazoDelBloqueo::Imposible,
+                       QStringLiteral("No se pudo tomar el bloqueo de la ejecución en la base de datos: %1")
+                           .arg(e.descripcion()));
     }
     return bloqueo;
 }

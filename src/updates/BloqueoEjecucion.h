@@ -9,6 +9,11 @@ namespace kelvora {
 
 struct Contexto;
 
+// Why the run's lock was not taken: another copy holds it, or it cannot be
+// taken at all (a lock file that cannot be made, a failed query), which is
+// a fault of the installation, not a reason to try later.
+enum class RechazoDelBloqueo { OtraCopia, Imposible };
+
 // One run per database: a lock that the database holds for the length of a
 // run, so that two copies never update the same database at once, whatever
 // machine, user or temporary folder each runs with. PostgreSQL holds an
@@ -23,7 +28,7 @@ public:
     BloqueoEjecucion &operator=(const BloqueoEjecucion &) = delete;
 
 private:
-    friend std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &, const QString &);
+    friend std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &, const QString &, RechazoDelBloqueo *);
     explicit BloqueoEjecucion(Contexto &ctx) : ctx_(ctx) {}
 
     Contexto &ctx_;
@@ -33,7 +38,8 @@ private:
 
 // Takes the run's lock on the database of ctx.cnnBD for the copy that
 // `quien` names. Nothing when it cannot be taken: a message has said so,
-// naming who holds it.
-std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QString &quien);
+// naming who holds it or why, and `rechazo` (when given) tells which.
+std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QString &quien,
+                                                       RechazoDelBloqueo *rechazo = nullptr);
 
 } // namespace kelvora

@@ -101,10 +101,9 @@ void VistaPrevia::abreCopia()
     const QString archivo = ArchivoPrincipal(original);
     if (archivo.isEmpty())
         throw NoSePuede(QStringLiteral("la base de datos SQLite no tiene un archivo que copiar"));
-    carpeta_ = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("kelvora-vista-previa-XXXXXX")));
-    if (!carpeta_->isValid())
-        throw NoSePuede(QStringLiteral("no se pudo crear la carpeta temporal de la copia: %1").arg(carpeta_->errorString()));
-    const QString copia = carpeta_->filePath(QStringLiteral("vista-previa.db"));
+    carpeta_ = std::make_unique<CarpetaPrivada>(kPrefijoCopiaVistaPrevia,
+                                                QStringLiteral("vista previa de %1").arg(ctx_.strNombreBD));
+    const QString copia = carpeta_->archivo(QStringLiteral("vista-previa.db"));
     if (ctx_.strNombreBD.contains(u';') || copia.contains(u';'))
         throw NoSePuede(QStringLiteral("el nombre del origen de datos o la carpeta temporal contiene \";\""));
     const qint32 espera = original.tiempoComando();

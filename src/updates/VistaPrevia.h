@@ -1,9 +1,9 @@
 #pragma once
 
+#include "comun/CarpetaPrivada.h"
 #include "db/Error.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace kelvora {
@@ -48,7 +48,7 @@ private:
 
     Contexto &ctx_;
     MetodoVistaPrevia metodo_;
-    std::unique_ptr<QTemporaryDir> carpeta_; // the SQLite copy's
+    std::unique_ptr<CarpetaPrivada> carpeta_; // the SQLite copy's
 };
 
 } // namespace kelvora

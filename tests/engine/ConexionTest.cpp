@@ -1,11 +1,14 @@
 #include "inicio/ConectaBaseDatos.h"
 #include "db/ConjuntoActualizable.h"
+#include "db/OrigenDatos.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 #include <optional>
 #include "engine/EntornoOdbc.h"
 
@@ -261,6 +264,51 @@ TEST(FallaDeConexionSinRespuesta, ElTextoDelControladorVaALosAvisos)
     }
 }
 
+// A server that takes the connection and never answers: both routines give
+// up after the login time-out of the settings (here 2 seconds, the least
+// that libpq waits), with a message that names the server and the time.
+TEST(ServidorSilencioso, LaAperturaSeRindeTrasElTiempoDeConexion)
+{
+    for (const Rutina rutina : {Rutina::ConectaBaseDatos, Rutina::ConectaDB}) {
+        Instalacion instalacion(
+            AjustesPara(kDsnSilencioso, QStringLiteral("nadie"), QStringLiteral("x")).replace("[Main]", "LoginTimeout=2;\n[Main]"));
+        Contexto &ctx = instalacion.ctx;
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_FALSE(Conecta(rutina, ctx, QString(), QString()));
+        EXPECT_LT(reloj.elapsed(), 20000);
+        EXPECT_FALSE(ctx.cnnBD->abierta());
+        ASSERT_EQ(instalacion.pantalla.mensajes.size(), 1);
+        EXPECT_EQ(instalacion.pantalla.mensajes[0].texto,
+                  QStringLiteral("El servidor de base de datos 127.0.0.1:%1 no respondió en 2 segundos (origen de "
+                                 "datos KelvoraSilencioso). Revise que el servidor esté en marcha y que la red llegue "
+                                 "a él.")
+                      .arg(PuertoSilencioso()));
+        EXPECT_EQ(instalacion.pantalla.mensajes[0].titulo, u"Kelvora");
+    }
+}
+
+// While the server works on a statement the caller hears how long it has
+// waited, four times a second, and once more with 0 when it answered; the
+// embedded SQLite has no server to wait for.
+TEST_P(Conexion, LaEsperaDelServidorSeCuentaMientrasDura)
+{
+    QList<qint64> avisos;
+    cnn.cierra();
+    cnn.fijaEspera([&avisos](qint64 ms) { avisos << ms; });
+    abreComoAdministrador(cnn);
+    if (esPostgres()) {
+        EXPECT_EQ(cnn.consulta(QStringLiteral("SELECT 7 AS siete FROM pg_sleep(1)")).campo(QStringLiteral("siete")).toInt(),
+                  7);
+        ASSERT_GE(avisos.size(), 3);
+        EXPECT_EQ(avisos.last(), 0);
+        EXPECT_GE(avisos[avisos.size() - 2], 750);
+    } else {
+        EXPECT_EQ(cnn.ejecuta(QStringLiteral("CREATE TABLE t (a int)")), 0);
+        EXPECT_TRUE(avisos.isEmpty());
+    }
+}
+
 // A SQLite source whose file is missing is refused with the run time's
 // 3024 text by both routines, and no empty database is left in its place.
 TEST(FallaDeConexionSQLite, ArchivoFaltanteSeRechazaSinCrearlo)
@@ -278,6 +326,53 @@ TEST(FallaDeConexionSQLite, ArchivoFaltanteSeRechazaSinCrearlo)
         const QString archivo = mensaje.texto.section(u'\'', 1, 1);
         EXPECT_FALSE(QFileInfo::exists(archivo)) << archivo.toStdString();
     }
+}
+
+// A SQLite file that is no database, or whose schema is damaged, is refused
+// at the opening with the driver's own text, not as a locked database.
+TEST(FallaDeConexionSQLite, ArchivoQueNoEsBaseODanadoLoDice)
+{
+    const QString archivo = ArchivoDeBaseSqlite(kDsnSQLite);
+    const struct {
+        const char *nombre;
+        std::function<void()> prepara;
+        const char16_t *dice;
+    } casos[] = {
+        {"basura",
+         [&] {
+             QFile f(archivo);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(20000, '\x5a'));
+         },
+         u"el archivo no es una base de datos ([SQLite]file is not a database (26))."},
+        {"esquema dañado",
+         [&] {
+             QFile::remove(archivo);
+             {
+                 ConexionOdbc cnn;
+                 cnn.abre(kDsnSQLite, QString(), QString());
+                 cnn.ejecuta(QStringLiteral("CREATE TABLE t (a int)"));
+             }
+             QFile f(archivo);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(100);
+             f.write(QByteArray(1000, '\xff'));
+         },
+         u"el archivo de la base de datos está dañado ("},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        caso.prepara();
+        Instalacion instalacion(AjustesPara(kDsnSQLite));
+        EXPECT_FALSE(ConectaBaseDatos(instalacion.ctx, QString(), QString()));
+        EXPECT_FALSE(instalacion.ctx.cnnBD->abierta());
+        ASSERT_EQ(instalacion.pantalla.mensajes.size(), 1);
+        const QString &texto = instalacion.pantalla.mensajes[0].texto;
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("La base de datos %1 no se puede usar: ").arg(archivo)))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf16(caso.dice))) << texto.toStdString();
+    }
+    QFile::remove(archivo);
 }
 
 // The PostgreSQL data sources turn psqlODBC's communication log off: a

@@ -1,5 +1,6 @@
 #include "engine/EntornoOdbc.h"
 
+#include "db/OrigenDatos.h"
 #include "inicio/Configuracion.h"
 
 #include <QCoreApplication>
@@ -41,12 +42,35 @@ int PuertoCerrado()
     return ntohs(dir.sin_port);
 }
 
+} // namespace
+
+// A loopback port that listens for the whole test run and never answers:
+// the system completes each connection and nobody reads from it.
+int PuertoSilencioso()
+{
+    static const int puerto = [] {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in dir{};
+        dir.sin_family = AF_INET;
+        dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr *>(&dir), sizeof dir);
+        listen(s, 64);
+        socklen_t largo = sizeof dir;
+        getsockname(s, reinterpret_cast<sockaddr *>(&dir), &largo);
+        return int(ntohs(dir.sin_port));
+    }();
+    return puerto;
+}
+
+namespace {
+
 // Only the SQLite source and the two disguised PostgreSQL ones are listed
 // under "ODBC Data Sources"; the others are found through their Driver key.
 QByteArray OdbcIni(const QString &carpeta)
 {
-    const QString pg = QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nCommLog=0\n")
-                           .arg(Entorno("KELVORA_PG_PORT"));
+    // With the TCP keepalives that the program advises for a PostgreSQL source.
+    const QString pg = QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nCommLog=0\npqopt=%2\n")
+                           .arg(Entorno("KELVORA_PG_PORT"), QLatin1String(kVigilanciaTcpPostgres));
     const QString base = pg + QStringLiteral("Database=%1\n").arg(Entorno("KELVORA_PG_DB"));
     return QStringLiteral("[ODBC Data Sources]\n"
                           "KelvoraSQLite = SQLite3 ODBC Driver\n"
@@ -65,9 +89,12 @@ QByteArray OdbcIni(const QString &carpeta)
                           "[KelvoraPGPrevia]\n%3Database=kelvora_previa\nProtocol=7.4-0\n\n"
                           "[KelvoraPGPreviaSentencia]\n%3Database=kelvora_previa\n\n"
                           "[KelvoraPGPreviaTransaccion]\n%3Database=kelvora_previa\nProtocol=7.4-1\n\n"
-                          "[KelvoraTDS]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=%4\nTDS_Version=7.4\n")
+                          "[KelvoraTDS]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=%4\nTDS_Version=7.4\n\n"
+                          "[KelvoraSilencioso]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%5\n"
+                          "Database=kelvora\nCommLog=0\n")
         .arg(carpeta, base, pg)
         .arg(PuertoCerrado())
+        .arg(PuertoSilencioso())
         .toUtf8();
 }
 

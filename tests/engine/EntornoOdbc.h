@@ -21,6 +21,10 @@ inline const QString kDsnPostgres = QStringLiteral("KelvoraPG");
 // The same server, with psqlODBC undoing the whole transaction on an error.
 inline const QString kDsnPostgresTransaccion = QStringLiteral("KelvoraPGTransaccion");
 inline const QString kDsnTdsCerrado = QStringLiteral("KelvoraTDS");
+// A PostgreSQL source whose server takes the connection and never answers.
+inline const QString kDsnSilencioso = QStringLiteral("KelvoraSilencioso");
+// Its port, on 127.0.0.1.
+int PuertoSilencioso();
 inline const QString kDsnAccessEnPostgres = QStringLiteral("KelvoraAccessPG");
 inline const QString kDsnOracleEnPostgres = QStringLiteral("KelvoraOraclePG");
 // A database of its own on the PostgreSQL server, for the command line.

@@ -340,6 +340,28 @@ TEST(ConfiguracionAccess, LasClavesDeAccessSonAjustesConSusValoresDeSiempre)
     EXPECT_EQ(ctx.strClaveAccessAlterna, u"dos");
 }
 
+// The login time-out: 30 seconds unless the setting holds a number of
+// seconds; never written back.
+TEST(ConfiguracionTiempoConexion, TreintaSegundosSalvoUnNumero)
+{
+    CarpetaTemporal carpeta;
+    qputenv("TERVION_SYSTEM_DIR", carpeta.ruta().toUtf8());
+    PantallaGrabadora pantalla;
+    Contexto ctx(pantalla);
+    const struct {
+        QByteArray linea;
+        qint32 tiempo;
+    } casos[] = {{"", 30}, {"LoginTimeout=5;\n", 5}, {"LoginTimeout= 0 ;\n", 0}, {"LoginTimeout=abc;\n", 30},
+                 {"LoginTimeout=-4;\n", 30}, {"LoginTimeout=5\n", 30}};
+    for (const auto &caso : casos) {
+        const QByteArray archivo = "[ODBC]\nQueryTimeout=5;\n" + caso.linea;
+        carpeta.escribe(QStringLiteral("Tervion.INI"), archivo);
+        LeeConfiguracion(ctx);
+        EXPECT_EQ(ctx.lngTiempoConexion, caso.tiempo) << caso.linea.constData();
+        EXPECT_EQ(carpeta.lee(QStringLiteral("Tervion.INI")), archivo);
+    }
+}
+
 TEST(DirectorioSistema, VariableDeEntornoOEtc)
 {
     qputenv("TERVION_SYSTEM_DIR", "/opt/tervion");

@@ -35,8 +35,8 @@ public:
     QList<Mensaje> mensajes;
     QList<PreguntaError> preguntas;
     QList<Puntero> punteros;
-    // Each change of the progress display, as "barra 10/100", "proceso texto"
-    // or "registros 7".
+    // Each change of the progress display, as "barra 10/100", "proceso texto",
+    // "registros 7" or "espera texto".
     QStringList progreso;
     int refrescos = 0;
     bool respuestaError = false; // the answer to ManejaError's question
@@ -49,6 +49,7 @@ public:
 
 protected:
     void muestra(Control control) override;
+    void muestraEspera() override { progreso << QStringLiteral("espera ") + espera(); }
 
 private:
     Puntero puntero_ = Puntero::Normal;
