@@ -9,9 +9,9 @@ Respuesta PantallaGrabadora::mensaje(const QString &texto, const QString &titulo
     return botones == Botones::SiNo ? Respuesta::Si : Respuesta::Aceptar;
 }
 
-bool PantallaGrabadora::preguntaError(qint32 numero, const QString &descripcion, const QString &)
+bool PantallaGrabadora::preguntaError(qint32 numero, const QString &descripcion, const QString &resumen)
 {
-    preguntas.append({numero, descripcion});
+    preguntas.append({numero, descripcion, resumen});
     return respuestasError.isEmpty() ? respuestaError : respuestasError.takeFirst();
 }
 
