@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -103,12 +104,14 @@ int main(int argc, char *argv[])
         if (!caja)
             return;
         const RespuestaCaja r = respuestas.isEmpty() ? RespuestaCaja{{}, QMessageBox::Ok} : respuestas.takeFirst();
-        if (r.detalles)
+        if (!r.captura.isEmpty())
+            GuardaPantalla(r.captura);
+        if (r.detalles) {
             for (QAbstractButton *boton : caja->buttons())
                 if (caja->buttonRole(boton) == QMessageBox::ActionRole)
                     boton->click();
-        if (!r.captura.isEmpty())
-            GuardaPantalla(r.captura);
+            GuardaPantalla(QString(r.captura).replace(QStringLiteral(".png"), QStringLiteral("-detalles.png")));
+        }
         if (QAbstractButton *boton = caja->button(r.boton))
             boton->click();
         else
@@ -119,7 +122,7 @@ int main(int argc, char *argv[])
     QString durante;
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        if (!durante.isEmpty() && ventana.ejecutando()) {
+        if (!durante.isEmpty() && ventana.ejecutando() && !ventana.lblProceso()->text().isEmpty()) {
             Guarda(&ventana, durante);
             durante.clear();
         }
@@ -160,8 +163,7 @@ int main(int argc, char *argv[])
     // The same load again: its keys are there; the error question with its
     // details, answered no.
     marca({QStringLiteral("Procesos")});
-    respuestas = {{QStringLiteral("pregunta-error.png"), QMessageBox::No},
-                  {QStringLiteral("pregunta-error-detalles.png"), QMessageBox::No, true}};
+    respuestas = {{QStringLiteral("pregunta-error.png"), QMessageBox::No, true}};
     for (int i = 0; i < 20; ++i)
         respuestas.append({QString(), QMessageBox::No});
     ventana.aceptar();
@@ -181,11 +183,14 @@ int main(int argc, char *argv[])
     // The data-file check, with a short line planted in a copy of the files.
     QTemporaryDir copia;
     QDir().mkpath(QDir(copia.path()).filePath(QStringLiteral("Archivos")));
-    QFile::copy(QDir(demo.carpeta).filePath(QStringLiteral("Archivos/Procesos.txt")),
-                QDir(copia.path()).filePath(QStringLiteral("Archivos/Procesos.txt")));
+    QFile original(QDir(demo.carpeta).filePath(QStringLiteral("Archivos/Procesos.txt")));
+    original.open(QIODevice::ReadOnly);
+    QByteArray contenido = original.readAll();
+    if (!contenido.endsWith('\n'))
+        contenido += "\r\n";
     QFile plantado(QDir(copia.path()).filePath(QStringLiteral("Archivos/Procesos.txt")));
-    if (plantado.open(QIODevice::Append))
-        plantado.write("\r\n99\r\n");
+    if (plantado.open(QIODevice::WriteOnly))
+        plantado.write(contenido + "99\r\n");
     plantado.close();
     ctx.strRutaAplicacion = copia.path();
     marca({QStringLiteral("Procesos"), QStringLiteral("Categoria")});
@@ -193,6 +198,7 @@ int main(int argc, char *argv[])
     Guarda(ventana.ventanaRevision(), QStringLiteral("revision.png"));
     ventana.ventanaRevision()->close();
     ctx.strRutaAplicacion = demo.carpeta;
+    ventana.IniciarControl();
 
     // A yes to the error question: the "Error: " box, critical.
     marca({QStringLiteral("Procesos")});
