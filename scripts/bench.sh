@@ -3,7 +3,9 @@
 # PostgreSQL (fsync on, as a real server runs) and prints, on SQLite and
 # PostgreSQL, records per second of the CUPS loader against the naive way and
 # the ceiling, then the whole catalogue per loader family with the statements
-# and commits per line. Timings are for reading, never for pass or fail.
+# and commits per line, and last the CUPS family through the desktop
+# program's window (offscreen) beside kelvora-cli. Timings are for reading,
+# never for pass or fail.
 set -euo pipefail
 
 raiz=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,3 +22,5 @@ datos="$build/datos-envio"
 "$build/bench/kelvora-bench-cups" "$datos"
 echo
 "$build/bench/kelvora-bench-catalogo" "$datos"
+echo
+"$build/bench/kelvora-bench-escritorio" "$datos" "$build/src/kelvora-cli"

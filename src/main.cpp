@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 using namespace kelvora;
 
@@ -16,6 +19,11 @@ using namespace kelvora;
 int main(int argc, char *argv[])
 {
     QApplication aplicacion(argc, argv);
+    // Qt's own texts (the file dialogs, "Mostrar detalles...") in Spanish.
+    QTranslator traduccion;
+    if (traduccion.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&traduccion);
     PantallaQt pantalla;
     Contexto ctx(pantalla);
     ctx.aviso = [](const QString &texto) { qWarning().noquote() << texto; };

@@ -1,50 +1,80 @@
 #include "app/Inicio.h"
 #include "app/PantallaQt.h"
 #include "app/Terminacion.h"
+#include "app/VentanaInforme.h"
 #include "app/VentanaPrincipal.h"
+#include "app/VentanaRevision.h"
 #include "inicio/Configuracion.h"
 #include "comun/Contexto.h"
 #include "inicio/Demo.h"
+#include "updates/Catalogo.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 
 using namespace kelvora;
 
-// Saves PNG pictures of the login window and of the main window before,
-// during and after a run of two tasks, against a fresh demo installation.
-// Message boxes are answered by themselves after their picture is taken.
+// Saves PNG pictures of the windows against a fresh demo installation with
+// the sample data files: the login, the main window before, during and
+// after a run, the run's report, the preview, the data-file check, the
+// question of a close during a run, the error question and the "Error: "
+// box after a yes. Message boxes are pictured as the screen shows them and
+// then answered by themselves.
 
 namespace {
+
+QDir salida;
 
 void Guarda(QWidget *ventana, const QString &archivo)
 {
     QCoreApplication::processEvents();
-    ventana->grab().save(archivo);
+    ventana->grab().save(salida.filePath(archivo));
 }
 
 void GuardaPantalla(const QString &archivo)
 {
     QCoreApplication::processEvents();
-    QGuiApplication::primaryScreen()->grabWindow(0).save(archivo);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(salida.filePath(archivo));
 }
+
+// What to do with the next message boxes: the picture's name (empty: none)
+// and the button that answers.
+struct RespuestaCaja {
+    QString captura;
+    QMessageBox::StandardButton boton;
+    bool detalles = false; // the details shown before the picture
+};
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication aplicacion(argc, argv);
-    const QDir salida(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("capturas"));
+    QTranslator traduccion;
+    if (traduccion.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&traduccion);
+    salida.setPath(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("capturas"));
     QDir().mkpath(salida.path());
     QTemporaryDir carpeta;
-    const InstalacionDemo demo = CreaInstalacionDemo(carpeta.filePath(QStringLiteral("demo")), QStringLiteral("DEMO"),
-                                                     QStringLiteral("CLAVE1"), QString());
+    const InstalacionDemo demo =
+        CreaInstalacionDemo(carpeta.filePath(QStringLiteral("demo")), QStringLiteral("DEMO"), QStringLiteral("CLAVE1"),
+                            QStringLiteral(KELVORA_FUENTES "/Archivos"));
     qputenv("TERVION_SYSTEM_DIR", demo.carpeta.toUtf8());
+    qputenv("XDG_DATA_HOME", carpeta.filePath(QStringLiteral("datos")).toUtf8());
 
     PantallaQt pantalla;
     Contexto ctx(pantalla);
@@ -56,37 +86,123 @@ int main(int argc, char *argv[])
     Inicio inicio(ctx, fin);
     inicio.show();
     inicio.txtUsuario()->setText(QStringLiteral("DEMO"));
-    Guarda(&inicio, salida.filePath(QStringLiteral("ingreso.png")));
+    Guarda(&inicio, QStringLiteral("ingreso.png"));
     inicio.txtClave()->setText(QStringLiteral("CLAVE1"));
     inicio.intentaIngreso();
     inicio.hide();
+    ctx.strRutaAplicacion = demo.carpeta;
 
     ventana.show();
     ventana.IniciarControl();
-    Guarda(&ventana, salida.filePath(QStringLiteral("principal.png")));
+    Guarda(&ventana, QStringLiteral("principal.png"));
 
-    // Every message box of the run: a picture of the screen, then Aceptar.
-    int cajas = 0;
+    // Every message box: its picture when one is asked for, then its answer.
+    QList<RespuestaCaja> respuestas;
     QTimer respuesta;
     QObject::connect(&respuesta, &QTimer::timeout, [&] {
-        if (QWidget *caja = QApplication::activeModalWidget()) {
-            if (cajas++ == 0) {
-                Guarda(&ventana, salida.filePath(QStringLiteral("principal-ejecucion.png")));
-                GuardaPantalla(salida.filePath(QStringLiteral("pantalla-ejecucion.png")));
-            }
-            caja->close();
+        auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!caja)
+            return;
+        const RespuestaCaja r = respuestas.isEmpty() ? RespuestaCaja{{}, QMessageBox::Ok} : respuestas.takeFirst();
+        if (!r.captura.isEmpty())
+            GuardaPantalla(r.captura);
+        if (r.detalles) {
+            for (QAbstractButton *boton : caja->buttons())
+                if (caja->buttonRole(boton) == QMessageBox::ActionRole)
+                    boton->click();
+            GuardaPantalla(QString(r.captura).replace(QStringLiteral(".png"), QStringLiteral("-detalles.png")));
         }
+        if (QAbstractButton *boton = caja->button(r.boton))
+            boton->click();
+        else
+            caja->close();
     });
     respuesta.start(300);
-    QTreeWidget *arbol = ventana.trvOpciones();
-    for (int indice : {31, 38, 1, 2}) { // Cups / Cups Vs Soat, Actualizar Base de Datos / Actualizar Estructura
-        QTreeWidgetItemIterator it(arbol);
-        for (int i = 1; i < indice && *it; ++i)
-            ++it;
-        ventana.pulsaNodo(*it);
-    }
-    Guarda(&ventana, salida.filePath(QStringLiteral("principal-marcadas.png")));
+    // The main window once during a run, when a name is given.
+    QString durante;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!durante.isEmpty() && ventana.ejecutando() && !ventana.lblProceso()->text().isEmpty()) {
+            Guarda(&ventana, durante);
+            durante.clear();
+        }
+    });
+    vigia.start(5);
+
+    const auto marca = [&](const QStringList &claves) {
+        for (const NodoCatalogo &nodo : Catalogo())
+            if (claves.contains(nodo.claveTabla)) {
+                QTreeWidgetItemIterator it(ventana.trvOpciones());
+                for (int i = 1; i < nodo.indice; ++i)
+                    ++it;
+                ventana.pulsaNodo(*it);
+            }
+    };
+    const QStringList cups{QStringLiteral("CUPS"), QStringLiteral("CupsSeccion"), QStringLiteral("CupsCapitulo"),
+                           QStringLiteral("TipoCupsSoat"), QStringLiteral("Procesos")};
+
+    // A run: the panel during it, the end message, the report.
+    marca(cups);
+    Guarda(&ventana, QStringLiteral("principal-marcadas.png"));
+    respuestas = {{QStringLiteral("fin-de-la-ejecucion.png"), QMessageBox::Ok}};
+    durante = QStringLiteral("principal-ejecucion.png");
     ventana.aceptar();
-    Guarda(&ventana, salida.filePath(QStringLiteral("principal-despues.png")));
+    Guarda(&ventana, QStringLiteral("principal-despues.png"));
+    ventana.ventanaInforme()->resize(1000, 560);
+    Guarda(ventana.ventanaInforme(), QStringLiteral("informe.png"));
+    ventana.ventanaInforme()->close();
+
+    // The preview of the same tasks: the panel says so, and the report too.
+    marca(cups);
+    respuestas = {{QString(), QMessageBox::Ok}};
+    durante = QStringLiteral("vista-previa-ejecucion.png");
+    ventana.vistaPrevia();
+    Guarda(ventana.ventanaInforme(), QStringLiteral("informe-vista-previa.png"));
+    ventana.ventanaInforme()->close();
+
+    // The same load again: its keys are there; the error question with its
+    // details, answered no.
+    marca({QStringLiteral("Procesos")});
+    respuestas = {{QStringLiteral("pregunta-error.png"), QMessageBox::No, true}};
+    for (int i = 0; i < 20; ++i)
+        respuestas.append({QString(), QMessageBox::No});
+    ventana.aceptar();
+    if (ventana.ventanaInforme())
+        ventana.ventanaInforme()->close();
+
+    // A close request during a run of three tasks: the question, yes, and
+    // the report with the tasks not run.
+    marca({QStringLiteral("TipoRecurso"), QStringLiteral("TipoDocumento"), QStringLiteral("Categoria")});
+    respuestas = {{QStringLiteral("pregunta-detener.png"), QMessageBox::Yes},
+                  {QStringLiteral("fin-detenida.png"), QMessageBox::Ok}};
+    QCoreApplication::postEvent(&ventana, new QCloseEvent);
+    ventana.aceptar();
+    Guarda(ventana.ventanaInforme(), QStringLiteral("informe-detenida.png"));
+    ventana.ventanaInforme()->close();
+
+    // The data-file check, with a short line planted in a copy of the files.
+    QTemporaryDir copia;
+    QDir().mkpath(QDir(copia.path()).filePath(QStringLiteral("Archivos")));
+    QFile original(QDir(demo.carpeta).filePath(QStringLiteral("Archivos/Procesos.txt")));
+    original.open(QIODevice::ReadOnly);
+    QByteArray contenido = original.readAll();
+    if (!contenido.endsWith('\n'))
+        contenido += "\r\n";
+    QFile plantado(QDir(copia.path()).filePath(QStringLiteral("Archivos/Procesos.txt")));
+    if (plantado.open(QIODevice::WriteOnly))
+        plantado.write(contenido + "99\r\n");
+    plantado.close();
+    ctx.strRutaAplicacion = copia.path();
+    marca({QStringLiteral("Procesos"), QStringLiteral("Categoria")});
+    ventana.revisaArchivos();
+    Guarda(ventana.ventanaRevision(), QStringLiteral("revision.png"));
+    ventana.ventanaRevision()->close();
+    ctx.strRutaAplicacion = demo.carpeta;
+    ventana.IniciarControl();
+
+    // A yes to the error question: the "Error: " box, critical.
+    marca({QStringLiteral("Procesos")});
+    respuestas = {{QString(), QMessageBox::Yes}, {QStringLiteral("error-tras-si.png"), QMessageBox::Ok}};
+    ventana.aceptar();
     return 0;
 }

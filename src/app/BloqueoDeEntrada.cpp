@@ -6,7 +6,8 @@
 
 namespace kelvora {
 
-BloqueoDeEntrada::BloqueoDeEntrada(QWidget *ventana) : ventana_(ventana)
+BloqueoDeEntrada::BloqueoDeEntrada(QWidget *ventana, QList<QWidget *> libres)
+    : ventana_(ventana), libres_(std::move(libres))
 {
     qApp->installEventFilter(this);
 }
@@ -29,10 +30,9 @@ bool BloqueoDeEntrada::eventFilter(QObject *objeto, QEvent *evento)
     case QEvent::ShortcutOverride:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::Close: {
+    case QEvent::TouchEnd: {
         auto *widget = qobject_cast<QWidget *>(objeto);
-        return widget && widget->window() == ventana_;
+        return widget && widget->window() == ventana_ && !libres_.contains(widget);
     }
     default:
         return false;

@@ -1,18 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class QWidget;
 
 namespace kelvora {
 
-// While it lives, clicks, keys and close requests aimed at one window are
-// dropped (not kept for later), so that a run can keep repainting the window
-// without the user acting on it. Other windows, such as message boxes, still
-// take their input.
+// While it lives, clicks and keys aimed at one window are dropped (not kept
+// for later), so that a run can keep repainting the window without the user
+// acting on it. The controls given as `libres` (Cancelar) still take theirs,
+// and close requests still reach the window, which decides what they do.
+// Other windows, such as message boxes, still take their input.
 class BloqueoDeEntrada : public QObject {
 public:
-    explicit BloqueoDeEntrada(QWidget *ventana);
+    explicit BloqueoDeEntrada(QWidget *ventana, QList<QWidget *> libres = {});
     ~BloqueoDeEntrada() override;
 
 protected:
@@ -20,6 +22,7 @@ protected:
 
 private:
     QWidget *ventana_;
+    QList<QWidget *> libres_;
 };
 
 } // namespace kelvora

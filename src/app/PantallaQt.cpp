@@ -3,6 +3,7 @@
 #include "app/VentanaPrincipal.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -36,6 +37,22 @@ void PintaYa()
     QCoreApplication::processEvents();
 }
 
+// The most the progress panel is repainted: about twenty times a second.
+constexpr qint64 kIntervaloDePintura = 50;
+
+// A message box at least as wide as its title, which the window system
+// would otherwise cut short.
+void AnchoDelTitulo(QMessageBox &caja)
+{
+    QFont letra = caja.font();
+    letra.setBold(true);
+    // The title bar's buttons and margins, beside the text.
+    const int ancho = QFontMetrics(letra).horizontalAdvance(caja.windowTitle()) + 160;
+    if (auto *rejilla = qobject_cast<QGridLayout *>(caja.layout()))
+        rejilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), rejilla->rowCount(), 0,
+                         1, rejilla->columnCount());
+}
+
 } // namespace
 
 Respuesta PantallaQt::mensaje(const QString &texto, const QString &titulo, Icono icono, Botones botones)
@@ -49,6 +66,7 @@ Respuesta PantallaQt::mensaje(const QString &texto, const QString &titulo, Icono
     } else {
         caja.button(QMessageBox::Ok)->setText(QStringLiteral("Aceptar"));
     }
+    AnchoDelTitulo(caja);
     switch (caja.exec()) {
     case QMessageBox::Yes:
         return Respuesta::Si;
@@ -59,9 +77,20 @@ Respuesta PantallaQt::mensaje(const QString &texto, const QString &titulo, Icono
     }
 }
 
-bool PantallaQt::preguntaError(qint32, const QString &, const QString &texto)
+// What happened comes first in plain words; the number and the engine's
+// text wait under the details. Enter and Escape answer no: the run goes on.
+bool PantallaQt::preguntaError(qint32 numero, const QString &descripcion, const QString &resumen)
 {
-    return mensaje(texto, kTituloAplicacion, Icono::Critico, Botones::SiNo) == Respuesta::Si;
+    QMessageBox caja(QMessageBox::Warning, kTituloAplicacion, resumen, QMessageBox::Yes | QMessageBox::No,
+                     QApplication::activeWindow());
+    caja.setInformativeText(kPreguntaDeError);
+    caja.setDetailedText(QStringLiteral("Número: %1\n%2").arg(numero).arg(descripcion));
+    caja.button(QMessageBox::Yes)->setText(QStringLiteral("&Sí"));
+    caja.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    caja.setDefaultButton(QMessageBox::No);
+    caja.setEscapeButton(QMessageBox::No);
+    AnchoDelTitulo(caja);
+    return caja.exec() == QMessageBox::Yes;
 }
 
 void PantallaQt::fijaPuntero(Puntero puntero)
@@ -92,26 +121,24 @@ void PantallaQt::muestraEspera()
     PintaYa();
 }
 
+// A new status text is shown at once; the bar and the counter at most every
+// kIntervaloDePintura milliseconds, and once when the bar fills.
 void PantallaQt::muestra(Control control)
 {
     if (!ventana_)
         return;
-    switch (control) {
-    case Control::Barra: {
-        const float tope = maximo() > 0 ? maximo() : 1;
-        ventana_->proValida()->setValue(qBound(0, qRound(1000 * valor() / tope), 1000));
-        ventana_->proValida()->repaint();
-        break;
-    }
-    case Control::Proceso:
-        ventana_->lblProceso()->setText(proceso());
-        ventana_->lblProceso()->repaint();
-        break;
-    case Control::Registros:
-        ventana_->lblRegs()->setText(registros());
-        ventana_->lblRegs()->repaint();
-        break;
-    }
+    const bool llena = control == Control::Barra && valor() >= maximo() && valorPintado_ < maximo();
+    if (control != Control::Proceso && !llena && pintada_.isValid() && pintada_.elapsed() < kIntervaloDePintura)
+        return;
+    pintada_.start();
+    valorPintado_ = valor();
+    const float tope = maximo() > 0 ? maximo() : 1;
+    ventana_->proValida()->setValue(qBound(0, qRound(1000 * valor() / tope), 1000));
+    ventana_->lblProceso()->setText(proceso());
+    ventana_->lblRegs()->setText(registros());
+    ventana_->proValida()->repaint();
+    ventana_->lblProceso()->repaint();
+    ventana_->lblRegs()->repaint();
     PintaYa();
 }
 

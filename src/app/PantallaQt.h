@@ -2,20 +2,23 @@
 
 #include "comun/Pantalla.h"
 
+#include <QElapsedTimer>
+
 namespace kelvora {
 
 class VentanaPrincipal;
 
 // The screen of the desktop program: message boxes, the mouse pointer and
-// the progress panel of the main window, repainted at once while a run
-// keeps the user-interface thread busy.
+// the progress panel of the main window, repainted while a run keeps the
+// user-interface thread busy: each new status text at once, the bar and the
+// counter about twenty times a second.
 class PantallaQt : public Pantalla {
 public:
     void conecta(VentanaPrincipal *ventana) { ventana_ = ventana; }
 
     Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
                       Botones botones) override;
-    bool preguntaError(qint32 numero, const QString &descripcion, const QString &texto) override;
+    bool preguntaError(qint32 numero, const QString &descripcion, const QString &resumen) override;
     Puntero puntero() const override { return puntero_; }
     void fijaPuntero(Puntero puntero) override;
     void refrescaBotones() override;
@@ -26,6 +29,8 @@ protected:
 
 private:
     VentanaPrincipal *ventana_ = nullptr;
+    QElapsedTimer pintada_; // since the panel was last painted
+    float valorPintado_ = 0;
     Puntero puntero_ = Puntero::Normal;
 };
 

@@ -4,12 +4,16 @@
 #include "app/Imagenes.h"
 #include "app/LogoFabricante.h"
 #include "app/Terminacion.h"
+#include "app/VentanaInforme.h"
+#include "app/VentanaRevision.h"
 #include "comun/Contexto.h"
 #include "comun/FinPrograma.h"
 #include "inicio/Arranque.h"
 #include "updates/BloqueoEjecucion.h"
 #include "updates/Catalogo.h"
 #include "updates/ControlEjecucion.h"
+#include "updates/RevisionClaves.h"
+#include "updates/VistaPrevia.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,6 +37,9 @@ constexpr int kCarpetaCerrada = 2;
 constexpr int kCarpetaAbierta = 3;
 constexpr int kSinMarcar = 4;
 constexpr int kRolEstado = Qt::UserRole + 1;
+
+const QString kLeyenda = QStringLiteral("Progresión de la Actualización");
+const QString kLeyendaVistaPrevia = QStringLiteral("Vista previa: la base de datos quedará como estaba");
 
 QLabel *Nota(const QString &texto, QWidget *padre)
 {
@@ -76,17 +84,27 @@ VentanaPrincipal::VentanaPrincipal(Contexto &ctx, Terminacion &fin) : ctx_(ctx),
     botones_ = new QFrame(this);
     botones_->setFrameShape(QFrame::StyledPanel);
     aceptar_ = new QPushButton(QStringLiteral("&Aceptar"), botones_);
+    vistaPrevia_ = new QPushButton(QStringLiteral("&Vista previa"), botones_);
+    vistaPrevia_->setToolTip(QStringLiteral("Ejecuta las tareas marcadas como Aceptar y deja la base de datos como "
+                                            "estaba; al final muestra lo que habría hecho."));
+    revisar_ = new QPushButton(QStringLiteral("&Revisar archivos"), botones_);
+    revisar_->setToolTip(QStringLiteral("Revisa los archivos de datos de las tareas marcadas sin abrir la base de "
+                                        "datos."));
     cancelar_ = new QPushButton(QStringLiteral("&Cancelar"), botones_);
     auto *logo = new QLabel(botones_);
     logo->setPixmap(LogoAplicacion(96));
     logo->setAlignment(Qt::AlignCenter);
     auto *columnaBotones = new QVBoxLayout(botones_);
     columnaBotones->addWidget(aceptar_);
+    columnaBotones->addWidget(vistaPrevia_);
+    columnaBotones->addWidget(revisar_);
     columnaBotones->addWidget(cancelar_);
     columnaBotones->addStretch();
     columnaBotones->addWidget(logo);
     connect(aceptar_, &QPushButton::clicked, this, [this] { aceptar(); });
-    connect(cancelar_, &QPushButton::clicked, this, [this] { fin_.ahora(FinPrograma::kPorUsuario); });
+    connect(vistaPrevia_, &QPushButton::clicked, this, [this] { vistaPrevia(); });
+    connect(revisar_, &QPushButton::clicked, this, [this] { revisaArchivos(); });
+    connect(cancelar_, &QPushButton::clicked, this, [this] { pideCierre(); });
 
     auto *fila = new QHBoxLayout;
     fila->addWidget(textos_, 1);
@@ -102,8 +120,8 @@ VentanaPrincipal::VentanaPrincipal(Contexto &ctx, Terminacion &fin) : ctx_(ctx),
     progreso_->setFrameShape(QFrame::Panel);
     progreso_->setFrameShadow(QFrame::Raised);
     progreso_->setAutoFillBackground(true);
-    auto *leyenda = new QLabel(QStringLiteral("Progresión de la Actualización"), progreso_);
-    leyenda->setFont(negrita);
+    leyenda_ = new QLabel(kLeyenda, progreso_);
+    leyenda_->setFont(negrita);
     barra_ = new QProgressBar(progreso_);
     barra_->setRange(0, 1000);
     barra_->setTextVisible(false);
@@ -112,7 +130,7 @@ VentanaPrincipal::VentanaPrincipal(Contexto &ctx, Terminacion &fin) : ctx_(ctx),
     registros_ = new QLabel(QStringLiteral("000000000"), progreso_);
     registros_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *columnaProgreso = new QVBoxLayout(progreso_);
-    columnaProgreso->addWidget(leyenda);
+    columnaProgreso->addWidget(leyenda_);
     columnaProgreso->addWidget(barra_);
     columnaProgreso->addWidget(proceso_);
     columnaProgreso->addWidget(registros_);
@@ -201,29 +219,74 @@ void VentanaPrincipal::Registra(const QString &strTabla)
 
 void VentanaPrincipal::aceptar()
 {
+    ejecuta(false);
+}
+
+void VentanaPrincipal::vistaPrevia()
+{
+    ejecuta(true);
+}
+
+QList<NodoCatalogo> VentanaPrincipal::marcadas() const
+{
+    QList<NodoCatalogo> tareas;
+    for (const NodoCatalogo &nodo : Catalogo())
+        if (nodo.esTarea() && estado(nodo.indice) == kMarcada)
+            tareas << nodo;
+    return tareas;
+}
+
+// Aceptar and Vista previa: the same run, the second on a private copy of
+// the database or inside a transaction undone at the end. Close requests
+// during the run ask whether it stops after the task in course.
+void VentanaPrincipal::ejecuta(bool conVistaPrevia)
+{
     try {
+        if (conVistaPrevia) {
+            const QString rechazo = RechazoDeVistaPrevia(ctx_.cnnBD->motor(), ctx_.cnnBD->nombreDbms());
+            if (!rechazo.isEmpty()) {
+                ctx_.pantalla.mensaje(rechazo, kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
+                return;
+            }
+        }
         // One run per database: refused, with a message, while another copy runs.
         const auto ejecucion = TomaBloqueoEjecucion(
             ctx_, IdentidadDeLaCopia(QFileInfo(QCoreApplication::applicationFilePath()).baseName()));
         if (!ejecucion)
             return;
-        const BloqueoDeEntrada bloqueo(this);
+        std::unique_ptr<VistaPrevia> vista;
+        if (conVistaPrevia) {
+            try {
+                vista = std::make_unique<VistaPrevia>(ctx_);
+            } catch (const Error &e) {
+                ctx_.pantalla.mensaje(QStringLiteral("La vista previa no se puede hacer: %1. No se ejecutó ninguna "
+                                                     "tarea.")
+                                          .arg(e.descripcion()),
+                                      kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
+                return;
+            }
+        }
+        const BloqueoDeEntrada bloqueo(this, {cancelar_});
+        ejecutando_ = true;
+        detener_ = false;
+        const auto alSalir = qScopeGuard([this] { ejecutando_ = false; });
+        leyenda_->setText(conVistaPrevia ? kLeyendaVistaPrevia : kLeyenda);
         ctx_.pantalla.fijaPuntero(Puntero::Ocupado);
         sombra_->show();
         progreso_->show();
         progreso_->raise();
-        QList<NodoCatalogo> marcadas;
-        for (const NodoCatalogo &nodo : Catalogo())
-            if (nodo.esTarea() && estado(nodo.indice) == kMarcada)
-                marcadas << nodo;
-        IniciaInforme();
-        const QList<NodoCatalogo> conError = EjecutaTareas(ctx_, marcadas);
+        IniciaInforme(conVistaPrevia);
+        const QList<NodoCatalogo> conError = EjecutaTareas(ctx_, marcadas(), [this] { return detener_; });
+        vista.reset();
+        ejecutando_ = false;
         progreso_->hide();
         sombra_->hide();
         ctx_.pantalla.fijaPuntero(Puntero::Normal);
         RefrescaBotones();
         EscribeInformeDeEjecucion(conError.isEmpty() ? 0 : 1);
         InformaFinDeEjecucion(ctx_, conError);
+        if (informe_)
+            informe_->show();
         IniciarControl();
     } catch (const FinPrograma &fin) {
         EscribeInformeDeEjecucion(fin.codigoSalida());
@@ -231,18 +294,58 @@ void VentanaPrincipal::aceptar()
     }
 }
 
-// The run's report starts with the run.
-void VentanaPrincipal::IniciaInforme()
+void VentanaPrincipal::pideCierre()
 {
+    if (!ejecutando_) {
+        fin_.ahora(FinPrograma::kPorUsuario);
+        return;
+    }
+    if (detener_ || preguntando_)
+        return;
+    preguntando_ = true;
+    detener_ = ctx_.pantalla.mensaje(QStringLiteral("¿Detener la actualización cuando termine la tarea en curso?"),
+                                     kTituloAplicacion, Icono::Pregunta, Botones::SiNo)
+               == Respuesta::Si;
+    preguntando_ = false;
+    if (detener_)
+        ctx_.pantalla.fijaProceso(QStringLiteral("La actualización se detendrá al terminar esta tarea . . ."));
+}
+
+void VentanaPrincipal::revisaArchivos()
+{
+    QStringList claves;
+    for (const NodoCatalogo &tarea : marcadas())
+        claves << tarea.claveTabla;
+    if (claves.isEmpty()) {
+        ctx_.pantalla.mensaje(QStringLiteral("Marque las tareas cuyos archivos de datos desea revisar."),
+                              kTituloAplicacion, Icono::Informacion, Botones::Aceptar);
+        return;
+    }
+    ctx_.pantalla.fijaPuntero(Puntero::Ocupado);
+    const RevisionDeClaves revision = RevisaLasClaves(ctx_.strRutaAplicacion, claves);
+    ctx_.pantalla.fijaPuntero(Puntero::Normal);
+    delete revision_;
+    revision_ = new VentanaRevision(revision, this);
+    revision_->setWindowFlag(Qt::Window);
+    revision_->setAttribute(Qt::WA_DeleteOnClose);
+    revision_->show();
+}
+
+// The run's report starts with the run.
+void VentanaPrincipal::IniciaInforme(bool conVistaPrevia)
+{
+    delete informe_;
     InformeEjecucion &informe = ctx_.informe;
+    informe.tareas.clear();
+    informe.vistaPrevia = conVistaPrevia;
     informe.inicio = QDateTime::currentDateTime();
     informe.origenDatos = ctx_.strNombreBD;
     informe.motor = ctx_.cnnBD->abierta() ? ctx_.cnnBD->nombreDbms() : QString();
 }
 
 // The report of the run, as the command line writes it, in the user's data
-// folder; its path goes to the program's log. A run that ran no task
-// leaves none.
+// folder; its path goes to the program's log, and the report window that
+// shows it is made ready. A run that ran no task leaves none.
 void VentanaPrincipal::EscribeInformeDeEjecucion(int codigoSalida)
 {
     InformeEjecucion &informe = ctx_.informe;
@@ -257,13 +360,15 @@ void VentanaPrincipal::EscribeInformeDeEjecucion(int codigoSalida)
                               : QStringLiteral("No se pudo escribir el informe de la ejecución %1: %2").arg(ruta, motivo);
     if (ctx_.aviso)
         ctx_.aviso(linea);
-    informe.tareas.clear();
+    informe_ = new VentanaInforme(informe, ruta, motivo, this);
+    informe_->setWindowFlag(Qt::Window);
+    informe_->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 void VentanaPrincipal::closeEvent(QCloseEvent *evento)
 {
     evento->ignore();
-    fin_.ahora(FinPrograma::kPorUsuario);
+    pideCierre();
 }
 
 } // namespace kelvora

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/VentanaInforme.h"
+#include "app/VentanaRevision.h"
+
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QFrame;
@@ -13,6 +17,7 @@ class QTreeWidgetItem;
 namespace kelvora {
 
 struct Contexto;
+struct NodoCatalogo;
 class Terminacion;
 
 // The main window frmListaOpciones: the update catalogue trvOpciones, the
@@ -30,6 +35,15 @@ public:
 
     // Aceptar: runs the marked tasks in catalogue order.
     void aceptar();
+    // Vista previa: runs them as Aceptar does, with the database left as it was.
+    void vistaPrevia();
+    // Revisar archivos: checks the data files of the marked tasks without the
+    // database and shows what it found.
+    void revisaArchivos();
+    // A close request (the window closed, Alt+F4, Cancelar): outside a run
+    // the program ends at once; during one, the user is asked whether the
+    // run stops once the task in course ends.
+    void pideCierre();
     // A click on a node: marks or unmarks a task, opens or closes a folder.
     void pulsaNodo(QTreeWidgetItem *nodo);
     // The state picture of the node at an index (1 to 65).
@@ -38,6 +52,13 @@ public:
     QTreeWidget *trvOpciones() const { return arbol_; }
     QPushButton *btnAceptar() const { return aceptar_; }
     QPushButton *btnCancelar() const { return cancelar_; }
+    QPushButton *btnVistaPrevia() const { return vistaPrevia_; }
+    QPushButton *btnRevisar() const { return revisar_; }
+    QLabel *lblLeyenda() const { return leyenda_; }
+    // The windows of the last run's report and of the last check, while open.
+    VentanaInforme *ventanaInforme() const { return informe_; }
+    VentanaRevision *ventanaRevision() const { return revision_; }
+    bool ejecutando() const { return ejecutando_; }
     QProgressBar *proValida() const { return barra_; }
     QLabel *lblProceso() const { return proceso_; }
     QLabel *lblRegs() const { return registros_; }
@@ -50,7 +71,9 @@ protected:
 private:
     void fijaEstado(QTreeWidgetItem *nodo, int estado);
     void colocaProgreso();
-    void IniciaInforme();
+    void ejecuta(bool conVistaPrevia);
+    QList<NodoCatalogo> marcadas() const;
+    void IniciaInforme(bool conVistaPrevia);
     void EscribeInformeDeEjecucion(int codigoSalida);
 
     Contexto &ctx_;
@@ -60,6 +83,14 @@ private:
     QTreeWidget *arbol_ = nullptr;
     QPushButton *aceptar_ = nullptr;
     QPushButton *cancelar_ = nullptr;
+    QPushButton *vistaPrevia_ = nullptr;
+    QPushButton *revisar_ = nullptr;
+    QLabel *leyenda_ = nullptr;
+    QPointer<VentanaInforme> informe_;
+    QPointer<VentanaRevision> revision_;
+    bool ejecutando_ = false;
+    bool detener_ = false;    // the user asked the run to stop after the task in course
+    bool preguntando_ = false; // the stop question is on screen
     QFrame *progreso_ = nullptr;
     QFrame *sombra_ = nullptr;
     QProgressBar *barra_ = nullptr;

@@ -35,10 +35,11 @@ Respuesta PantallaTerminal::mensaje(const QString &texto, const QString &titulo,
     return botones == Botones::SiNo ? Respuesta::No : Respuesta::Aceptar;
 }
 
-bool PantallaTerminal::preguntaError(qint32, const QString &, const QString &texto)
+bool PantallaTerminal::preguntaError(qint32 numero, const QString &descripcion, const QString &resumen)
 {
     terminaLineaViva();
-    errores_ << kTituloAplicacion << ": " << EnUnaLinea(texto) << " "
+    errores_ << kTituloAplicacion << ": " << resumen << " / Número: " << numero << " / " << EnUnaLinea(descripcion)
+             << " / " << kPreguntaDeError << " "
              << (terminaEnError_ ? "Sí (--on-error stop)" : "No (--on-error continue)") << Qt::endl;
     return terminaEnError_;
 }

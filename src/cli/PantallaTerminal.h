@@ -18,7 +18,7 @@ public:
 
     Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
                       Botones botones) override;
-    bool preguntaError(qint32 numero, const QString &descripcion, const QString &texto) override;
+    bool preguntaError(qint32 numero, const QString &descripcion, const QString &resumen) override;
     bool respuestaFija() const override { return true; }
     Puntero puntero() const override { return puntero_; }
     void fijaPuntero(Puntero puntero) override { puntero_ = puntero; }

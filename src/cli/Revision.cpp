@@ -1,7 +1,6 @@
 #include "cli/Revision.h"
 
-#include "loaders/RevisaArchivo.h"
-#include "updates/Despachador.h"
+#include "updates/RevisionClaves.h"
 
 #include <QHash>
 
@@ -12,94 +11,17 @@ namespace {
 // The problems shown of each kind in one file; the rest are counted.
 constexpr int kMostrados = 20;
 
-// A value as it is shown: quoted, a long one cut.
-// A value of the file as the output shows it: cut, and with its control
-// characters as "?", so that a file cannot send the terminal its own
-// escape sequences.
-QString Citado(const QString &valor)
-{
-    constexpr qsizetype kLargo = 60;
-    QString visible = valor.size() > kLargo ? valor.left(kLargo) + u'…' : valor;
-    for (QChar &c : visible)
-        if (c.category() == QChar::Other_Control)
-            c = u'?';
-    return u'"' + visible + u'"';
-}
-
-QString Tipo(Problema::Tipo tipo)
-{
-    switch (tipo) {
-    case Problema::Tipo::Separadores:
-        return QStringLiteral("separadores");
-    case Problema::Tipo::Numero:
-        return QStringLiteral("números");
-    case Problema::Tipo::Fecha:
-        return QStringLiteral("fechas");
-    case Problema::Tipo::Largo:
-        return QStringLiteral("largos");
-    case Problema::Tipo::Rango:
-        return QStringLiteral("rangos");
-    case Problema::Tipo::ClaveRepetida:
-        return QStringLiteral("claves repetidas");
-    }
-    return {};
-}
-
-// A line that the loader's splitting refuses: what is missing from it.
-QString Separadores(const Problema &p, const Registro &registro)
-{
-    const qsizetype hay = p.valor.count(registro.separador);
-    const qsizetype piden = registro.campos.size() - 1;
-    if (p.valor.isEmpty())
-        return QStringLiteral("línea vacía: sus %1 campos piden %2 separadores \"%3\" (error 5 del cargador)")
-            .arg(registro.campos.size())
-            .arg(piden)
-            .arg(registro.separador);
-    if (hay < piden)
-        return QStringLiteral("faltan separadores: la línea tiene %1 \"%2\" y sus %3 campos piden %4 (error 5 del "
-                              "cargador)")
-            .arg(hay)
-            .arg(registro.separador)
-            .arg(registro.campos.size())
-            .arg(piden);
-    return QStringLiteral("error 5 del cargador: %1").arg(p.detalle);
-}
-
-QString Texto(const Problema &p, const Registro &registro)
-{
-    switch (p.tipo) {
-    case Problema::Tipo::Separadores:
-        return Separadores(p, registro);
-    case Problema::Tipo::Numero:
-        return QStringLiteral("campo %1: %2 no es un número").arg(p.campo, Citado(p.valor));
-    case Problema::Tipo::Fecha:
-        return QStringLiteral("campo %1: %2 no es una fecha día/mes/año").arg(p.campo, Citado(p.valor));
-    case Problema::Tipo::Largo:
-        return QStringLiteral("campo %1: %2 tiene %3 caracteres; la columna %4 admite %5")
-            .arg(p.campo, Citado(p.valor))
-            .arg(p.valor.size())
-            .arg(p.columna)
-            .arg(p.ancho);
-    case Problema::Tipo::Rango:
-        return QStringLiteral("campo %1: %2 está fuera del rango de la columna %3 (%4)")
-            .arg(p.campo, Citado(p.valor), p.columna, p.detalle);
-    case Problema::Tipo::ClaveRepetida:
-        return QStringLiteral("clave %1 %2 repetida: ya está en la línea %3").arg(p.campo, Citado(p.valor)).arg(p.anterior);
-    }
-    return {};
-}
-
-// The file's line and its problems; whether it is fit.
-bool Informa(QTextStream &salida, const QString &clave, const DescripcionArchivo &d, const RevisionArchivo &r)
+// The file's line and its problems.
+void Informa(QTextStream &salida, const QString &clave, const Registro &registro, const RevisionArchivo &r)
 {
     salida << clave << ": \"" << r.archivo << "\" ";
     if (!r.encontrado) {
         salida << "no encontrado\n  " << r.motivo << '\n';
-        return false;
+        return;
     }
     if (!r.motivo.isEmpty()) {
         salida << "encontrado, no se pudo leer\n  " << r.motivo << '\n';
-        return false;
+        return;
     }
     salida << "encontrado, " << r.codificacion << ", " << r.lineas << (r.lineas == 1 ? " línea" : " líneas");
     if (r.saltadas > 0)
@@ -113,42 +35,36 @@ bool Informa(QTextStream &salida, const QString &clave, const DescripcionArchivo
     QHash<Problema::Tipo, int> vistos;
     for (const Problema &p : r.problemas)
         if (++vistos[p.tipo] <= kMostrados)
-            salida << "  línea " << p.linea << ": " << Texto(p, d.registro) << '\n';
+            salida << "  línea " << p.linea << ": " << TextoDeProblema(p, registro) << '\n';
     for (const Problema::Tipo tipo : {Problema::Tipo::Separadores, Problema::Tipo::Numero, Problema::Tipo::Fecha,
                                       Problema::Tipo::Largo, Problema::Tipo::Rango, Problema::Tipo::ClaveRepetida})
         if (vistos.value(tipo) > kMostrados)
-            salida << "  … y " << vistos.value(tipo) - kMostrados << " problemas más de " << Tipo(tipo)
+            salida << "  … y " << vistos.value(tipo) - kMostrados << " problemas más de " << TipoDeProblema(tipo)
                    << " (se muestran los primeros " << kMostrados << " de cada tipo)\n";
-    return r.apto();
 }
 
 } // namespace
 
 int RevisaClaves(QTextStream &salida, const QString &carpetaAplicacion, const QStringList &claves)
 {
-    QHash<QString, QString> revisados; // file name → the key it was checked under
-    int archivos = 0, noAptos = 0, sinArchivos = 0;
-    for (const QString &clave : claves) {
-        const QList<DescripcionArchivo> descripciones = ArchivosDeLaClave(clave);
-        if (descripciones.isEmpty()) {
-            salida << clave << ": no lee archivos de datos\n";
-            ++sinArchivos;
-        }
-        for (const DescripcionArchivo &d : descripciones) {
-            if (const auto antes = revisados.constFind(d.archivo); antes != revisados.constEnd()) {
-                salida << clave << ": \"" << d.archivo << "\" ya revisado con la clave " << *antes << '\n';
-                continue;
-            }
-            revisados.insert(d.archivo, clave);
-            ++archivos;
-            if (!Informa(salida, clave, d, RevisaArchivo(carpetaAplicacion, d)))
-                ++noAptos;
+    const RevisionDeClaves revision = RevisaLasClaves(carpetaAplicacion, claves);
+    for (const EntradaRevision &e : revision.entradas) {
+        switch (e.tipo) {
+        case EntradaRevision::Tipo::SinArchivos:
+            salida << e.clave << ": no lee archivos de datos\n";
+            break;
+        case EntradaRevision::Tipo::YaRevisado:
+            salida << e.clave << ": \"" << e.archivo << "\" ya revisado con la clave " << e.revisadoCon << '\n';
+            break;
+        case EntradaRevision::Tipo::Revisado:
+            Informa(salida, e.clave, e.registro, e.revision);
+            break;
         }
     }
-    salida << "Resumen: " << archivos << " archivos revisados, " << noAptos << " con problemas, " << sinArchivos
-           << " claves sin archivos de datos\n";
+    salida << "Resumen: " << revision.archivos << " archivos revisados, " << revision.noAptos << " con problemas, "
+           << revision.sinArchivos << " claves sin archivos de datos\n";
     salida.flush();
-    return noAptos == 0 ? 0 : 1;
+    return revision.noAptos == 0 ? 0 : 1;
 }
 
 } // namespace kelvora

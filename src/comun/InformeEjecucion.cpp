@@ -72,6 +72,22 @@ void InformeEjecucion::avisa(const QString &texto)
         tarea->avisos.append(texto);
 }
 
+void InformeEjecucion::noEjecutada(const QString &clave, const QString &ruta)
+{
+    TareaInforme tarea;
+    tarea.clave = clave;
+    tarea.ruta = ruta;
+    tarea.ejecutada = false;
+    tareas.append(tarea);
+}
+
+QString EstadoDeTarea(const TareaInforme &tarea)
+{
+    if (!tarea.ejecutada)
+        return QStringLiteral("no ejecutada");
+    return tarea.errores.isEmpty() ? QStringLiteral("bien") : QStringLiteral("error");
+}
+
 TareaEnCurso::TareaEnCurso(InformeEjecucion &informe, const ConexionOdbc &cnn, const QString &clave,
                            const QString &ruta)
     : informe_(informe), cnn_(cnn), antes_(cnn.filas())
@@ -123,10 +139,11 @@ QString TablaDeInforme(const InformeEjecucion &informe)
                            QString::number(t.errores.size()),
                            QString::number(t.segundos, 'f', 1)};
     };
-    int conError = 0;
+    int conError = 0, noEjecutadas = 0;
     for (const TareaInforme &t : informe.tareas) {
-        filas << fila(t.errores.isEmpty() ? QStringLiteral("bien") : QStringLiteral("error"), t);
+        filas << fila(EstadoDeTarea(t), t);
         conError += t.errores.isEmpty() ? 0 : 1;
+        noEjecutadas += t.ejecutada ? 0 : 1;
         total.lineas += t.lineas;
         total.filas += t.filas;
         total.lineasOmitidas += t.lineasOmitidas;
@@ -143,7 +160,10 @@ QString TablaDeInforme(const InformeEjecucion &informe)
     QString texto = informe.vistaPrevia
                         ? QStringLiteral("Informe de la vista previa (la base de datos quedó como estaba)\n")
                         : QStringLiteral("Informe de la ejecución\n");
-    texto += QStringLiteral("%1 tareas, %2 con errores\n").arg(informe.tareas.size()).arg(conError);
+    texto += QStringLiteral("%1 tareas, %2 con errores").arg(informe.tareas.size()).arg(conError);
+    if (noEjecutadas > 0)
+        texto += QStringLiteral(", %1 no ejecutadas (la ejecución terminó antes)").arg(noEjecutadas);
+    texto += u'\n';
     for (const QStringList &f : filas) {
         QStringList celdas;
         for (qsizetype i = 0; i < f.size(); ++i)
@@ -198,7 +218,7 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
             errores.append(QJsonObject{{u"numero"_qs, e.numero}, {u"descripcion"_qs, e.descripcion}});
         tareas.append(QJsonObject{{u"clave"_qs, t.clave},
                                   {u"ruta"_qs, t.ruta},
-                                  {u"estado"_qs, t.errores.isEmpty() ? u"bien"_qs : u"error"_qs},
+                                  {u"estado"_qs, EstadoDeTarea(t)},
                                   {u"lineasLeidas"_qs, t.lineas},
                                   {u"filasInsertadas"_qs, t.filas.insertadas},
                                   {u"filasActualizadas"_qs, t.filas.actualizadas},

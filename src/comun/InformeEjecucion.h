@@ -38,7 +38,11 @@ struct TareaInforme {
     QList<ErrorInforme> errores;
     QStringList avisos; // what the task changed that the person should know, without an error
     double segundos = 0;
+    bool ejecutada = true; // false: the run ended before the task's turn
 };
+
+// The task's state as the report shows it: "bien", "error" or "no ejecutada".
+QString EstadoDeTarea(const TareaInforme &tarea);
 
 // The record of a run, task by task, kept while it happens for the report
 // at its end. Routines feed it through the context; what arrives while no
@@ -65,6 +69,14 @@ public:
     void omite(qint32 numero, const QString &descripcion);
     void informaError(qint32 numero, const QString &descripcion);
     void avisa(const QString &texto);
+    // A task of the run whose turn never came because the run ended first.
+    void noEjecutada(const QString &clave, const QString &ruta);
+
+    // Where the run is now, for the error question: the task (none between
+    // tasks), the data file and its line (0 outside the lines).
+    const TareaInforme *tareaEnCurso() const { return abierta_ ? &tareas.last() : nullptr; }
+    const QString &archivoEnCurso() const { return archivo_; }
+    qint64 lineaEnCurso() const { return linea_; }
 
 private:
     TareaInforme *actual() { return abierta_ ? &tareas.last() : nullptr; }

@@ -15,6 +15,7 @@ enum class Puntero { Normal, Ocupado };
 // Window titles used across the program.
 inline const QString kTituloAplicacion = QStringLiteral("Sistema Actualizador de Bases de Datos");
 inline const QString kNombreProducto = QStringLiteral("Kelvora");
+inline const QString kPreguntaDeError = QStringLiteral("¿Desea terminar la aplicación?");
 
 // Everything a routine shows goes through this interface; the desktop
 // program, the headless front end and the tests each implement it.
@@ -27,10 +28,10 @@ public:
 
     virtual Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
                               Botones botones) = 0;
-    // The question of ManejaError: true means "end the application".
-    // `texto` is the full report; number and description come separately
-    // for front ends that answer without asking.
-    virtual bool preguntaError(qint32 numero, const QString &descripcion, const QString &texto) = 0;
+    // The question of ManejaError, kPreguntaDeError: true means "end the
+    // application". `resumen` is its first line, what happened in plain
+    // words; the number and the engine's description follow it.
+    virtual bool preguntaError(qint32 numero, const QString &descripcion, const QString &resumen) = 0;
     // Whether that answer is set for the whole run (the headless front
     // end): a routine that repeats a step while the answer is yes must stop
     // by itself.

@@ -18,7 +18,7 @@ void PasaPorAlto(Contexto &ctx, const Error &e)
 
 void TerminaPorError(Contexto &ctx, const QString &descripcion)
 {
-    ctx.pantalla.mensaje(QStringLiteral("Error: ") + descripcion, kTituloAplicacion, Icono::Ninguno,
+    ctx.pantalla.mensaje(QStringLiteral("Error: ") + descripcion, kTituloAplicacion, Icono::Critico,
                          Botones::Aceptar);
     throw FinPrograma(FinPrograma::kPorError);
 }

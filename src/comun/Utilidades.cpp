@@ -1,6 +1,7 @@
 #include "comun/Utilidades.h"
 
 #include "comun/Contexto.h"
+#include "comun/ResumenDeError.h"
 #include "db/TraductorSql.h"
 
 #include <QCryptographicHash>
@@ -14,14 +15,15 @@ clsUtilidades &Contexto::utilidades()
     return *utilidades_;
 }
 
+// The question names where the error happened, as the run's record knows
+// it, before the number and the engine's own text.
 bool clsUtilidades::ManejaError(qint32 numero, const QString &descripcion)
 {
+    LugarDeError lugar{{}, informe_.archivoEnCurso(), informe_.lineaEnCurso()};
+    if (const TareaInforme *tarea = informe_.tareaEnCurso())
+        lugar.tarea = tarea->ruta.isEmpty() ? tarea->clave : tarea->ruta;
     CuentaError(numero, descripcion);
-    const QString texto = QStringLiteral("Se produjo el error número %1:\n%2\n\n"
-                                         "¿Desea terminar la aplicación?")
-                              .arg(numero)
-                              .arg(descripcion);
-    return pantalla_.preguntaError(numero, descripcion, texto);
+    return pantalla_.preguntaError(numero, descripcion, ResumenDeError(numero, descripcion, lugar));
 }
 
 void clsUtilidades::CuentaError(qint32 numero, const QString &descripcion)

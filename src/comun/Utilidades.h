@@ -16,8 +16,8 @@ class clsUtilidades {
 public:
     clsUtilidades(Pantalla &pantalla, InformeEjecucion &informe) : pantalla_(pantalla), informe_(informe) {}
 
-    // Shows the error's number and description and asks whether to end the
-    // application; true is yes.
+    // Tells what happened in plain words, then the error's number and
+    // description, and asks whether to end the application; true is yes.
     bool ManejaError(qint32 numero, const QString &descripcion);
     // How many errors have been reported so far: those that reached
     // ManejaError and the tasks that could not run.

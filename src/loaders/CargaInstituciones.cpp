@@ -221,7 +221,7 @@ void CargaInstituciones(Contexto &ctx)
         // An answer that never changes would repeat the step for ever.
         if (ctx.pantalla.respuestaFija() && iguales >= 3)
             TerminaPorError(ctx, e.descripcion());
-        ctx.pantalla.mensaje(QStringLiteral("Error: ") + e.descripcion(), kTituloAplicacion, Icono::Ninguno,
+        ctx.pantalla.mensaje(QStringLiteral("Error: ") + e.descripcion(), kTituloAplicacion, Icono::Critico,
                              Botones::Aceptar);
         return Decision::Repite;
     });

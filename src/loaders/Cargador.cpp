@@ -88,7 +88,7 @@ bool Cargador::politica(const Error &e)
         return politica_ == PoliticaCarga::Continua;
     if (politica_ != PoliticaCarga::Avisa)
         TerminaPorError(ctx_, e.descripcion());
-    ctx_.pantalla.mensaje(QStringLiteral("Error: ") + e.descripcion(), kTituloAplicacion, Icono::Ninguno,
+    ctx_.pantalla.mensaje(QStringLiteral("Error: ") + e.descripcion(), kTituloAplicacion, Icono::Critico,
                           Botones::Aceptar);
     return true;
 }

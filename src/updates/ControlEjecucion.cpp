@@ -1,6 +1,7 @@
 #include "updates/ControlEjecucion.h"
 
 #include "comun/Contexto.h"
+#include "comun/FinPrograma.h"
 #include "updates/Catalogo.h"
 #include "updates/Despachador.h"
 
@@ -15,30 +16,59 @@ void Registra(Contexto &ctx, const QString &strTabla)
     }
 }
 
-QList<NodoCatalogo> EjecutaTareas(Contexto &ctx, const QList<NodoCatalogo> &tareas)
+QList<NodoCatalogo> EjecutaTareas(Contexto &ctx, const QList<NodoCatalogo> &tareas,
+                                  const std::function<bool()> &detener)
 {
     QList<NodoCatalogo> conError;
-    for (const NodoCatalogo &tarea : tareas) {
-        const int antes = ctx.utilidades().ErroresInformados();
-        const TareaEnCurso enCurso(ctx.informe, *ctx.cnnBD, tarea.claveTabla, RutaDeTitulos(tarea));
-        Registra(ctx, tarea.claveTabla);
-        if (ctx.utilidades().ErroresInformados() != antes)
-            conError << tarea;
+    qsizetype siguiente = 0;
+    const auto anotaNoEjecutadas = [&] {
+        for (; siguiente < tareas.size(); ++siguiente)
+            ctx.informe.noEjecutada(tareas[siguiente].claveTabla, RutaDeTitulos(tareas[siguiente]));
+    };
+    try {
+        while (siguiente < tareas.size()) {
+            const NodoCatalogo &tarea = tareas[siguiente++];
+            const int antes = ctx.utilidades().ErroresInformados();
+            {
+                const TareaEnCurso enCurso(ctx.informe, *ctx.cnnBD, tarea.claveTabla, RutaDeTitulos(tarea));
+                Registra(ctx, tarea.claveTabla);
+            }
+            if (ctx.utilidades().ErroresInformados() != antes)
+                conError << tarea;
+            if (detener && detener())
+                break;
+        }
+    } catch (const FinPrograma &) {
+        // The program ends here; the report still tells what never ran.
+        anotaNoEjecutadas();
+        throw;
     }
+    anotaNoEjecutadas();
     return conError;
 }
 
 void InformaFinDeEjecucion(Contexto &ctx, const QList<NodoCatalogo> &conError)
 {
+    const auto noEjecutadas = std::count_if(ctx.informe.tareas.cbegin(), ctx.informe.tareas.cend(),
+                                            [](const TareaInforme &t) { return !t.ejecutada; });
+    QStringList tareas;
+    for (const NodoCatalogo &tarea : conError)
+        tareas << QStringLiteral("- %1 (%2)").arg(RutaDeTitulos(tarea), tarea.claveTabla);
+    if (noEjecutadas > 0) {
+        QString texto = QStringLiteral("La actualización se detuvo a pedido del usuario: %1 de las tareas marcadas "
+                                       "no se ejecutaron.")
+                            .arg(noEjecutadas);
+        if (!tareas.isEmpty())
+            texto += QStringLiteral("\nEstas tareas informaron errores:\n") + tareas.join(u'\n');
+        ctx.pantalla.mensaje(texto, kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
+        return;
+    }
     if (conError.isEmpty()) {
         ctx.pantalla.mensaje(QStringLiteral("Transaccion Exitosa"), kTituloAplicacion, Icono::Exclamacion,
                              Botones::Aceptar);
         return;
     }
     // A run with errors is not reported as a success.
-    QStringList tareas;
-    for (const NodoCatalogo &tarea : conError)
-        tareas << QStringLiteral("- %1 (%2)").arg(RutaDeTitulos(tarea), tarea.claveTabla);
     ctx.pantalla.mensaje(QStringLiteral("La actualización terminó, pero estas tareas informaron errores:\n")
                              + tareas.join(u'\n'),
                          kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);

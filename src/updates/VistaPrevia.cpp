@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <climits>
+#include <utility>
 
 namespace kelvora {
 
@@ -116,8 +117,7 @@ void VistaPrevia::abreCopia()
     conexion->abreConTexto(QStringLiteral("DSN=%1;Database=%2").arg(ctx_.strNombreBD, copia));
     if (QFileInfo(ArchivoPrincipal(*conexion)).canonicalFilePath() != QFileInfo(copia).canonicalFilePath())
         throw NoSePuede(QStringLiteral("el controlador de SQLite no abrió la copia de la base de datos"));
-    original.cierra();
-    ctx_.cnnBD = std::move(conexion);
+    original_ = std::exchange(ctx_.cnnBD, std::move(conexion));
 }
 
 VistaPrevia::~VistaPrevia()
@@ -125,7 +125,7 @@ VistaPrevia::~VistaPrevia()
     if (metodo_ == MetodoVistaPrevia::TransaccionDeshecha)
         ctx_.cnnBD->terminaVistaPrevia();
     else
-        ctx_.cnnBD = std::make_unique<ConexionOdbc>();
+        ctx_.cnnBD = std::move(original_);
 }
 
 } // namespace kelvora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comun/CarpetaPrivada.h"
+#include "db/ConexionOdbc.h"
 #include "db/Error.h"
 
 #include <QString>
@@ -33,7 +34,8 @@ QString DescripcionDeVistaPrevia(Motor motor);
 // The run that follows is a preview, for as long as the object lives: it
 // puts ctx.cnnBD on a private copy of the database (SQLite) or into one
 // transaction (PostgreSQL), and when it goes it removes the copy or rolls
-// the transaction back, also when the run ended by an exception. Taken
+// the transaction back, also when the run ended by an exception; ctx.cnnBD
+// is then the user's connection again, open for the next run. Taken
 // after the login and the run's lock, which stay on the database itself.
 class VistaPrevia {
 public:
@@ -49,6 +51,7 @@ private:
     Contexto &ctx_;
     MetodoVistaPrevia metodo_;
     std::unique_ptr<CarpetaPrivada> carpeta_; // the SQLite copy's
+    std::unique_ptr<ConexionOdbc> original_; // the user's connection, idle while the copy runs
 };
 
 } // namespace kelvora

@@ -107,7 +107,7 @@ TEST_F(EjecucionDemo, LasMigracionesDosVecesSinMensaje)
         EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
         EXPECT_TRUE(run.texto.contains(u"Resumen: 4 tareas, 0 con errores")) << run.texto.toStdString();
         EXPECT_FALSE(run.errores.contains(u"Error: ")) << run.errores.toStdString();
-        EXPECT_FALSE(run.errores.contains(u"Se produjo el error")) << run.errores.toStdString();
+        EXPECT_FALSE(run.errores.contains(u"¿Desea terminar la aplicación?")) << run.errores.toStdString();
         EXPECT_TRUE(run.errores.contains(u"Sistema Actualizador de Bases de Datos: Transaccion Exitosa"));
     }
 }

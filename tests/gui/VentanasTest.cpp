@@ -2,10 +2,15 @@
 #include "app/FrmKelvora.h"
 #include "app/Inicio.h"
 #include "app/Terminacion.h"
+#include "app/PantallaQt.h"
+#include "app/VentanaInforme.h"
 #include "app/VentanaPrincipal.h"
+#include "app/VentanaRevision.h"
 #include "inicio/Configuracion.h"
 #include "comun/Contexto.h"
 #include "inicio/Demo.h"
+#include "inicio/Ingreso.h"
+#include "updates/Catalogo.h"
 #include "comun/FinPrograma.h"
 #include "comun/Utilidades.h"
 #include "support/PantallaGrabadora.h"
@@ -20,9 +25,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -257,18 +265,27 @@ TEST(VentanaDeImportacion, ElTipoDatosListaCadaPatron)
 
 // ------------------------------------------------------------ login window
 
-// A demo installation with some more users, made once per test program (the
-// ODBC driver manager keeps the first odbc.ini it reads), and a fresh context
-// for each test.
+// The demo installation with the sample data files, made once per test
+// program: the ODBC driver manager keeps the first odbc.ini it reads.
+const InstalacionDemo &Demo()
+{
+    static const CarpetaTemporal carpeta;
+    static const InstalacionDemo demo = [] {
+        const InstalacionDemo hecha =
+            CreaInstalacionDemo(carpeta.ruta(QStringLiteral("demo")), QStringLiteral("DEMO"),
+                                QStringLiteral("CLAVE1"), QStringLiteral(KELVORA_FUENTES "/Archivos"));
+        qputenv("TERVION_SYSTEM_DIR", hecha.carpeta.toUtf8());
+        return hecha;
+    }();
+    return demo;
+}
+
+// The demo with some more users, and a fresh context for each test.
 class Ingreso : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        carpeta = new CarpetaTemporal;
-        const InstalacionDemo demo =
-            CreaInstalacionDemo(carpeta->ruta(QStringLiteral("demo")), QStringLiteral("DEMO"),
-                                QStringLiteral("CLAVE1"), QString());
-        qputenv("TERVION_SYSTEM_DIR", demo.carpeta.toUtf8());
+        Demo();
         ConexionOdbc cnn;
         cnn.abre(QStringLiteral("Tervion"), QString(), QString());
         SentenciaPreparada &inserta = cnn.prepara(QStringLiteral(
@@ -285,8 +302,6 @@ protected:
         cnn.ejecuta(QStringLiteral("UPDATE Usuario SET Nombre_Usuario = NULL WHERE Cod_Usuario = 'SINNOMBR'"));
     }
 
-    static void TearDownTestSuite() { delete carpeta; }
-
     void SetUp() override
     {
         LeeConfiguracion(ctx);
@@ -302,7 +317,6 @@ protected:
         inicio.intentaIngreso();
     }
 
-    static inline CarpetaTemporal *carpeta = nullptr;
     PantallaGrabadora pantalla;
     Contexto ctx{pantalla};
     Terminacion fin;
@@ -424,6 +438,253 @@ TEST(InicioCerrado, CerrarLaVentanaTerminaElPrograma)
     ASSERT_TRUE(fin.codigo());
     EXPECT_EQ(*fin.codigo(), FinPrograma::kPorUsuario);
     EXPECT_FALSE(ctx.cnnBD->abierta());
+}
+
+// ------------------------------------------------------------ runs on the demo
+
+// A message box as the person saw it.
+struct CajaVista {
+    QString titulo;
+    QString texto;
+    QString informativo;
+    QString detalles;
+    QMessageBox::Icon icono;
+    QString porDefecto;
+};
+
+// The main window on the demo, logged in, with the desktop program's own
+// screen. Every message box is recorded and answered as `responde` says
+// (by default Aceptar, or No to a question); the run's reports go to a
+// folder of the test.
+class EscritorioDemo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const InstalacionDemo &demo = Demo();
+        qputenv("XDG_DATA_HOME", datos.ruta().toUtf8());
+        LeeConfiguracion(ctx);
+        ctx.strRutaAplicacion = demo.carpeta;
+        ASSERT_EQ(IntentaIngreso(ctx, QStringLiteral("DEMO"), QStringLiteral("CLAVE1")), ResultadoIngreso::Aceptado);
+        pantalla.conecta(&ventana);
+        ventana.show();
+        ventana.IniciarControl();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+        QObject::connect(&respuesta, &QTimer::timeout, [this] {
+            auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!caja)
+                return;
+            cajas.append({caja->windowTitle(), caja->text(), caja->informativeText(), caja->detailedText(),
+                          caja->icon(), caja->defaultButton() ? caja->defaultButton()->text() : QString()});
+            QAbstractButton *boton = caja->button(responde(cajas.last()));
+            ASSERT_TRUE(boton) << caja->text().toStdString();
+            boton->click();
+        });
+        respuesta.start(20);
+    }
+
+    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+
+    void marca(const QString &clave)
+    {
+        for (const NodoCatalogo &nodo : Catalogo())
+            if (nodo.claveTabla == clave) {
+                QTreeWidgetItemIterator it(ventana.trvOpciones());
+                for (int i = 1; i < nodo.indice; ++i)
+                    ++it;
+                ventana.pulsaNodo(*it);
+                return;
+            }
+        FAIL() << "sin tarea " << clave.toStdString();
+    }
+
+    QStringList columna(QTableWidget *tabla, int indice)
+    {
+        QStringList celdas;
+        for (int fila = 0; fila < tabla->rowCount(); ++fila)
+            celdas << tabla->item(fila, indice)->text();
+        return celdas;
+    }
+
+    CarpetaTemporal datos;
+    PantallaQt pantalla;
+    Contexto ctx{pantalla};
+    Terminacion fin;
+    VentanaPrincipal ventana{ctx, fin};
+    QTimer respuesta;
+    QList<CajaVista> cajas;
+    std::function<QMessageBox::StandardButton(const CajaVista &)> responde = [](const CajaVista &caja) {
+        return caja.informativo.isEmpty() && !caja.texto.startsWith(u'¿') ? QMessageBox::Ok : QMessageBox::No;
+    };
+};
+
+// The window shows the report that the run wrote: one row per task and
+// the total, the same numbers; the CSV saves the same rows.
+TEST_F(EscritorioDemo, ElInformeDeLaVentanaEsElDeLaEjecucion)
+{
+    marca(QStringLiteral("CupsSeccion"));
+    marca(QStringLiteral("TipoRecurso"));
+    ventana.aceptar();
+
+    const QFileInfoList informes =
+        QDir(datos.ruta(QStringLiteral("kelvora/informes"))).entryInfoList({QStringLiteral("informe-*.json")});
+    ASSERT_EQ(informes.size(), 1);
+    QFile archivo(informes[0].filePath());
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QJsonArray tareas = QJsonDocument::fromJson(archivo.readAll()).object()[u"tareas"_qs].toArray();
+    VentanaInforme *informe = ventana.ventanaInforme();
+    ASSERT_TRUE(informe);
+    EXPECT_TRUE(informe->isVisible());
+    EXPECT_EQ(informe->windowTitle(), u"Informe de la actualización");
+    EXPECT_TRUE(informe->lblEncabezado()->text().contains(informes[0].filePath()));
+    QTableWidget *tabla = informe->tblTareas();
+    ASSERT_EQ(tabla->rowCount(), tareas.size() + 1);
+    qint64 insertadas = 0;
+    for (int fila = 0; fila < tareas.size(); ++fila) {
+        const QJsonObject t = tareas[fila].toObject();
+        EXPECT_EQ(tabla->item(fila, 0)->text(), t[u"estado"_qs].toString());
+        EXPECT_EQ(tabla->item(fila, 1)->text(), t[u"clave"_qs].toString());
+        EXPECT_EQ(tabla->item(fila, 3)->text().toLongLong(), t[u"lineasLeidas"_qs].toInteger());
+        EXPECT_EQ(tabla->item(fila, 4)->text().toLongLong(), t[u"filasInsertadas"_qs].toInteger());
+        EXPECT_EQ(tabla->item(fila, 5)->text().toLongLong(), t[u"filasActualizadas"_qs].toInteger());
+        EXPECT_EQ(tabla->item(fila, 9)->text().toInt(), t[u"errores"_qs].toArray().size());
+        insertadas += t[u"filasInsertadas"_qs].toInteger();
+    }
+    EXPECT_GT(insertadas, 0);
+    EXPECT_EQ(tabla->item(tareas.size(), 1)->text(), u"Total");
+    EXPECT_EQ(tabla->item(tareas.size(), 4)->text().toLongLong(), insertadas);
+    ASSERT_FALSE(cajas.isEmpty());
+    EXPECT_EQ(cajas.first().texto, u"Transaccion Exitosa") << "el mensaje final de la ejecución se queda";
+
+    QString motivo;
+    ASSERT_TRUE(informe->guardaCsv(datos.ruta(QStringLiteral("informe.csv")), motivo)) << motivo.toStdString();
+    const QStringList lineas = QString::fromUtf8(datos.lee(QStringLiteral("informe.csv"))).split(QStringLiteral("\r\n"),
+                                                                                              Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), tabla->rowCount() + 1);
+    EXPECT_EQ(lineas[1].section(u';', 1, 1), tabla->item(0, 1)->text());
+    EXPECT_EQ(lineas[1].section(u';', 4, 4), tabla->item(0, 4)->text());
+}
+
+// The preview runs the marked tasks on a private copy: the database file
+// does not change by a byte, and the window and the panel say it plainly.
+TEST_F(EscritorioDemo, LaVistaPreviaDejaElArchivoIgual)
+{
+    QFile base(QDir(Demo().carpeta).filePath(QStringLiteral("tervion.db")));
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    const QByteArray antes = base.readAll();
+    base.close();
+    marca(QStringLiteral("CupsCapitulo"));
+    marca(QStringLiteral("Categoria"));
+    ventana.vistaPrevia();
+
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(base.readAll() == antes) << "la vista previa cambió el archivo";
+    EXPECT_TRUE(ventana.lblLeyenda()->text().startsWith(u"Vista previa"));
+    ASSERT_TRUE(ventana.ventanaInforme());
+    EXPECT_TRUE(ventana.ventanaInforme()->lblEncabezado()->text().contains(u"Vista previa"));
+    EXPECT_GT(ventana.ventanaInforme()->tblTareas()->item(0, 4)->text().toLongLong(), 0)
+        << "la copia recibió las filas";
+    EXPECT_TRUE(ctx.cnnBD->abierta()) << "la conexión del usuario sigue abierta para la ejecución siguiente";
+}
+
+// The check reads the marked tasks' files without the database and lists
+// each problem with its file and line.
+TEST_F(EscritorioDemo, RevisarArchivosMuestraLaLineaCorta)
+{
+    CarpetaTemporal aplicacion;
+    QDir().mkpath(aplicacion.ruta(QStringLiteral("Archivos")));
+    QFile original(QDir(Demo().carpeta).filePath(QStringLiteral("Archivos/Procesos.txt")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray contenido = original.readAll();
+    if (!contenido.endsWith('\n'))
+        contenido += "\r\n";
+    const qsizetype linea = contenido.count('\n') + 1;
+    aplicacion.escribe(QStringLiteral("Archivos/Procesos.txt"), contenido + "99\r\n");
+    ctx.strRutaAplicacion = aplicacion.ruta();
+    marca(QStringLiteral("Procesos"));
+    ventana.revisaArchivos();
+
+    VentanaRevision *revision = ventana.ventanaRevision();
+    ASSERT_TRUE(revision);
+    EXPECT_TRUE(revision->isVisible());
+    QTableWidget *tabla = revision->tblProblemas();
+    const int fila = int(columna(tabla, 2).indexOf(QString::number(linea)));
+    ASSERT_GE(fila, 0) << columna(tabla, 3).join(u'\n').toStdString();
+    EXPECT_EQ(tabla->item(fila, 1)->text(), u"Procesos.txt");
+    EXPECT_TRUE(tabla->item(fila, 3)->text().startsWith(u"faltan separadores")) << tabla->item(fila, 3)->text().toStdString();
+    EXPECT_TRUE(revision->lblResumen()->text().contains(u"1 con problemas"));
+}
+
+// A close request during a run asks; yes lets the task in course end and
+// lists the rest as not run; the window stays.
+TEST_F(EscritorioDemo, CerrarDuranteLaEjecucionPreguntaYSeDetieneTrasLaTarea)
+{
+    responde = [](const CajaVista &caja) {
+        return caja.texto.startsWith(u"¿Detener") ? QMessageBox::Yes : QMessageBox::Ok;
+    };
+    marca(QStringLiteral("TipoRecurso"));
+    marca(QStringLiteral("TipoDocumento"));
+    marca(QStringLiteral("Categoria"));
+    QCoreApplication::postEvent(&ventana, new QCloseEvent);
+    ventana.aceptar();
+
+    ASSERT_GE(cajas.size(), 2);
+    EXPECT_EQ(cajas[0].texto, u"¿Detener la actualización cuando termine la tarea en curso?");
+    EXPECT_TRUE(cajas[1].texto.startsWith(u"La actualización se detuvo a pedido del usuario: 2 de las tareas"))
+        << cajas[1].texto.toStdString();
+    EXPECT_FALSE(fin.codigo()) << "el programa sigue";
+    EXPECT_TRUE(ventana.isVisible());
+    ASSERT_TRUE(ventana.ventanaInforme());
+    QTableWidget *tabla = ventana.ventanaInforme()->tblTareas();
+    EXPECT_EQ(columna(tabla, 0),
+              (QStringList{u"bien"_qs, u"no ejecutada"_qs, u"no ejecutada"_qs, QString()}));
+    EXPECT_EQ(columna(tabla, 1).mid(1, 2), (QStringList{u"TipoDocumento"_qs, u"Categoria"_qs}));
+
+    // Outside a run, closing ends the program at once.
+    cajas.clear();
+    QCloseEvent cierre;
+    QApplication::sendEvent(&ventana, &cierre);
+    EXPECT_TRUE(cajas.isEmpty());
+    EXPECT_EQ(fin.codigo(), FinPrograma::kPorUsuario);
+}
+
+// Loading a list twice meets its own keys: the question tells in Spanish
+// which table refused what, keeps the number and the engine's text for the
+// details, and Enter answers no.
+TEST_F(EscritorioDemo, LaPreguntaDeErrorDiceQuePasoYSuRespuestaPorDefectoEsNo)
+{
+    marca(QStringLiteral("Procesos"));
+    ventana.aceptar();
+    cajas.clear();
+    marca(QStringLiteral("Procesos"));
+    ventana.aceptar();
+
+    const auto pregunta = std::find_if(cajas.cbegin(), cajas.cend(),
+                                       [](const CajaVista &c) { return c.informativo == kPreguntaDeError; });
+    ASSERT_NE(pregunta, cajas.cend()) << (cajas.isEmpty() ? std::string() : cajas[0].texto.toStdString());
+    EXPECT_EQ(pregunta->porDefecto, u"&No");
+    EXPECT_TRUE(pregunta->texto.contains(u"la tabla Procesos rechazó una clave repetida", Qt::CaseInsensitive)) << pregunta->texto.toStdString();
+    EXPECT_TRUE(pregunta->texto.startsWith(u"En la tarea «")) << pregunta->texto.toStdString();
+    EXPECT_TRUE(pregunta->texto.contains(u"línea 1 de «Procesos.txt»")) << pregunta->texto.toStdString();
+    EXPECT_TRUE(pregunta->detalles.startsWith(u"Número: -2147217873\n")) << pregunta->detalles.toStdString();
+    EXPECT_FALSE(fin.codigo());
+}
+
+// After a yes the "Error: " box carries the critical icon.
+TEST_F(EscritorioDemo, TrasUnSiElMensajeDeErrorEsCritico)
+{
+    marca(QStringLiteral("Procesos"));
+    ventana.aceptar();
+    cajas.clear();
+    responde = [](const CajaVista &caja) {
+        return caja.informativo == kPreguntaDeError ? QMessageBox::Yes : QMessageBox::Ok;
+    };
+    marca(QStringLiteral("Procesos"));
+    ventana.aceptar();
+    const auto error = std::find_if(cajas.cbegin(), cajas.cend(),
+                                    [](const CajaVista &c) { return c.texto.startsWith(u"Error: "); });
+    ASSERT_NE(error, cajas.cend());
+    EXPECT_EQ(error->icono, QMessageBox::Critical);
+    EXPECT_EQ(fin.codigo(), FinPrograma::kPorError);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "comun/FilasInforme.h"
 #include "comun/InformeEjecucion.h"
 #include "comun/LineaDeProgreso.h"
 
@@ -96,6 +97,29 @@ TEST(InformeEjecucion, CuentaOmisionesYErrores)
     EXPECT_TRUE(tabla.contains(u"  CupsSeccion: error 5: Argumento o llamada / a procedimiento no válida\n"));
     EXPECT_TRUE(tabla.contains(u"  CupsSeccion: aviso: Medicamento1830: el código anterior A1 correspondía a B1 y "
                                u"ahora corresponde a X1\n"));
+}
+
+// A task whose turn never came shows as not run in the table, the JSON
+// and the CSV, after the tasks that ran.
+TEST(InformeEjecucion, TareasNoEjecutadas)
+{
+    InformeEjecucion informe = Ejemplo();
+    informe.noEjecutada(QStringLiteral("Categoria"), QStringLiteral("Seguridad / Categorias"));
+    const QString tabla = TablaDeInforme(informe);
+    EXPECT_TRUE(tabla.contains(u"2 tareas, 1 con errores, 1 no ejecutadas (la ejecución terminó antes)\n"))
+        << tabla.toStdString();
+    EXPECT_TRUE(tabla.contains(u"\nno ejecutada  Categoria         0"));
+    const QJsonArray tareas = QJsonDocument::fromJson(JsonDeInforme(informe)).object()[u"tareas"_qs].toArray();
+    ASSERT_EQ(tareas.size(), 2);
+    EXPECT_EQ(tareas[1].toObject()[u"estado"_qs].toString(), u"no ejecutada"_qs);
+
+    const QByteArray csv = CsvDeInforme(informe);
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF" "Estado;Clave;Tarea;"));
+    const QStringList lineas = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 4);
+    EXPECT_EQ(lineas[1], u"error;CupsSeccion;Cups / Secciones;8;2;3;1;9;1;1;1,3");
+    EXPECT_EQ(lineas[2], u"no ejecutada;Categoria;Seguridad / Categorias;0;0;0;0;0;0;0;0,0");
+    EXPECT_TRUE(lineas[3].startsWith(u";Total;;8;2;"));
 }
 
 TEST(InformeEjecucion, JsonConLosDatosDeLaEjecucionYUnObjetoPorTarea)

@@ -1,4 +1,5 @@
 #include "comun/Contexto.h"
+#include "comun/ResumenDeError.h"
 #include "db/Error.h"
 #include "comun/Utilidades.h"
 #include "support/PantallaGrabadora.h"
@@ -42,6 +43,52 @@ TEST(ManejaError, PreguntaConNumeroYDescripcionYDevuelveLaRespuesta)
     EXPECT_EQ(pantalla.preguntas[0].numero, -2147217873);
     EXPECT_EQ(pantalla.preguntas[0].descripcion, u"llave duplicada");
     EXPECT_EQ(pantalla.preguntas[1].numero, 53);
+}
+
+// The question's first line names where the error happened, as the run's
+// record knows it: the task, and the file and line while a loader reads one.
+TEST(ManejaError, ElResumenNombraLaTareaYLaLinea)
+{
+    PantallaGrabadora pantalla;
+    InformeEjecucion informe;
+    clsUtilidades utilidades(pantalla, informe);
+    informe.iniciaTarea(QStringLiteral("Procesos"), QStringLiteral("Seguridad / Procesos"));
+    informe.enLinea(QStringLiteral("Procesos.txt"), 3);
+    utilidades.ManejaError(numero::ViolacionIntegridad, QStringLiteral("[SQLite]UNIQUE constraint failed: "
+                                                                        "PROCESOS.Cod_Proceso (19)"));
+    ASSERT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(pantalla.preguntas[0].resumen, u"En la tarea «Seguridad / Procesos», línea 3 de «Procesos.txt»: la "
+                                             u"tabla PROCESOS rechazó una clave repetida.");
+}
+
+// What the engines' texts and the numbers say, in plain words.
+TEST(ResumenDeError, QueRechazoYEnQueTabla)
+{
+    const struct {
+        qint32 numero;
+        const char *descripcion;
+        const char *resumen;
+    } casos[] = {
+        {numero::ViolacionIntegridad,
+         "ERROR: duplicate key value violates unique constraint \"procesos_pkey\";\nError while executing the query",
+         "La tabla procesos rechazó una clave repetida."},
+        {numero::FueraDeRango, "[SQLite]CHECK constraint failed: kelvora_ancho_Descripcion (275)",
+         "La base de datos rechazó un valor demasiado largo para su columna."},
+        {numero::FueraDeRango, "ERROR: value too long for type character varying(10)",
+         "La base de datos rechazó un valor demasiado largo para su columna."},
+        {numero::ConversionFallida, "ERROR: invalid input syntax for type integer: \"x1\"",
+         "La base de datos rechazó un valor que no es un número."},
+        {numero::ViolacionIntegridad,
+         "ERROR: insert or update on table \"cupsgrupo\" violates foreign key constraint \"fk_capitulo\"",
+         "La tabla cupsgrupo rechazó una referencia a un registro que no existe."},
+        {numero::TiempoAgotado, "[SQLite]database is locked (5)",
+         "La base de datos está bloqueada por otro programa."},
+        {numero::ArchivoNoEncontrado, "No se encontró el archivo",
+         "Se produjo un error que este programa no sabe explicar."},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(ResumenDeError(caso.numero, QString::fromUtf8(caso.descripcion), {}), QString::fromUtf8(caso.resumen))
+            << caso.descripcion;
 }
 
 TEST(AdaptaSQL, SoloTraduceEnAccess)

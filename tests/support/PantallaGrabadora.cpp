@@ -29,11 +29,11 @@ Respuesta PantallaGrabadora::mensaje(const QString &texto, const QString &titulo
     return botones == Botones::SiNo ? Respuesta::Si : Respuesta::Aceptar;
 }
 
-bool PantallaGrabadora::preguntaError(qint32 numero, const QString &descripcion, const QString &texto)
+bool PantallaGrabadora::preguntaError(qint32 numero, const QString &descripcion, const QString &resumen)
 {
     LeeComoSeEscribio(descripcion);
-    LeeComoSeEscribio(texto);
-    preguntas.append({numero, descripcion});
+    LeeComoSeEscribio(resumen);
+    preguntas.append({numero, descripcion, resumen});
     return respuestasError.isEmpty() ? respuestaError : respuestasError.takeFirst();
 }
 

@@ -22,11 +22,12 @@ public:
     struct PreguntaError {
         qint32 numero;
         QString descripcion;
+        QString resumen;
     };
 
     Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
                       Botones botones) override;
-    bool preguntaError(qint32 numero, const QString &descripcion, const QString &texto) override;
+    bool preguntaError(qint32 numero, const QString &descripcion, const QString &resumen) override;
     bool respuestaFija() const override { return respuestasError.isEmpty(); }
     Puntero puntero() const override { return puntero_; }
     void fijaPuntero(Puntero puntero) override;

@@ -1,0 +1,185 @@
+#include "app/VentanaInforme.h"
+
+#include "comun/FilasInforme.h"
+#include "comun/Pantalla.h"
+
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+QTableWidget *Tabla(const QStringList &titulos, QWidget *padre)
+{
+    auto *tabla = new QTableWidget(0, int(titulos.size()), padre);
+    tabla->setHorizontalHeaderLabels(titulos);
+    tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabla->setSelectionMode(QAbstractItemView::SingleSelection);
+    tabla->verticalHeader()->hide();
+    tabla->horizontalHeader()->setStretchLastSection(true);
+    return tabla;
+}
+
+void AgregaFila(QTableWidget *tabla, const QStringList &celdas, const QList<int> &aLaDerecha = {})
+{
+    const int fila = tabla->rowCount();
+    tabla->insertRow(fila);
+    for (int i = 0; i < celdas.size(); ++i) {
+        auto *celda = new QTableWidgetItem(celdas[i]);
+        if (aLaDerecha.contains(i))
+            celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tabla->setItem(fila, i, celda);
+    }
+}
+
+bool Escribe(const QString &ruta, const QByteArray &contenido, QString &motivo)
+{
+    QSaveFile archivo(ruta);
+    if (archivo.open(QIODevice::WriteOnly) && archivo.write(contenido) == contenido.size() && archivo.commit())
+        return true;
+    motivo = archivo.errorString();
+    return false;
+}
+
+QString Encabezado(const InformeEjecucion &informe, const QString &ruta, const QString &motivo)
+{
+    int conError = 0, noEjecutadas = 0;
+    for (const TareaInforme &t : informe.tareas) {
+        conError += t.errores.isEmpty() ? 0 : 1;
+        noEjecutadas += t.ejecutada ? 0 : 1;
+    }
+    QString texto = informe.vistaPrevia
+                        ? QStringLiteral("<b>Vista previa</b>: se deshizo todo lo que hizo; la base de datos quedó "
+                                         "como estaba.<br>")
+                        : QString();
+    texto += QStringLiteral("%1 tareas, %2 con errores").arg(informe.tareas.size()).arg(conError);
+    if (noEjecutadas > 0)
+        texto += QStringLiteral(", <b>%1 no ejecutadas</b> (la ejecución terminó antes)").arg(noEjecutadas);
+    texto += QStringLiteral(". Terminó el %1.<br>").arg(informe.fin.toString(u"dd/MM/yyyy 'a las' HH:mm:ss"));
+    texto += motivo.isEmpty() ? QStringLiteral("Informe guardado en %1").arg(ruta.toHtmlEscaped())
+                              : QStringLiteral("No se pudo guardar el informe en %1: %2")
+                                    .arg(ruta.toHtmlEscaped(), motivo.toHtmlEscaped());
+    return texto;
+}
+
+} // namespace
+
+VentanaInforme::VentanaInforme(const InformeEjecucion &informe, const QString &ruta, const QString &motivo,
+                               QWidget *padre)
+    : QDialog(padre), informe_(informe), carpeta_(QFileInfo(ruta).absolutePath())
+{
+    setWindowTitle(QStringLiteral("Informe de la actualización"));
+    resize(900, 560);
+
+    encabezado_ = new QLabel(Encabezado(informe, ruta, motivo), this);
+    encabezado_->setWordWrap(true);
+    encabezado_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    tareas_ = Tabla(TitulosDeInforme(), this);
+    const QList<int> numeros{3, 4, 5, 6, 7, 8, 9, 10};
+    for (const QStringList &fila : FilasDeInforme(informe))
+        AgregaFila(tareas_, fila, numeros);
+    QFont negrita = tareas_->font();
+    negrita.setBold(true);
+    for (int i = 0; i < tareas_->columnCount(); ++i)
+        tareas_->item(tareas_->rowCount() - 1, i)->setFont(negrita);
+    tareas_->resizeColumnsToContents();
+    tareas_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+
+    detalle_ = Tabla({QStringLiteral("Qué"), QStringLiteral("Archivo"), QStringLiteral("Línea"),
+                      QStringLiteral("Número"), QStringLiteral("Descripción")},
+                     this);
+    connect(tareas_, &QTableWidget::currentCellChanged, this, [this](int fila) { muestraDetalle(fila); });
+
+    auto *botones = new QDialogButtonBox(this);
+    auto *json = botones->addButton(QStringLiteral("Guardar &JSON…"), QDialogButtonBox::ActionRole);
+    auto *csv = botones->addButton(QStringLiteral("Guardar C&SV…"), QDialogButtonBox::ActionRole);
+    auto *carpeta = botones->addButton(QStringLiteral("Abrir la ca&rpeta de informes"), QDialogButtonBox::ActionRole);
+    auto *cerrar = botones->addButton(QStringLiteral("&Cerrar"), QDialogButtonBox::RejectRole);
+    connect(json, &QPushButton::clicked, this, [this] { guardaComo(QStringLiteral("json")); });
+    connect(csv, &QPushButton::clicked, this, [this] { guardaComo(QStringLiteral("csv")); });
+    connect(carpeta, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta_)); });
+    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    cerrar->setDefault(true);
+
+    auto *columna = new QVBoxLayout(this);
+    columna->addWidget(encabezado_);
+    columna->addWidget(tareas_, 3);
+    columna->addWidget(new QLabel(QStringLiteral("Omitidas: líneas del archivo no escritas por un error tolerado. "
+                                                 "Pasadas: sentencias pasadas por alto. Elija una tarea para ver "
+                                                 "sus primeras líneas omitidas y sus errores:"),
+                                  this));
+    columna->addWidget(detalle_, 2);
+    columna->addWidget(botones);
+    if (!informe_.tareas.isEmpty())
+        tareas_->setCurrentCell(0, 0);
+}
+
+void VentanaInforme::muestraDetalle(int fila)
+{
+    detalle_->setRowCount(0);
+    if (fila < 0 || fila >= informe_.tareas.size())
+        return;
+    const TareaInforme &t = informe_.tareas[fila];
+    if (!t.ejecutada) {
+        AgregaFila(detalle_, {QStringLiteral("no ejecutada"), {}, {}, {},
+                              QStringLiteral("La ejecución terminó antes de llegar a esta tarea.")});
+        return;
+    }
+    qint64 listadas = 0;
+    for (const OmisionInforme &o : t.primerasOmisiones) {
+        listadas += o.linea > 0 ? 1 : 0;
+        AgregaFila(detalle_,
+                   {o.linea > 0 ? QStringLiteral("línea omitida") : QStringLiteral("sentencia pasada"), o.archivo,
+                    o.linea > 0 ? QString::number(o.linea) : QString(), QString::number(o.numero), o.descripcion},
+                   {2, 3});
+    }
+    if (const qint64 resto = t.lineasOmitidas - listadas; resto > 0)
+        AgregaFila(detalle_, {QStringLiteral("líneas omitidas"), {}, {}, {},
+                              QStringLiteral("%1 líneas omitidas más (se guardan contadas, no listadas)").arg(resto)});
+    for (const ErrorInforme &e : t.errores)
+        AgregaFila(detalle_, {QStringLiteral("error"), {}, {}, QString::number(e.numero), e.descripcion}, {3});
+    detalle_->resizeColumnsToContents();
+    detalle_->horizontalHeader()->setStretchLastSection(true);
+}
+
+bool VentanaInforme::guardaJson(const QString &ruta, QString &motivo)
+{
+    return EscribeInforme(informe_, ruta, motivo);
+}
+
+bool VentanaInforme::guardaCsv(const QString &ruta, QString &motivo)
+{
+    return Escribe(ruta, CsvDeInforme(informe_), motivo);
+}
+
+void VentanaInforme::guardaComo(const QString &tipo)
+{
+    const QString nombre = QStringLiteral("informe-%1.%2").arg(informe_.fin.toString(u"yyyyMMdd-HHmmss"), tipo);
+    const QString ruta = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Guardar el informe"), QDir(QDir::homePath()).filePath(nombre),
+        tipo == u"json" ? QStringLiteral("Informe JSON (*.json)") : QStringLiteral("Hoja de cálculo CSV (*.csv)"));
+    if (ruta.isEmpty())
+        return;
+    QString motivo;
+    const bool bien = tipo == u"json" ? guardaJson(ruta, motivo) : guardaCsv(ruta, motivo);
+    if (!bien)
+        QMessageBox::warning(this, kTituloAplicacion,
+                             QStringLiteral("No se pudo guardar el informe en %1: %2").arg(ruta, motivo));
+}
+
+} // namespace kelvora

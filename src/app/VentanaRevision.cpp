@@ -1,0 +1,109 @@
+#include "app/VentanaRevision.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+// The problems listed for one file; the rest are counted.
+constexpr int kMostrados = 500;
+
+// What the check says of a file as a whole.
+QString Estado(const RevisionArchivo &r)
+{
+    if (!r.encontrado)
+        return QStringLiteral("no encontrado: %1").arg(r.motivo);
+    if (!r.motivo.isEmpty())
+        return QStringLiteral("no se pudo leer: %1").arg(r.motivo);
+    QString texto = QStringLiteral("%1, %2 líneas").arg(r.codificacion).arg(r.lineas);
+    if (r.saltadas > 0)
+        texto += QStringLiteral(" (%1 en blanco, que el cargador salta)").arg(r.saltadas);
+    if (r.apto())
+        return texto + QStringLiteral(": apto");
+    return texto + QStringLiteral(": %1 %2").arg(r.problemas.size()).arg(r.problemas.size() == 1 ? u"problema"
+                                                                                                  : u"problemas");
+}
+
+} // namespace
+
+VentanaRevision::VentanaRevision(const RevisionDeClaves &revision, QWidget *padre) : QDialog(padre)
+{
+    setWindowTitle(QStringLiteral("Revisión de los archivos de datos"));
+    resize(900, 520);
+
+    resumen_ = new QLabel(QStringLiteral("Se revisaron los archivos de las tareas marcadas, sin tocar la base de "
+                                         "datos: %1 archivos revisados, %2 con problemas, %3 tareas sin archivos de "
+                                         "datos.")
+                              .arg(revision.archivos)
+                              .arg(revision.noAptos)
+                              .arg(revision.sinArchivos),
+                          this);
+    resumen_->setWordWrap(true);
+
+    tabla_ = new QTableWidget(0, 4, this);
+    tabla_->setHorizontalHeaderLabels(
+        {QStringLiteral("Clave"), QStringLiteral("Archivo"), QStringLiteral("Línea"), QStringLiteral("Resultado")});
+    tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabla_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabla_->verticalHeader()->hide();
+    tabla_->horizontalHeader()->setStretchLastSection(true);
+    QFont negrita = tabla_->font();
+    negrita.setBold(true);
+    const auto fila = [this](const QString &clave, const QString &archivo, qint64 linea, const QString &texto,
+                             const QFont *letra) {
+        const int n = tabla_->rowCount();
+        tabla_->insertRow(n);
+        const QStringList celdas{clave, archivo, linea > 0 ? QString::number(linea) : QString(), texto};
+        for (int i = 0; i < celdas.size(); ++i) {
+            auto *celda = new QTableWidgetItem(celdas[i]);
+            if (letra)
+                celda->setFont(*letra);
+            if (i == 2)
+                celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            tabla_->setItem(n, i, celda);
+        }
+    };
+    for (const EntradaRevision &e : revision.entradas) {
+        switch (e.tipo) {
+        case EntradaRevision::Tipo::SinArchivos:
+            fila(e.clave, {}, 0, QStringLiteral("no lee archivos de datos"), nullptr);
+            break;
+        case EntradaRevision::Tipo::YaRevisado:
+            fila(e.clave, e.archivo, 0, QStringLiteral("ya revisado con la clave %1").arg(e.revisadoCon), nullptr);
+            break;
+        case EntradaRevision::Tipo::Revisado: {
+            const RevisionArchivo &r = e.revision;
+            fila(e.clave, e.archivo, 0, Estado(r), r.apto() ? nullptr : &negrita);
+            if (!r.mezcla.isEmpty())
+                fila(e.clave, e.archivo, 0, r.mezcla, nullptr);
+            for (qsizetype i = 0; i < std::min<qsizetype>(r.problemas.size(), kMostrados); ++i)
+                fila(e.clave, e.archivo, r.problemas[i].linea, TextoDeProblema(r.problemas[i], e.registro), nullptr);
+            if (r.problemas.size() > kMostrados)
+                fila(e.clave, e.archivo, 0,
+                     QStringLiteral("… y %1 problemas más (kelvora-cli check los cuenta por tipo)")
+                         .arg(r.problemas.size() - kMostrados),
+                     nullptr);
+            break;
+        }
+        }
+    }
+    tabla_->resizeColumnsToContents();
+    tabla_->horizontalHeader()->setStretchLastSection(true);
+
+    auto *botones = new QDialogButtonBox(this);
+    botones->addButton(QStringLiteral("&Cerrar"), QDialogButtonBox::RejectRole)->setDefault(true);
+    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *columna = new QVBoxLayout(this);
+    columna->addWidget(resumen_);
+    columna->addWidget(tabla_, 1);
+    columna->addWidget(botones);
+}
+
+} // namespace kelvora
