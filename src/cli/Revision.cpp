@@ -1,5 +1,7 @@
 #include "cli/Revision.h"
 
+#include "comun/TareaPrevia.h"
+
 #include "loaders/RevisaArchivo.h"
 #include "updates/Despachador.h"
 
@@ -123,7 +125,10 @@ int RevisaClaves(QTextStream &salida, const QString &carpetaAplicacion, const QS
 {
     QHash<QString, QString> revisados; // file name → the key it was checked under
     int archivos = 0, noAptos = 0, sinArchivos = 0;
-    for (const QString &clave : claves) {
+    for (qsizetype i = 0; i < claves.size(); ++i) {
+        const QString &clave = claves[i];
+        if (const QString previa = TareaPreviaDeLaClave(clave, claves.mid(0, i)); !previa.isEmpty())
+            salida << clave << ": aviso: " << previa << '\n';
         const QList<DescripcionArchivo> descripciones = ArchivosDeLaClave(clave);
         if (descripciones.isEmpty()) {
             salida << clave << ": no lee archivos de datos\n";

@@ -1,5 +1,7 @@
 #include "comun/InformeEjecucion.h"
 
+#include "comun/Cuenta.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -137,7 +139,9 @@ QString TablaDeInforme(const InformeEjecucion &informe)
     QString texto = informe.vistaPrevia
                         ? QStringLiteral("Informe de la vista previa (la base de datos quedó como estaba)\n")
                         : QStringLiteral("Informe de la ejecución\n");
-    texto += QStringLiteral("%1 tareas, %2 con errores\n").arg(informe.tareas.size()).arg(conError);
+    texto += QStringLiteral("%1, %2 con errores\n")
+                 .arg(Cuenta(informe.tareas.size(), QStringLiteral("tarea"), QStringLiteral("tareas")))
+                 .arg(conError);
     for (const QStringList &f : filas) {
         QStringList celdas;
         for (qsizetype i = 0; i < f.size(); ++i)

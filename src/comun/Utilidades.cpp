@@ -1,6 +1,7 @@
 #include "comun/Utilidades.h"
 
 #include "comun/Contexto.h"
+#include "comun/TareaPrevia.h"
 #include "db/TraductorSql.h"
 
 #include <QCryptographicHash>
@@ -17,10 +18,12 @@ clsUtilidades &Contexto::utilidades()
 bool clsUtilidades::ManejaError(qint32 numero, const QString &descripcion)
 {
     CuentaError(numero, descripcion);
+    // A column or table that an earlier task makes: say which task.
+    const QString previa = TareaPreviaDelError(descripcion);
     const QString texto = QStringLiteral("Se produjo el error número %1:\n%2\n\n"
                                          "¿Desea terminar la aplicación?")
                               .arg(numero)
-                              .arg(descripcion);
+                              .arg(previa.isEmpty() ? descripcion : descripcion + u'\n' + previa);
     return pantalla_.preguntaError(numero, descripcion, texto);
 }
 
