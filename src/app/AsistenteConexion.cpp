@@ -59,12 +59,16 @@ AsistenteConexion::AsistenteConexion(Contexto &ctx, QWidget *padre) : QDialog(pa
                            origen.nombre);
     if (const int actual = origenes_->findData(ctx.strNombreBD); actual >= 0)
         origenes_->setCurrentIndex(actual);
+    // The new database's data source: a name no source has yet.
+    QString libre = QStringLiteral("Tervion");
+    for (int n = 2; origenes_->findData(libre, Qt::UserRole, Qt::MatchFixedString) >= 0; ++n)
+        libre = QStringLiteral("Tervion%1").arg(n);
 
     nueva_ = new QRadioButton(QStringLiteral("Crear una base de datos SQLite nueva"), this);
     archivo_ = new QLineEdit(this);
     archivo_->setPlaceholderText(QStringLiteral("Archivo de la base de datos"));
     examinar_ = new QPushButton(QStringLiteral("Examinar..."), this);
-    nombre_ = new QLineEdit(QStringLiteral("Tervion"), this);
+    nombre_ = new QLineEdit(libre, this);
     usuario_ = new QLineEdit(this);
     usuario_->setMaxLength(8);
     usuario_->setPlaceholderText(QStringLiteral("hasta 8 caracteres"));

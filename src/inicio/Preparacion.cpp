@@ -127,6 +127,11 @@ void GuardaConfiguracion(const QString &archivo, const QString &dataSource, cons
 void CreaBaseSqlite(const QString &archivo, const QString &dataSource)
 {
     const QString ruta = QFileInfo(archivo).absoluteFilePath();
+    // An existing data source of that name would be pointed elsewhere.
+    for (const OrigenOdbc &origen : OrigenesOdbc())
+        if (origen.nombre.compare(dataSource, Qt::CaseInsensitive) == 0)
+            throw Falla(QStringLiteral("Ya existe el origen de datos %1; elija otro nombre para la base nueva.")
+                            .arg(dataSource));
     if (QFileInfo::exists(ruta))
         throw Falla(QStringLiteral("El archivo %1 ya existe; elija un nombre nuevo para la base de datos.").arg(ruta));
     // Made empty first, readable by its owner only; the driver then fills it.

@@ -111,7 +111,8 @@ TEST_F(Asistente, SinConfiguracionUnaBaseNuevaLlevaAlIngreso)
 TEST_F(Asistente, ProbarConexionMuestraElTextoDelControlador)
 {
     temporal.escribe(QStringLiteral("odbc.ini"),
-                     QStringLiteral("[ODBC Data Sources]\nRota = SQLite3 ODBC Driver\n\n[Rota]\nDriver=NoInstalado\n")
+                     QStringLiteral("[ODBC Data Sources]\nRota = SQLite3 ODBC Driver\nTervion = SQLite3 ODBC Driver\n\n"
+                                    "[Rota]\nDriver=NoInstalado\n\n[Tervion]\nDriver=NoInstalado\n")
                          .toUtf8());
     EXPECT_THROW(arranca([&](AsistenteConexion &asistente) {
                      ASSERT_TRUE(asistente.opcionExistente()->isChecked());
@@ -120,6 +121,17 @@ TEST_F(Asistente, ProbarConexionMuestraElTextoDelControlador)
                      EXPECT_FALSE(asistente.pruebaConexion());
                      EXPECT_TRUE(asistente.estado()->text().startsWith(u"El origen de datos Rota no abre: "));
                      EXPECT_GT(asistente.estado()->text().size(), 40) << asistente.estado()->text().toStdString();
+                     // A new database never takes an existing source's name.
+                     EXPECT_EQ(asistente.nombreNuevo()->text(), u"Tervion2");
+                     asistente.opcionNueva()->setChecked(true);
+                     asistente.nombreNuevo()->setText(QStringLiteral("rota"));
+                     asistente.archivoNuevo()->setText(temporal.ruta(QStringLiteral("otra.db")));
+                     asistente.usuarioNuevo()->setText(QStringLiteral("ana"));
+                     asistente.claveNueva()->setText(QStringLiteral("clave1"));
+                     EXPECT_FALSE(asistente.guarda());
+                     EXPECT_EQ(asistente.estado()->text(),
+                               u"Ya existe el origen de datos rota; elija otro nombre para la base nueva.");
+                     EXPECT_FALSE(QFileInfo::exists(temporal.ruta(QStringLiteral("otra.db"))));
                      boton(asistente, QStringLiteral("Cancelar"))->click();
                  }),
                  FinPrograma);
