@@ -35,12 +35,14 @@ protected:
 
     bool esPostgres() const { return QLatin1String(GetParam()) == QLatin1String("PostgreSQL"); }
 
+    // kelvora-cli with the private odbc.ini, the user's settings folder in
+    // the test's folder and no TERVION_SYSTEM_DIR.
     Ejecucion cli(const QStringList &argumentos, const QString &clave) const
     {
         return Cli(argumentos, clave,
                    {QStringLiteral("ODBCINI=") + temporal.ruta(QStringLiteral("odbc.ini")),
                     QStringLiteral("XDG_CONFIG_HOME=") + temporal.ruta(QStringLiteral("config")),
-                    QStringLiteral("TMPDIR=") + temporal.ruta()});
+                    QStringLiteral("TERVION_SYSTEM_DIR="), QStringLiteral("TMPDIR=") + temporal.ruta()});
     }
 
     Ejecucion corre(const QString &usuario, const QString &clave) const
@@ -138,6 +140,15 @@ TEST_P(Preparacion, EsquemaConAdministradorSetupYEjecucion)
     }
     EXPECT_EQ(corre(QStringLiteral("luiskv"), QStringLiteral("uno")).salida, 3);
     EXPECT_EQ(corre(QStringLiteral("luiskv"), QStringLiteral("dos")).salida, 0);
+
+    // Without --system-dir: the first writable place, the user's folder.
+    const Ejecucion propia = cli({QStringLiteral("setup"), QStringLiteral("--dsn"), QStringLiteral("Nueva"),
+                                  QStringLiteral("--city"), QStringLiteral("05088")},
+                                 QString());
+    ASSERT_EQ(propia.salida, 0) << propia.errores.toStdString();
+    EXPECT_TRUE(propia.texto.contains(QStringLiteral("Configuración guardada en ")
+                                      + temporal.ruta(QStringLiteral("config/kelvora/Tervion.INI"))))
+        << propia.texto.toStdString();
 }
 
 // A task that needs what "Actualizar Estructura" makes, run alone on a new

@@ -1,6 +1,10 @@
+#include "inicio/Arranque.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +68,20 @@ TEST_P(LineaDeOrdenes, UnaLineaDeErrorYUnaDePista)
     EXPECT_EQ(lineas.value(1), caso.segunda);
     EXPECT_LE(lineas.size(), 2);
     EXPECT_TRUE(proceso.readAllStandardOutput().isEmpty());
+}
+
+// The lock files name the copy's user and machine even when nothing set
+// USER (a service, a scheduled run).
+TEST(IdentidadDeLaCopia, NombraUsuarioYEquipoSinUSER)
+{
+    const QByteArray usuario = qgetenv("USER");
+    qunsetenv("USER");
+    const QString identidad = kelvora::IdentidadDeLaCopia(QStringLiteral("kelvora-cli"));
+    qputenv("USER", usuario);
+    EXPECT_TRUE(identidad.startsWith(QStringLiteral("kelvora-cli del usuario %1 en ")
+                                         .arg(QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name))))
+        << identidad.toStdString();
+    EXPECT_FALSE(identidad.contains(u'?'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, LineaDeOrdenes, ::testing::ValuesIn(kCasos),
