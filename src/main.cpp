@@ -1,3 +1,4 @@
+#include "app/AsistenteConexion.h"
 #include "app/Inicio.h"
 #include "app/PantallaQt.h"
 #include "app/Terminacion.h"
@@ -11,13 +12,40 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
+#include <cstring>
 
 using namespace kelvora;
+
+namespace {
+
+const char *const kAyuda =
+    "uso: kelvora [--help | --version]\n"
+    "\n"
+    "Actualizador de la base de datos de Tervion: el programa de escritorio.\n"
+    "Lee Tervion.INI de $TERVION_SYSTEM_DIR, si no de $XDG_CONFIG_HOME/kelvora\n"
+    "(~/.config/kelvora), si no de /etc; abre el origen de datos ODBC que nombra\n"
+    "y pide el ingreso de un usuario de la tabla Usuario. Sin configuración, o si\n"
+    "el origen de datos no abre, ofrece el asistente de conexión.\n"
+    "\n"
+    "Variables: TERVION_SYSTEM_DIR, KELVORA_APP_DIR (la carpeta que contiene\n"
+    "Archivos), ODBCINI (un odbc.ini propio).\n"
+    "Manual: man kelvora; la línea de órdenes: kelvora-cli --help\n";
+
+} // namespace
 
 // The desktop program: the main window is created first; the start-up
 // sequence and the login come before it is shown.
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kAyuda, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("kelvora " KELVORA_VERSION);
+        return 0;
+    }
     QApplication aplicacion(argc, argv);
     // Qt's own texts (the file dialogs, "Mostrar detalles...") in Spanish.
     QTranslator traduccion;
@@ -31,7 +59,8 @@ int main(int argc, char *argv[])
     VentanaPrincipal ventana(ctx, fin);
     pantalla.conecta(&ventana);
     try {
-        const auto bloqueo = Arranca(ctx, QFileInfo(QCoreApplication::applicationFilePath()).baseName());
+        const auto bloqueo = Arranca(ctx, QFileInfo(QCoreApplication::applicationFilePath()).baseName(),
+                                     [&ctx] { return MuestraAsistenteConexion(ctx); });
         if (!MuestraInicio(ctx, fin))
             return *fin.codigo();
         ventana.show();

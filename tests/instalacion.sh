@@ -41,6 +41,19 @@ case $forma in
     done
     [ "$(campo Recommends)" = "libsqliteodbc, odbc-postgresql, tdsodbc" ] \
       || falla "Recommends: $(campo Recommends)"
+    [[ "$(campo Maintainer)" =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] || falla "Maintainer sin dirección: $(campo Maintainer)"
+    # lintian, installed when missing: every tag it still reports is
+    # explained in the README.
+    if ! command -v lintian >/dev/null; then
+      sudo=""
+      [ "$(id -u)" -ne 0 ] && sudo=sudo
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q lintian >"$tmp/apt.log" 2>&1 \
+        || falla "no se pudo instalar lintian: $(tail -3 "$tmp/apt.log")"
+    fi
+    lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1 || true
+    for etiqueta in $(sed -n 's/^[EWI]: kelvora[^:]*: \([a-z0-9-]*\).*/\1/p' "$tmp/lintian.txt" | sort -u); do
+      grep -q "\`$etiqueta\`" "$fuentes/README.md" || falla "lintian: $etiqueta no se explica en el README: $(grep -- "$etiqueta" "$tmp/lintian.txt")"
+    done
     dpkg-deb -c "$deb" >"$tmp/contenido"
     awk '$2 != "root/root"' "$tmp/contenido" | grep . && falla "archivos que no son de root"
     grep -q ' \./usr/bin/kelvora-cli$' "$tmp/contenido" || falla "el paquete no instala en /usr"
@@ -55,13 +68,27 @@ cli=$prefijo/bin/kelvora-cli
 for archivo in bin/kelvora bin/kelvora-cli share/kelvora/schema/tervion.sql \
                share/applications/kelvora.desktop share/icons/hicolor/48x48/apps/kelvora.png \
                share/icons/hicolor/256x256/apps/kelvora.png share/man/man1/kelvora-cli.1.gz \
-               share/doc/kelvora/README.md share/doc/kelvora/copyright; do
+               share/man/man1/kelvora.1.gz share/doc/kelvora/README.md share/doc/kelvora/copyright \
+               share/doc/kelvora/changelog.gz share/doc/kelvora/examples/Tervion.INI; do
   [ -f "$prefijo/$archivo" ] || falla "falta $archivo"
 done
 diff -r "$fuentes/Archivos" "$prefijo/share/kelvora/Archivos" || falla "Archivos instalados distintos"
 diff -r "$fuentes/schema" "$prefijo/share/kelvora/schema" || falla "schema instalado distinto"
-zcat "$prefijo/share/man/man1/kelvora-cli.1.gz" | grep -q "^\.TH KELVORA-CLI 1 .*Kelvora $version" \
-  || falla "la página de manual no lleva la versión $version"
+# The manual pages: the version, only ASCII (the accented letters as roff
+# escapes), every key of the settings described, a paragraph per command.
+for pagina in kelvora kelvora-cli; do
+  zcat "$prefijo/share/man/man1/$pagina.1.gz" >"$tmp/$pagina.1"
+  grep -q "^\.TH ${pagina^^} 1 .*Kelvora $version" "$tmp/$pagina.1" || falla "$pagina.1 no lleva la versión $version"
+  LC_ALL=C grep -n '[^[:print:][:space:]]' "$tmp/$pagina.1" && falla "$pagina.1 tiene caracteres fuera de ASCII"
+done
+for clave in UserNameBD PasswordBD QueryTimeout DBName AccessPassword AccessPasswordAlt CodCiudad; do
+  grep -q "^\.B \[[A-Za-z]*\] $clave$" "$tmp/kelvora-cli.1" || falla "kelvora-cli.1 no describe $clave"
+  grep -q "^;\?$clave=" "$prefijo/share/doc/kelvora/examples/Tervion.INI" || falla "el ejemplo no trae $clave"
+done
+[ "$(grep -B1 '^\.B run \\-\\-preview$' "$tmp/kelvora-cli.1" | head -1)" = ".TP" ] \
+  || falla "el párrafo de run --preview no se separa del de check"
+[ "$("$prefijo/bin/kelvora" --version)" = "kelvora $version" ] || falla "kelvora --version"
+"$prefijo/bin/kelvora" --help | grep -q '^uso: kelvora' || falla "kelvora --help"
 
 # Help and version on standard output with status 0; a usage error 64.
 ayuda=$("$cli" --help 2>"$tmp/err") || falla "--help terminó con $?"
@@ -69,6 +96,7 @@ ayuda=$("$cli" --help 2>"$tmp/err") || falla "--help terminó con $?"
 grep -q '^uso: kelvora-cli tasks$' <<<"$ayuda" || falla "--help sin la sinopsis"
 grep -qF "ahora: $prefijo/share/kelvora)" <<<"$ayuda" || falla "--help no muestra la carpeta instalada"
 [ "$("$cli" --version)" = "kelvora-cli $version" ] || falla "--version: $("$cli" --version)"
+[ "$("$cli" tasks | head -2 | cut -f1 | tr '\n' ' ')" = "1 2 " ] || falla "tasks no numera en orden"
 estado=0; "$cli" --desconocida >/dev/null 2>&1 || estado=$?
 [ "$estado" -eq 64 ] || falla "una orden desconocida terminó con $estado"
 
@@ -77,11 +105,14 @@ export KELVORA_PASSWORD=CLAVE1
 demo=$tmp/demo
 "$cli" demo "$demo" >"$tmp/demo.txt" || falla "demo terminó con $?"
 diff -r "$fuentes/Archivos" "$demo/Archivos" || falla "la demostración no copió los Archivos instalados"
+for archivo in tervion.db odbc.ini; do
+  [ "$(stat -c %a "$demo/$archivo")" = 600 ] || falla "$archivo de la demostración: modo $(stat -c %a "$demo/$archivo")"
+done
 
 # A run reads Archivos from the installation...
 ejecuta() { ODBCINI=$demo/odbc.ini "$cli" run --system-dir "$demo" --user DEMO CupsSeccion; }
 ejecuta >"$tmp/run.txt" 2>"$tmp/run.err" || falla "run terminó con $?: $(cat "$tmp/run.err")"
-grep -q "Resumen: 1 tareas, 0 con errores" "$tmp/run.txt" || falla "run: $(cat "$tmp/run.txt")"
+grep -q "Resumen: 1 tarea, 0 con errores" "$tmp/run.txt" || falla "run: $(cat "$tmp/run.txt")"
 # ...and from nowhere else: without them the same task fails.
 mv "$prefijo/share/kelvora/Archivos" "$tmp/apartados"
 estado=0; ejecuta >"$tmp/run.txt" 2>&1 || estado=$?

@@ -71,6 +71,9 @@ VentanaRevision::VentanaRevision(const RevisionDeClaves &revision, QWidget *padr
     };
     for (const EntradaRevision &e : revision.entradas) {
         switch (e.tipo) {
+        case EntradaRevision::Tipo::Aviso:
+            fila(e.clave, {}, 0, QStringLiteral("aviso: %1").arg(e.aviso), nullptr);
+            break;
         case EntradaRevision::Tipo::SinArchivos:
             fila(e.clave, {}, 0, QStringLiteral("no lee archivos de datos"), nullptr);
             break;

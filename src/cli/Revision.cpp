@@ -50,6 +50,9 @@ int RevisaClaves(QTextStream &salida, const QString &carpetaAplicacion, const QS
     const RevisionDeClaves revision = RevisaLasClaves(carpetaAplicacion, claves);
     for (const EntradaRevision &e : revision.entradas) {
         switch (e.tipo) {
+        case EntradaRevision::Tipo::Aviso:
+            salida << e.clave << ": aviso: " << e.aviso << '\n';
+            break;
         case EntradaRevision::Tipo::SinArchivos:
             salida << e.clave << ": no lee archivos de datos\n";
             break;

@@ -3,12 +3,17 @@
 #include "inicio/Arranque.h"
 #include "db/ConexionOdbc.h"
 #include "comun/Contexto.h"
+#include "comun/Cuenta.h"
 #include "comun/InformeEjecucion.h"
 #include "inicio/Demo.h"
 #include "db/OrigenDatos.h"
 #include "inicio/Esquema.h"
 #include "comun/FinPrograma.h"
+#include "inicio/Configuracion.h"
+#include "inicio/ConectaBaseDatos.h"
 #include "inicio/Ingreso.h"
+#include "inicio/Preparacion.h"
+#include "db/OrigenDatos.h"
 #include "updates/BloqueoEjecucion.h"
 #include "updates/Catalogo.h"
 #include "updates/ControlEjecucion.h"
@@ -21,6 +26,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <optional>
+#include <algorithm>
 
 #include <termios.h>
 #include <unistd.h>
@@ -50,37 +56,99 @@ QTextStream &Errores()
     return errores;
 }
 
-// The synopsis: after a usage error on standard error, in the help on
-// standard output.
+// The synopsis, in the help.
 const char *const kSinopsis = "uso: kelvora-cli tasks\n"
                               "     kelvora-cli run [opciones] CLAVE...\n"
                               "     kelvora-cli run [opciones] --all\n"
                               "     kelvora-cli run --preview [opciones] CLAVE...|--all\n"
                               "     kelvora-cli check [--app-dir CARPETA] CLAVE...|--all\n"
+                              "     kelvora-cli sources\n"
+                              "     kelvora-cli setup --dsn ORIGEN --city CODIGO [--system-dir CARPETA]\n"
+                              "     kelvora-cli schema DATASOURCE [--user USUARIO] [--admin CODIGO --city CODIGO] [--demo]\n"
+                              "     kelvora-cli user add CODIGO --city CODIGO [--system-dir CARPETA]\n"
+                              "     kelvora-cli user password CODIGO [--system-dir CARPETA]\n"
                               "     kelvora-cli demo CARPETA [--user CODIGO]\n"
-                              "     kelvora-cli schema DATASOURCE [--user USUARIO] [--demo]\n"
                               "     kelvora-cli --help | --version\n";
 
-int Uso(const QString &motivo = {})
+const QString kPistaAyuda = QStringLiteral("Vea las órdenes y opciones con: kelvora-cli --help");
+
+// A usage error: one line that says what is wrong, one line of hint.
+struct ErrorDeUso {
+    QString motivo;
+    QString pista = kPistaAyuda;
+};
+
+int Uso(const ErrorDeUso &error)
 {
-    if (!motivo.isEmpty())
-        Errores() << "kelvora-cli: " << motivo << "\n";
-    Errores() << kSinopsis
-              << "opciones: --system-dir CARPETA  --app-dir CARPETA  --user CODIGO\n"
-                 "          --on-error stop|continue  --sql-log ARCHIVO  --report ARCHIVO  --preview\n"
-                 "La contraseña se toma de KELVORA_PASSWORD o se pide en la terminal.\n";
+    Errores() << "kelvora-cli: " << error.motivo << "\n" << error.pista << "\n" << Qt::flush;
     return kSalidaUso;
 }
 
-// Options of the form --name VALUE, taken out of the argument list.
+// A message of the program's own on standard error.
+void Dice(const QString &texto)
+{
+    Errores() << "kelvora-cli: " << texto << Qt::endl;
+}
+
+// The edit distance of two texts, letter case aside.
+qsizetype Distancia(const QString &a, const QString &b)
+{
+    const QString x = a.toLower(), y = b.toLower();
+    QList<qsizetype> fila(y.size() + 1);
+    for (qsizetype j = 0; j <= y.size(); ++j)
+        fila[j] = j;
+    for (qsizetype i = 1; i <= x.size(); ++i) {
+        qsizetype diagonal = fila[0];
+        fila[0] = i;
+        for (qsizetype j = 1; j <= y.size(); ++j) {
+            const qsizetype arriba = fila[j];
+            fila[j] = std::min({fila[j] + 1, fila[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+            diagonal = arriba;
+        }
+    }
+    return fila[y.size()];
+}
+
+// An unknown table key: the keys it may have meant (the same letters in
+// another case, else the nearest few) and where the list is.
+ErrorDeUso ClaveDesconocida(const QString &clave)
+{
+    const QStringList conocidas = ClavesDelDespachador();
+    QStringList cercanas;
+    for (const QString &conocida : conocidas)
+        if (conocida.compare(clave, Qt::CaseInsensitive) == 0)
+            cercanas << conocida;
+    const qsizetype tope = std::max<qsizetype>(2, clave.size() / 3);
+    for (qsizetype distancia = 1; cercanas.isEmpty() && distancia <= tope; ++distancia)
+        for (const QString &conocida : conocidas)
+            if (Distancia(clave, conocida) == distancia && cercanas.size() < 3)
+                cercanas << conocida;
+    const QString lista = QStringLiteral("la lista de claves: kelvora-cli tasks");
+    return {QStringLiteral("clave de tabla desconocida: %1").arg(clave),
+            cercanas.isEmpty() ? QStringLiteral("Vea ") + lista
+                               : QStringLiteral("¿Quiso decir %1? Vea %2").arg(cercanas.join(QStringLiteral(", ")), lista)};
+}
+
+// Options of the form --name VALUE, taken out of the argument list; an
+// option without its value is a usage error.
 std::optional<QString> Opcion(QStringList &argumentos, const QString &nombre)
 {
     const qsizetype i = argumentos.indexOf(nombre);
-    if (i < 0 || i + 1 >= argumentos.size())
+    if (i < 0)
         return std::nullopt;
+    if (i + 1 >= argumentos.size() || argumentos[i + 1].startsWith(u"--"))
+        throw ErrorDeUso{QStringLiteral("a la opción %1 le falta su valor").arg(nombre)};
     const QString valor = argumentos.takeAt(i + 1);
     argumentos.removeAt(i);
     return valor;
+}
+
+// What is left after the options were taken: no option of another command.
+void SinOpcionesDeMas(const QStringList &argumentos)
+{
+    for (const QString &argumento : argumentos)
+        if (argumento.startsWith(u"--"))
+            throw ErrorDeUso{QStringLiteral("opción desconocida: %1").arg(argumento)};
 }
 
 // The program's folder, which holds Archivos: --app-dir, else the default.
@@ -96,8 +164,8 @@ int Ayuda()
     Salida() << kSinopsis
              << "\nActualizador de la base de datos de Tervion, sin ventanas.\n"
                 "\nÓrdenes:\n"
-                "  tasks                     una línea por tarea del catálogo: índice, clave de\n"
-                "                            tabla y ruta de títulos\n"
+                "  tasks                     una línea por tarea del catálogo, en su orden:\n"
+                "                            número de orden, clave de tabla y ruta de títulos\n"
                 "  run CLAVE...              ingresa como el programa de escritorio y ejecuta las\n"
                 "                            claves en el orden dado\n"
                 "  run --all                 todas las tareas del catálogo, en su orden\n"
@@ -105,13 +173,25 @@ int Ayuda()
                 "                            la base de datos: encontrado, codificación, líneas\n"
                 "                            y cada problema con su línea; sale 0 si todos\n"
                 "                            están aptos, 1 si se halló un problema\n"
+                "  sources                   los orígenes de datos ODBC (del usuario y del\n"
+                "                            sistema) con su controlador, y los controladores\n"
+                "  setup --dsn ORIGEN --city CODIGO\n"
+                "                            prueba el origen de datos y escribe Tervion.INI en el\n"
+                "                            primer lugar escribible (o en --system-dir)\n"
+                "  schema DATASOURCE         crea la base de datos de la familia en una base vacía;\n"
+                "                            con --admin CODIGO --city CODIGO agrega además el\n"
+                "                            primer usuario del programa; con --demo, también\n"
+                "                            las filas de demostración\n"
+                "  user add CODIGO --city CODIGO\n"
+                "                            agrega un usuario del programa, activo\n"
+                "  user password CODIGO      cambia la contraseña de un usuario del programa\n"
                 "  demo CARPETA              crea una instalación de demostración (SQLite) en la\n"
                 "                            carpeta nueva CARPETA y muestra cómo usarla\n"
-                "  schema DATASOURCE         crea la base de datos de la familia en una base vacía;\n"
-                "                            con --demo, también las filas de demostración\n"
                 "\nOpciones:\n"
-                "  --system-dir CARPETA      carpeta de Tervion.INI (predeterminada:\n"
-                "                            $TERVION_SYSTEM_DIR, si no /etc)\n"
+                "  --system-dir CARPETA      carpeta de Tervion.INI; sin ella se busca en\n"
+                "                            $TERVION_SYSTEM_DIR, luego en\n"
+                "                            $XDG_CONFIG_HOME/kelvora (~/.config/kelvora), luego\n"
+                "                            en /etc\n"
                 "  --app-dir CARPETA         carpeta del programa, que contiene Archivos\n"
                 "                            (predeterminada: $KELVORA_APP_DIR, si no la carpeta\n"
                 "                            de datos de la instalación; ahora: "
@@ -135,7 +215,8 @@ int Ayuda()
                 "  --help, -h                esta ayuda\n"
                 "  --version                 la versión del programa\n"
                 "\nLa contraseña se toma de KELVORA_PASSWORD o se pide en la terminal, sin eco;\n"
-                "nunca de la línea de órdenes.\n"
+                "nunca de la línea de órdenes. La del usuario de la base de datos en schema\n"
+                "--user, de KELVORA_DB_PASSWORD (sin --admin también de KELVORA_PASSWORD).\n"
                 "\nCódigos de salida: 0 todas las tareas sin error; 1 una tarea informó un error;\n"
                 "2 un error o una respuesta terminó el programa; 3 ajustes, conexión o ingreso\n"
                 "rechazados; 4 otra copia en ejecución; 64 uso incorrecto.\n"
@@ -149,46 +230,55 @@ int Version()
     return 0;
 }
 
-// KELVORA_PASSWORD, else asked on the terminal without echo; never an argument.
-QString Clave(const QString &usuario)
+// A password from the variable, else asked on the terminal without echo;
+// never an argument. Without either, an error that names the variable.
+QString ClaveDe(const char *variable, const QString &pregunta)
 {
-    if (qEnvironmentVariableIsSet("KELVORA_PASSWORD"))
-        return qEnvironmentVariable("KELVORA_PASSWORD");
+    if (qEnvironmentVariableIsSet(variable))
+        return qEnvironmentVariable(variable);
     QFile terminal(QStringLiteral("/dev/tty"));
     if (!terminal.open(QIODevice::ReadWrite))
-        return {};
-    terminal.write(QStringLiteral("Contraseña de %1: ").arg(usuario).toUtf8());
+        throw Error(numero::NoEspecificado,
+                    QStringLiteral("no hay terminal para pedir la contraseña; póngala en la variable %1")
+                        .arg(QString::fromLatin1(variable)));
+    terminal.write((pregunta + QStringLiteral(": ")).toUtf8());
     terminal.flush();
     termios anterior{};
     tcgetattr(terminal.handle(), &anterior);
     termios sinEco = anterior;
     sinEco.c_lflag &= ~tcflag_t(ECHO);
     tcsetattr(terminal.handle(), TCSANOW, &sinEco);
-    const QString clave = QString::fromUtf8(terminal.readLine()).chopped(1);
+    QString clave = QString::fromUtf8(terminal.readLine());
+    if (clave.endsWith(u'\n'))
+        clave.chop(1);
     tcsetattr(terminal.handle(), TCSANOW, &anterior);
     terminal.write("\n");
     return clave;
 }
 
+QString Clave(const QString &usuario)
+{
+    return ClaveDe("KELVORA_PASSWORD", QStringLiteral("Contraseña de %1").arg(usuario));
+}
+
 int Tareas()
 {
+    int numero = 0;
     for (const NodoCatalogo &nodo : Catalogo())
         if (nodo.esTarea())
-            Salida() << nodo.indice << '\t' << nodo.claveTabla << '\t' << RutaDeTitulos(nodo) << '\n';
+            Salida() << ++numero << '\t' << nodo.claveTabla << '\t' << RutaDeTitulos(nodo) << '\n';
     return 0;
 }
 
 // The tasks of the given keys, in the order given; a key outside the
 // catalogue that the dispatcher knows runs under its own name.
-std::optional<QList<NodoCatalogo>> TareasDeClaves(const QStringList &claves)
+QList<NodoCatalogo> TareasDeClaves(const QStringList &claves)
 {
     const QStringList conocidas = ClavesDelDespachador();
     QList<NodoCatalogo> tareas;
     for (const QString &clave : claves) {
-        if (!conocidas.contains(clave)) {
-            Uso(QStringLiteral("clave de tabla desconocida: %1").arg(clave));
-            return std::nullopt;
-        }
+        if (!conocidas.contains(clave))
+            throw ClaveDesconocida(clave);
         const auto nodo = std::find_if(Catalogo().begin(), Catalogo().end(),
                                        [&](const NodoCatalogo &n) { return n.claveTabla == clave; });
         tareas << (nodo != Catalogo().end() ? *nodo : NodoCatalogo{0, QString(), clave, QString(), clave});
@@ -208,13 +298,14 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
     try {
         const auto bloqueo = Arranca(ctx, QStringLiteral("kelvora-cli"));
         ctx.informe.origenDatos = ctx.strNombreBD;
-        if (IntentaIngreso(ctx, usuario.trimmed().toUpper(), Clave(usuario)) != ResultadoIngreso::Aceptado)
+        const QString clave = Clave(usuario);
+        if (IntentaIngreso(ctx, usuario.trimmed().toUpper(), clave) != ResultadoIngreso::Aceptado)
             return FinPrograma::kAccesoRechazado;
         ctx.informe.motor = ctx.cnnBD->nombreDbms();
         if (ctx.informe.vistaPrevia) {
             const QString rechazo = RechazoDeVistaPrevia(ctx.cnnBD->motor(), ctx.cnnBD->nombreDbms());
             if (!rechazo.isEmpty()) {
-                Errores() << "kelvora-cli: " << rechazo << Qt::endl;
+                Dice(rechazo);
                 return kSalidaUso;
             }
         }
@@ -229,8 +320,8 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
             try {
                 vista = std::make_unique<VistaPrevia>(ctx);
             } catch (const Error &e) {
-                Errores() << "kelvora-cli: La vista previa no se puede hacer: " << e.descripcion()
-                          << ". No se ejecutó ninguna tarea." << Qt::endl;
+                Dice(QStringLiteral("La vista previa no se puede hacer: %1. No se ejecutó ninguna tarea.")
+                         .arg(e.descripcion()));
                 return kSalidaUso;
             }
             vistaEnCurso = true;
@@ -243,7 +334,8 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
             vista.reset();
             Errores() << kFinVistaPrevia << Qt::flush;
         }
-        Salida() << "Resumen: " << tareas.size() << " tareas, " << conError.size() << " con errores\n";
+        Salida() << "Resumen: " << Cuenta(tareas.size(), QStringLiteral("tarea"), QStringLiteral("tareas")) << ", "
+                 << conError.size() << " con errores\n";
         for (const NodoCatalogo &tarea : tareas) {
             const bool fallo = std::any_of(conError.begin(), conError.end(), [&](const NodoCatalogo &e) {
                 return e.claveTabla == tarea.claveTabla;
@@ -256,6 +348,10 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
         if (vistaEnCurso)
             Errores() << kFinVistaPrevia << Qt::flush;
         return fin.codigoSalida();
+    } catch (const Error &e) {
+        // Nothing ran: the password could not be had.
+        Dice(e.descripcion());
+        return FinPrograma::kAccesoRechazado;
     }
 }
 
@@ -270,25 +366,21 @@ int Ejecuta(QStringList argumentos)
     const auto informe = Opcion(argumentos, QStringLiteral("--report"));
     const bool todas = argumentos.removeAll(QStringLiteral("--all")) > 0;
     const bool vistaPrevia = argumentos.removeAll(QStringLiteral("--preview")) > 0;
+    SinOpcionesDeMas(argumentos);
     if (!usuario)
-        return Uso(QStringLiteral("falta --user"));
+        throw ErrorDeUso{QStringLiteral("falta --user CODIGO, el usuario que ingresa")};
     if (alError != u"stop" && alError != u"continue")
-        return Uso(QStringLiteral("--on-error admite stop o continue"));
+        throw ErrorDeUso{QStringLiteral("--on-error admite stop o continue, no %1").arg(alError)};
     if (todas == !argumentos.isEmpty())
-        return Uso(QStringLiteral("indique las claves o --all"));
-    for (const QString &argumento : argumentos)
-        if (argumento.startsWith(u"--"))
-            return Uso(QStringLiteral("opción desconocida: %1").arg(argumento));
+        throw ErrorDeUso{QStringLiteral("indique las claves o --all, no ambas")};
 
     QList<NodoCatalogo> tareas;
     if (todas) {
         for (const NodoCatalogo &nodo : Catalogo())
             if (nodo.esTarea())
                 tareas << nodo;
-    } else if (const auto dadas = TareasDeClaves(argumentos)) {
-        tareas = *dadas;
     } else {
-        return kSalidaUso;
+        tareas = TareasDeClaves(argumentos);
     }
 
     QFile archivoBitacora(bitacora.value_or(QString()));
@@ -300,11 +392,11 @@ int Ejecuta(QStringList argumentos)
     ctx.strRutaAplicacion = QDir(aplicacion).absolutePath();
     if (bitacora) {
         if (!archivoBitacora.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            return Uso(QStringLiteral("no se puede escribir %1").arg(*bitacora));
+            throw ErrorDeUso{QStringLiteral("no se puede escribir %1").arg(*bitacora)};
         ctx.bitacora = [&lineas](const QString &linea) { lineas << linea << Qt::endl; };
     }
     if (informe && !QFile(*informe).open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Uso(QStringLiteral("no se puede escribir %1").arg(*informe));
+        throw ErrorDeUso{QStringLiteral("no se puede escribir %1").arg(*informe)};
     ctx.informe.inicio = QDateTime::currentDateTime();
     ctx.informe.usuario = usuario->trimmed().toUpper();
     const int salida = EjecutaConInforme(ctx, tareas, *usuario);
@@ -314,7 +406,7 @@ int Ejecuta(QStringList argumentos)
         Errores() << TablaDeInforme(ctx.informe) << Qt::flush;
     QString motivo;
     if (informe && !EscribeInforme(ctx.informe, *informe, motivo))
-        Errores() << "kelvora-cli: no se pudo escribir el informe " << *informe << ": " << motivo << Qt::endl;
+        Dice(QStringLiteral("no se pudo escribir el informe %1: %2").arg(*informe, motivo));
     return salida;
 }
 
@@ -324,18 +416,16 @@ int Revisa(QStringList argumentos)
 {
     const QString aplicacion = Aplicacion(Opcion(argumentos, QStringLiteral("--app-dir")));
     const bool todas = argumentos.removeAll(QStringLiteral("--all")) > 0;
-    for (const QString &argumento : argumentos)
-        if (argumento.startsWith(u"--"))
-            return Uso(QStringLiteral("opción desconocida: %1").arg(argumento));
+    SinOpcionesDeMas(argumentos);
     if (todas == !argumentos.isEmpty())
-        return Uso(QStringLiteral("indique las claves o --all"));
+        throw ErrorDeUso{QStringLiteral("indique las claves o --all, no ambas")};
     QStringList claves;
     for (const NodoCatalogo &nodo : Catalogo())
         if (todas && nodo.esTarea())
             claves << nodo.claveTabla;
     for (const QString &clave : argumentos) {
         if (!ClavesDelDespachador().contains(clave))
-            return Uso(QStringLiteral("clave de tabla desconocida: %1").arg(clave));
+            throw ClaveDesconocida(clave);
         claves << clave;
     }
     return RevisaClaves(Salida(), QDir(aplicacion).absolutePath(), claves);
@@ -344,8 +434,9 @@ int Revisa(QStringList argumentos)
 int Demo(QStringList argumentos)
 {
     const QString usuario = Opcion(argumentos, QStringLiteral("--user")).value_or(QStringLiteral("DEMO"));
+    SinOpcionesDeMas(argumentos);
     if (argumentos.size() != 1)
-        return Uso();
+        throw ErrorDeUso{QStringLiteral("demo espera una carpeta nueva: kelvora-cli demo CARPETA")};
     const InstalacionDemo demo =
         CreaInstalacionDemo(argumentos[0], usuario, qEnvironmentVariable("KELVORA_PASSWORD"),
                             QDir(Aplicacion(std::nullopt)).filePath(QStringLiteral("Archivos")));
@@ -364,19 +455,65 @@ int Demo(QStringList argumentos)
     return 0;
 }
 
+// The database user's password for schema: KELVORA_DB_PASSWORD, else
+// KELVORA_PASSWORD when that one is not the program user's, else asked.
+QString ClaveDeLaBase(const QString &usuario, bool conAdministrador)
+{
+    if (usuario.isEmpty())
+        return {};
+    if (!qEnvironmentVariableIsSet("KELVORA_DB_PASSWORD") && !conAdministrador)
+        return qEnvironmentVariable("KELVORA_PASSWORD");
+    return ClaveDe("KELVORA_DB_PASSWORD", QStringLiteral("Contraseña de %1 en la base de datos").arg(usuario));
+}
+
+// The program user's new password, checked before anything is written.
+QString ClaveNueva(const QString &codigo)
+{
+    const QString clave = ClaveDe("KELVORA_PASSWORD", QStringLiteral("Contraseña nueva de %1").arg(codigo.toUpper()));
+    if (const QString motivo = RevisaClave(clave); !motivo.isEmpty())
+        throw Error(numero::NoEspecificado, motivo);
+    return clave;
+}
+
+// Says which login or role the engine needs for the user, when it needs one.
+void DiceIngresoDelMotor(ConexionOdbc &cnn, const QString &codigo)
+{
+    if (const QString ingreso = IngresoDelMotor(cnn, codigo); !ingreso.isEmpty())
+        Salida() << ingreso << "\n";
+}
+
 int Esquema(QStringList argumentos)
 {
     const QString usuario = Opcion(argumentos, QStringLiteral("--user")).value_or(QString());
     const bool demostracion = argumentos.removeAll(QStringLiteral("--demo")) > 0;
+    const auto administrador = Opcion(argumentos, QStringLiteral("--admin"));
+    const auto ciudad = Opcion(argumentos, QStringLiteral("--city"));
+    SinOpcionesDeMas(argumentos);
     if (argumentos.size() != 1)
-        return Uso();
+        throw ErrorDeUso{QStringLiteral("schema espera un origen de datos: kelvora-cli schema DATASOURCE")};
+    if (administrador && !ciudad)
+        throw ErrorDeUso{QStringLiteral("--admin necesita --city CODIGO, el municipio del usuario")};
+    if (ciudad && !administrador)
+        throw ErrorDeUso{QStringLiteral("--city va con --admin CODIGO")};
+    QString clave;
+    if (administrador) {
+        if (const QString motivo = RevisaCodCiudad(*ciudad); !motivo.isEmpty())
+            throw ErrorDeUso{motivo, QStringLiteral("Los códigos están en la tabla Municipio (por ejemplo 05001).")};
+        clave = ClaveNueva(*administrador);
+    }
     ConexionOdbc cnn;
-    cnn.abre(argumentos[0], usuario, qEnvironmentVariable("KELVORA_PASSWORD"));
+    cnn.abre(argumentos[0], usuario, ClaveDeLaBase(usuario, administrador.has_value()));
     CreaEsquema(cnn);
     if (demostracion)
         CargaDatosDeDemostracion(cnn);
     Salida() << "Base de datos de la familia creada en " << argumentos[0] << " (" << cnn.nombreDbms()
              << ")\n";
+    if (administrador) {
+        AgregaUsuario(cnn, *administrador, *ciudad, clave);
+        Salida() << "Usuario del programa " << administrador->trimmed().toUpper() << " agregado, activo, municipio "
+                 << *ciudad << ".\n";
+        DiceIngresoDelMotor(cnn, *administrador);
+    }
     if (cnn.motor() == Motor::PostgreSQL)
         Salida() << "Para cargar rápido, el origen de datos debe llevar Protocol=7.4-0 y UseDeclareFetch=0 "
                     "(en odbc.ini): así el controlador no agrega una ida y vuelta por sentencia ni deshace por su "
@@ -387,6 +524,103 @@ int Esquema(QStringList argumentos)
     return 0;
 }
 
+// The ODBC data sources the driver manager knows, and its drivers.
+int Origenes(const QStringList &argumentos)
+{
+    if (!argumentos.isEmpty())
+        throw ErrorDeUso{QStringLiteral("sources no lleva argumentos: %1").arg(argumentos.join(u' '))};
+    const QList<OrigenOdbc> origenes = OrigenesOdbc();
+    Salida() << "Orígenes de datos ODBC:\n";
+    if (origenes.isEmpty())
+        Salida() << "  (ninguno; el programa de escritorio puede crear una base SQLite nueva)\n";
+    for (const OrigenOdbc &origen : origenes)
+        Salida() << "  " << origen.nombre << '\t' << origen.controlador << '\t'
+                 << (origen.deSistema ? "sistema" : "usuario") << '\n';
+    Salida() << "Controladores ODBC:\n";
+    for (const QString &controlador : ControladoresOdbc())
+        Salida() << "  " << controlador << '\n';
+    return 0;
+}
+
+// Tests the data source and writes the settings file.
+int Prepara(QStringList argumentos)
+{
+    const auto origen = Opcion(argumentos, QStringLiteral("--dsn"));
+    const auto ciudad = Opcion(argumentos, QStringLiteral("--city"));
+    const auto sistema = Opcion(argumentos, QStringLiteral("--system-dir"));
+    SinOpcionesDeMas(argumentos);
+    if (!argumentos.isEmpty())
+        throw ErrorDeUso{QStringLiteral("setup no lleva argumentos sueltos: %1").arg(argumentos.join(u' '))};
+    if (!origen || !ciudad)
+        throw ErrorDeUso{QStringLiteral("setup necesita --dsn ORIGEN y --city CODIGO"),
+                         QStringLiteral("Vea los orígenes de datos con: kelvora-cli sources")};
+    if (const QString motivo = RevisaCodCiudad(*ciudad); !motivo.isEmpty())
+        throw ErrorDeUso{motivo, QStringLiteral("Los códigos están en la tabla Municipio (por ejemplo 05001).")};
+    ConexionOdbc cnn;
+    try {
+        cnn.abre(*origen, QString(), QString());
+    } catch (const Error &e) {
+        Dice(QStringLiteral("el origen de datos %1 no abre: %2").arg(*origen, e.descripcion()));
+        Errores() << "Vea los orígenes de datos con: kelvora-cli sources\n";
+        return FinPrograma::kAccesoRechazado;
+    }
+    if (const QString motivo = RevisaCodCiudad(*ciudad, &cnn); !motivo.isEmpty()) {
+        Dice(motivo);
+        return FinPrograma::kAccesoRechazado;
+    }
+    if (sistema)
+        qputenv("TERVION_SYSTEM_DIR", sistema->toUtf8());
+    const QString archivo = sistema ? QDir(*sistema).filePath(kArchivoConfiguracion) : LugarEscribible();
+    if (archivo.isEmpty()) {
+        Dice(QStringLiteral("no hay dónde escribir la configuración; se probó en %1")
+                 .arg(LugaresDeConfiguracion().join(QStringLiteral(", "))));
+        return FinPrograma::kAccesoRechazado;
+    }
+    GuardaConfiguracion(archivo, *origen, *ciudad);
+    Salida() << "Conexión probada con " << *origen << " (" << cnn.nombreDbms() << ").\n"
+             << "Configuración guardada en " << archivo << ": DBName=" << *origen << ", CodCiudad=" << *ciudad
+             << ".\n";
+    if (const QString leido = ArchivoConfiguracion(); leido != archivo)
+        Dice(QStringLiteral("aviso: el programa leerá antes %1, que va primero en la búsqueda").arg(leido));
+    return 0;
+}
+
+// user add CODE --city CODE, user password CODE: on the database of the
+// settings, opened as at start-up.
+int Usuario(QStringList argumentos)
+{
+    const auto sistema = Opcion(argumentos, QStringLiteral("--system-dir"));
+    const auto ciudad = Opcion(argumentos, QStringLiteral("--city"));
+    SinOpcionesDeMas(argumentos);
+    const QString accion = argumentos.value(0);
+    if (argumentos.size() != 2 || (accion != u"add" && accion != u"password"))
+        throw ErrorDeUso{QStringLiteral("user espera add CODIGO --city CODIGO o password CODIGO")};
+    const QString codigo = argumentos[1];
+    if (accion == u"add" && !ciudad)
+        throw ErrorDeUso{QStringLiteral("user add necesita --city CODIGO, el municipio del usuario")};
+    if (accion == u"password" && ciudad)
+        throw ErrorDeUso{QStringLiteral("user password no lleva --city")};
+    if (sistema)
+        qputenv("TERVION_SYSTEM_DIR", sistema->toUtf8());
+    const QString clave = ClaveNueva(codigo);
+    PantallaTerminal pantalla(true);
+    Contexto ctx(pantalla);
+    ctx.aviso = Dice;
+    LeeConfiguracion(ctx);
+    if (!ConectaBaseDatos(ctx, QString(), QString()))
+        return FinPrograma::kAccesoRechazado;
+    if (accion == u"add") {
+        AgregaUsuario(*ctx.cnnBD, codigo, *ciudad, clave);
+        Salida() << "Usuario del programa " << codigo.trimmed().toUpper() << " agregado, activo, municipio " << *ciudad
+                 << ".\n";
+        DiceIngresoDelMotor(*ctx.cnnBD, codigo);
+    } else {
+        CambiaClave(*ctx.cnnBD, codigo, clave);
+        Salida() << "Contraseña de " << codigo.trimmed().toUpper() << " cambiada.\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -394,15 +628,18 @@ int main(int argc, char *argv[])
     QCoreApplication aplicacion(argc, argv);
     QStringList argumentos = aplicacion.arguments().mid(1);
     if (argumentos.isEmpty())
-        return Uso();
+        return Uso({QStringLiteral("falta la orden (tasks, run, check, sources, setup, schema, user o demo)")});
     const QString orden = argumentos.takeFirst();
     if (orden == u"--help" || orden == u"-h")
         return Ayuda();
     if (orden == u"--version")
         return Version();
     try {
-        if (orden == u"tasks" && argumentos.isEmpty())
+        if (orden == u"tasks") {
+            if (!argumentos.isEmpty())
+                throw ErrorDeUso{QStringLiteral("tasks no lleva argumentos: %1").arg(argumentos.join(u' '))};
             return Tareas();
+        }
         if (orden == u"run")
             return Ejecuta(argumentos);
         if (orden == u"check")
@@ -411,9 +648,18 @@ int main(int argc, char *argv[])
             return Demo(argumentos);
         if (orden == u"schema")
             return Esquema(argumentos);
+        if (orden == u"sources")
+            return Origenes(argumentos);
+        if (orden == u"setup")
+            return Prepara(argumentos);
+        if (orden == u"user")
+            return Usuario(argumentos);
+        throw ErrorDeUso{orden.startsWith(u'-') ? QStringLiteral("opción desconocida: %1").arg(orden)
+                                                : QStringLiteral("orden desconocida: %1").arg(orden)};
+    } catch (const ErrorDeUso &error) {
+        return Uso(error);
     } catch (const Error &e) {
-        Errores() << "Kelvora: " << e.descripcion() << "\n";
+        Dice(e.descripcion());
         return FinPrograma::kAccesoRechazado;
     }
-    return Uso();
 }

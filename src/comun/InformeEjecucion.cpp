@@ -1,5 +1,7 @@
 #include "comun/InformeEjecucion.h"
 
+#include "comun/Cuenta.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -160,9 +162,12 @@ QString TablaDeInforme(const InformeEjecucion &informe)
     QString texto = informe.vistaPrevia
                         ? QStringLiteral("Informe de la vista previa (la base de datos quedó como estaba)\n")
                         : QStringLiteral("Informe de la ejecución\n");
-    texto += QStringLiteral("%1 tareas, %2 con errores").arg(informe.tareas.size()).arg(conError);
+    texto += QStringLiteral("%1, %2 con errores")
+                 .arg(Cuenta(informe.tareas.size(), QStringLiteral("tarea"), QStringLiteral("tareas")))
+                 .arg(conError);
     if (noEjecutadas > 0)
-        texto += QStringLiteral(", %1 no ejecutadas (la ejecución terminó antes)").arg(noEjecutadas);
+        texto += QStringLiteral(", %1 (la ejecución terminó antes)")
+                     .arg(Cuenta(noEjecutadas, QStringLiteral("no ejecutada"), QStringLiteral("no ejecutadas")));
     texto += u'\n';
     for (const QStringList &f : filas) {
         QStringList celdas;

@@ -2,6 +2,7 @@
 
 #include "comun/Contexto.h"
 #include "comun/ResumenDeError.h"
+#include "comun/TareaPrevia.h"
 #include "db/TraductorSql.h"
 
 #include <QCryptographicHash>
@@ -23,7 +24,11 @@ bool clsUtilidades::ManejaError(qint32 numero, const QString &descripcion)
     if (const TareaInforme *tarea = informe_.tareaEnCurso())
         lugar.tarea = tarea->ruta.isEmpty() ? tarea->clave : tarea->ruta;
     CuentaError(numero, descripcion);
-    return pantalla_.preguntaError(numero, descripcion, ResumenDeError(numero, descripcion, lugar));
+    // A column or table that an earlier task makes: say which task.
+    QString resumen = ResumenDeError(numero, descripcion, lugar);
+    if (const QString previa = TareaPreviaDelError(descripcion); !previa.isEmpty())
+        resumen += u' ' + previa;
+    return pantalla_.preguntaError(numero, descripcion, resumen);
 }
 
 void clsUtilidades::CuentaError(qint32 numero, const QString &descripcion)

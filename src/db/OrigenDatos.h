@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kelvora {
 
@@ -20,5 +22,23 @@ QString ServidorDeOrigen(const QString &dataSource);
 // and unacknowledged data given up after 60 seconds.
 inline constexpr const char *kVigilanciaTcpPostgres =
     "keepalives_idle=30 keepalives_interval=10 keepalives_count=3 tcp_user_timeout=60000";
+
+// A data source that the ODBC driver manager knows, with its driver.
+struct OrigenOdbc {
+    QString nombre;
+    QString controlador;
+    bool deSistema = false; // else the user's own (~/.odbc.ini)
+};
+
+// The data sources of the system and of the user, as unixODBC lists them,
+// the user's first.
+QList<OrigenOdbc> OrigenesOdbc();
+
+// The ODBC drivers installed (odbcinst.ini).
+QStringList ControladoresOdbc();
+
+// Adds (or replaces) a SQLite data source in the user's odbc.ini ($ODBCINI,
+// else ~/.odbc.ini) for the database file `archivo`. Throws Error.
+void CreaOrigenSqliteDelUsuario(const QString &nombre, const QString &archivo);
 
 } // namespace kelvora

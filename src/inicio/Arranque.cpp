@@ -12,6 +12,11 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace kelvora {
 
 namespace {
@@ -22,6 +27,21 @@ bool DentroDe(const QString &carpeta, const QString &arbol)
     const QString raiz = QFileInfo(arbol).canonicalFilePath();
     const QString ruta = QFileInfo(carpeta).canonicalFilePath();
     return !raiz.isEmpty() && (ruta == raiz || ruta.startsWith(raiz + u'/'));
+}
+
+// The user running this copy: the account's name as the system knows it
+// (a service or a scheduled run may have no USER), else $USER, else the
+// number of the account.
+QString NombreDelUsuario()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd *cuenta = ::getpwuid(::geteuid()); cuenta && cuenta->pw_name && *cuenta->pw_name)
+        return QString::fromLocal8Bit(cuenta->pw_name);
+    const QString numero = QString::number(::geteuid());
+#else
+    const QString numero = QStringLiteral("desconocido");
+#endif
+    return qEnvironmentVariable("USER", numero);
 }
 
 } // namespace
@@ -40,19 +60,18 @@ QString DirectorioAplicacion(const QString &carpetaDelPrograma)
 
 QString ArchivoDeBloqueo()
 {
-    const QString usuario = qEnvironmentVariable("USER", QStringLiteral("kelvora"));
-    return QDir::temp().filePath(QStringLiteral("kelvora-%1.lock").arg(usuario));
+    return QDir::temp().filePath(QStringLiteral("kelvora-%1.lock").arg(NombreDelUsuario()));
 }
 
 QString IdentidadDeLaCopia(const QString &nombrePrograma)
 {
     return QStringLiteral("%1 del usuario %2 en %3, proceso %4, desde %5")
-        .arg(nombrePrograma, qEnvironmentVariable("USER", QStringLiteral("?")), QSysInfo::machineHostName())
+        .arg(nombrePrograma, NombreDelUsuario(), QSysInfo::machineHostName())
         .arg(QCoreApplication::applicationPid())
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 }
 
-std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombrePrograma)
+std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombrePrograma, const std::function<bool()> &asistente)
 {
     // 1. Single copy. The lock counts only while its process lives; a lock
     // file that holds anything else (empty, garbage, a folder) is no copy's.
@@ -83,11 +102,22 @@ std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombreProg
     ctx.utilidades().Inicializa();
     // 3. Jet engine tuning.
     ConfiguraMotorJet(ctx);
-    // 4. Settings.
-    LeeConfiguracion(ctx);
-    // 5, 6. The data source opens with the settings' credentials.
-    if (!ConectaBaseDatos(ctx, QString(), QString()))
-        throw FinPrograma(FinPrograma::kAccesoRechazado);
+    // 4, 5, 6. Settings, from the first place that has them, named in the
+    // log; the data source opens with the settings' credentials.
+    do {
+        if (ctx.aviso) {
+            const QString archivo = ArchivoConfiguracion();
+            ctx.aviso(archivo.isEmpty()
+                          ? QStringLiteral("No se encontró el archivo de configuración; se buscó en %1.")
+                                .arg(LugaresDeConfiguracion().join(QStringLiteral(", ")))
+                          : QStringLiteral("Configuración leída de %1").arg(QDir::toNativeSeparators(archivo)));
+        }
+        LeeConfiguracion(ctx);
+        if (ConectaBaseDatos(ctx, QString(), QString()))
+            break;
+        if (!asistente || !asistente())
+            throw FinPrograma(FinPrograma::kAccesoRechazado);
+    } while (true);
     ctx.cnnBD->cierra();
     // 7.
     ctx.intIntentos = 0;

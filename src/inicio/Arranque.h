@@ -3,6 +3,7 @@
 #include "comun/BloqueoArchivo.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kelvora {
@@ -15,8 +16,12 @@ struct Contexto;
 // the data source opens and closes it again. Ends the program (FinPrograma)
 // when another copy runs or the data source does not open. The returned
 // lock marks this copy as running for as long as it is kept; a crashed
-// copy leaves no lock behind.
-std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombrePrograma);
+// copy leaves no lock behind. When the data source does not open and an
+// assistant is given, it runs after the connection's message instead of
+// the end: when it answers true (new settings saved) the settings are read
+// again and the data source tried again.
+std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombrePrograma,
+                                        const std::function<bool()> &asistente = {});
 
 // Who this copy is, as its lock files say: program, user, machine, process
 // and since when.

@@ -4,6 +4,7 @@
 #include "comun/Contexto.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -76,7 +77,11 @@ void AgregaSeparador(QString &texto)
     texto += QDir::separator();
 }
 
-QString DirectorioSistema()
+namespace {
+
+// The operating system's folder for the family's settings, with a trailing
+// separator.
+QString CarpetaDelSistema()
 {
 #ifdef Q_OS_WIN
     wchar_t buffer[255];
@@ -85,24 +90,59 @@ QString DirectorioSistema()
         return {};
     QString directorio = QuitaNulos(QString::fromWCharArray(buffer, int(largo)));
 #else
-    QString directorio = qEnvironmentVariable("TERVION_SYSTEM_DIR");
-    if (directorio.trimmed().isEmpty())
-        directorio = QStringLiteral("/etc");
+    QString directorio = QStringLiteral("/etc");
 #endif
     AgregaSeparador(directorio);
     return directorio;
 }
 
+// The user's own settings folder: $XDG_CONFIG_HOME/kelvora, else
+// ~/.config/kelvora.
+QString CarpetaDelUsuario()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.trimmed().isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir(base).filePath(QStringLiteral("kelvora")) + u'/';
+}
+
+} // namespace
+
+QString DirectorioSistema()
+{
+    QString directorio = qEnvironmentVariable("TERVION_SYSTEM_DIR");
+    if (directorio.trimmed().isEmpty())
+        return CarpetaDelSistema();
+    AgregaSeparador(directorio);
+    return directorio;
+}
+
+QStringList LugaresDeConfiguracion()
+{
+    QStringList lugares;
+    if (!qEnvironmentVariable("TERVION_SYSTEM_DIR").trimmed().isEmpty())
+        lugares << DirectorioSistema() + kArchivoConfiguracion;
+    lugares << CarpetaDelUsuario() + kArchivoConfiguracion << CarpetaDelSistema() + kArchivoConfiguracion;
+    return lugares;
+}
+
+QString ArchivoConfiguracion()
+{
+    for (const QString &lugar : LugaresDeConfiguracion())
+        if (QFileInfo::exists(lugar) || QFileInfo(lugar).isSymLink())
+            return lugar;
+    return {};
+}
+
 void LeeConfiguracion(Contexto &ctx)
 {
-    const QString archivo = DirectorioSistema() + kArchivoConfiguracion;
+    const QString archivo = ArchivoConfiguracion();
     // Read once for every key. A file that is not a regular file, or is too
     // large to be one, is not used at all and not written: the values are
-    // those of a missing file.
-    const ArchivoLeido leido = LeeArchivoPerfil(archivo);
-    const bool utilizable = leido.estado == ArchivoLeido::Estado::Leido
-                            || leido.estado == ArchivoLeido::Estado::NoAbre;
-    if (!utilizable && ctx.aviso)
+    // those of a missing file. Only a file that was read is written back.
+    const ArchivoLeido leido = archivo.isEmpty() ? ArchivoLeido{} : LeeArchivoPerfil(archivo);
+    const bool utilizable = leido.leido();
+    if (!archivo.isEmpty() && !utilizable && ctx.aviso)
         ctx.aviso(QStringLiteral("No se usa el archivo de configuración: %1").arg(leido.motivo));
     const QByteArray &contenido = leido.contenido;
 

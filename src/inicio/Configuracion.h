@@ -10,11 +10,21 @@ struct Contexto;
 inline const QString kArchivoConfiguracion = QStringLiteral("Tervion.INI");
 
 // Reads the five settings (and the Access passwords and the login
-// time-out, LoginTimeout, 30 seconds by default) into the context. A
-// missing or non-numeric time-out is written back as "60;" and 60 is used;
-// a write that fails goes to the context's warning callback (ctx.aviso), the
-// only failure that is reported.
+// time-out, LoginTimeout, 30 seconds by default) from the settings file that
+// ArchivoConfiguracion finds into the context. A missing or non-numeric
+// time-out is written back as "60;" into that file and 60 is used; when no
+// settings file exists, nothing is written (a file holding only the time-out
+// would fail the next start in a new way). A write that fails goes to the
+// context's warning callback (ctx.aviso), the only failure that is reported.
 void LeeConfiguracion(Contexto &ctx);
+
+// Where the settings file is looked for, in this order: the folder of
+// $TERVION_SYSTEM_DIR (set by --system-dir) when set, the user's
+// $XDG_CONFIG_HOME/kelvora (~/.config/kelvora by default), the system folder.
+QStringList LugaresDeConfiguracion();
+
+// The first of LugaresDeConfiguracion that exists; empty when none does.
+QString ArchivoConfiguracion();
 
 // The folder that holds the family's settings file, with a trailing
 // separator: $TERVION_SYSTEM_DIR, else /etc (the system folder on Windows).

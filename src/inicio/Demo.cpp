@@ -17,13 +17,18 @@ namespace {
 
 const QString kDataSource = QStringLiteral("Tervion");
 
-void Escribe(const QString &ruta, const QByteArray &contenido)
+void Escribe(const QString &ruta, const QByteArray &contenido,
+             QFileDevice::Permissions permisos = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther)
 {
     QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(contenido) != contenido.size()
-        || !archivo.commit())
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(contenido) != contenido.size() || !archivo.commit()
+        || !QFile::setPermissions(ruta, permisos))
         throw Error(numero::NoEspecificado, QStringLiteral("No se pudo escribir %1").arg(ruta));
 }
+
+// Readable by the owner only: the database and the data source that finds it.
+constexpr QFileDevice::Permissions kSoloDueno = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Six characters: the login window takes passwords of at most six.
 QString ClaveGenerada()
@@ -69,7 +74,10 @@ InstalacionDemo CreaInstalacionDemo(const QString &carpeta, const QString &usuar
     Escribe(demo.odbcIni, QStringLiteral("[ODBC Data Sources]\n%1 = SQLite3 ODBC Driver\n\n"
                                          "[%1]\nDriver = SQLite3\nDatabase = %2\nFKSupport = 1\n")
                               .arg(kDataSource, baseDatos)
-                              .toUtf8());
+                              .toUtf8(),
+            kSoloDueno);
+    // The driver fills the empty file and keeps its mode.
+    Escribe(baseDatos, QByteArray(), kSoloDueno);
     Escribe(dir.filePath(kArchivoConfiguracion),
             QStringLiteral("[ODBC]\r\nUserNameBD=;\r\nPasswordBD=;\r\nQueryTimeout=60;\r\nDBName=%1;\r\n"
                            "\r\n[Main]\r\nCodCiudad=05001;\r\n")

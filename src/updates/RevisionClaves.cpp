@@ -1,5 +1,7 @@
 #include "updates/RevisionClaves.h"
 
+#include "comun/TareaPrevia.h"
+
 #include "updates/Despachador.h"
 
 #include <QHash>
@@ -90,7 +92,10 @@ RevisionDeClaves RevisaLasClaves(const QString &carpetaAplicacion, const QString
 {
     RevisionDeClaves revision;
     QHash<QString, QString> revisados; // file name → the key it was checked under
-    for (const QString &clave : claves) {
+    for (qsizetype i = 0; i < claves.size(); ++i) {
+        const QString &clave = claves[i];
+        if (const QString previa = TareaPreviaDeLaClave(clave, claves.mid(0, i)); !previa.isEmpty())
+            revision.entradas.append({EntradaRevision::Tipo::Aviso, clave, {}, {}, {}, {}, previa});
         const QList<DescripcionArchivo> descripciones = ArchivosDeLaClave(clave);
         if (descripciones.isEmpty()) {
             revision.entradas.append({EntradaRevision::Tipo::SinArchivos, clave});

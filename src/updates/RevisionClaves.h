@@ -13,6 +13,7 @@ struct EntradaRevision {
         SinArchivos, // the key reads no data file
         YaRevisado,  // its file was checked under an earlier key
         Revisado,
+        Aviso,       // the key needs an earlier task that is not among the keys
     };
     Tipo tipo;
     QString clave;
@@ -20,6 +21,7 @@ struct EntradaRevision {
     QString revisadoCon{};       // YaRevisado: the earlier key
     Registro registro{};         // Revisado: the file's record, for the problems' texts
     RevisionArchivo revision{};  // Revisado
+    QString aviso{};             // Aviso: which task to run first
 };
 
 struct RevisionDeClaves {

@@ -132,7 +132,9 @@ TEST_F(EjecucionDemo, ContratoDeLaLineaDeOrdenes)
     const Ejecucion tareas = Cli({QStringLiteral("tasks")}, QString());
     EXPECT_EQ(tareas.salida, 0);
     EXPECT_EQ(tareas.texto.count(u'\n'), 56);
-    EXPECT_TRUE(tareas.texto.contains(u"33\tCupsSeccion\tCups / Secciones\n"));
+    EXPECT_TRUE(tareas.texto.startsWith(u"1\tModificaciones\t"));
+    EXPECT_TRUE(tareas.texto.contains(u"\n28\tCupsSeccion\tCups / Secciones\n"));
+    EXPECT_TRUE(tareas.texto.endsWith(u"\n56\tMedicos\tProfesionales en Salud\n"));
 }
 
 TEST_F(EjecucionDemo, UnaSolaCopiaYSinBloqueosHuerfanos)
@@ -245,7 +247,7 @@ TEST(EjecucionPostgres, IngresoContraLaFamilia)
     const Ejecucion aceptada = Cli(argumentos, QStringLiteral("clave1"));
     EXPECT_EQ(aceptada.salida, 0) << aceptada.errores.toStdString();
     EXPECT_TRUE(aceptada.errores.contains(u"Actualizando Tipos de Documentos . . ."));
-    EXPECT_TRUE(aceptada.texto.contains(u"Resumen: 1 tareas, 0 con errores"));
+    EXPECT_TRUE(aceptada.texto.contains(u"Resumen: 1 tarea, 0 con errores"));
 }
 
 } // namespace

@@ -36,8 +36,6 @@ const QByteArray kCompleto = "[ODBC]\r\nUserNameBD=admin;\r\nPasswordBD=secreto;
 
 const CasoConfiguracion kCasos[] = {
     {"ArchivoCompleto", kCompleto, "admin", "secreto", 120, "Tervion", "05001", std::nullopt},
-    {"ArchivoFaltanteSeCreaConElTiempo", std::nullopt, "", "", 60, "", "",
-     QByteArray("[ODBC]\nQueryTimeout=60;\n")},
     {"TiempoNoNumericoSeReparaYLoDemasSeConserva",
      "; comentario de otro programa\r\n[Otro]\r\nClave = valor sin punto y coma\r\n\r\n"
      "[ODBC]\r\nQueryTimeout=abc;\r\nDBName=Tervion;\r\n\r\n[Main]\r\nCodCiudad=05001;\r\n",
@@ -268,17 +266,101 @@ TEST_P(Permisos, EscribeConservandoDuenoOInforma)
 INSTANTIATE_TEST_SUITE_P(Casos, Permisos, ::testing::ValuesIn(kPermisos),
                          [](const auto &info) { return std::string(info.param.nombre); });
 
-// A settings folder that cannot exist (its path runs through a file): the
-// file cannot be created, even by root; the failure is reported and 60 used.
-TEST(EscrituraDelTiempo, CarpetaImposibleSeInforma)
+// Where the settings are looked for: --system-dir (TERVION_SYSTEM_DIR), the
+// user's folder, the system's; the first that exists is read.
+struct CasoBusqueda {
+    const char *nombre;
+    bool enSistemaDado, enUsuario;
+    const char *leido; // the data source read: "dado", "usuario" or "" (none)
+};
+
+const CasoBusqueda kBusquedas[] = {
+    {"LaCarpetaDadaVaPrimero", true, true, "dado"},
+    {"SinArchivoEnLaDadaSeLeeElDelUsuario", false, true, "usuario"},
+    {"SoloEnLaDada", true, false, "dado"},
+    {"NingunoExiste", false, false, ""},
+};
+
+class Busqueda : public ::testing::TestWithParam<CasoBusqueda> {};
+
+TEST_P(Busqueda, ElPrimeroQueExisteSeLeeYNadaSeCrea)
+{
+    const CasoBusqueda &caso = GetParam();
+    if (QFileInfo::exists(QStringLiteral("/etc/Tervion.INI")))
+        GTEST_SKIP() << "este equipo tiene /etc/Tervion.INI";
+    CarpetaTemporal dado, usuario;
+    if (caso.enSistemaDado)
+        dado.escribe(QStringLiteral("Tervion.INI"), "[ODBC]\nDBName=dado;\n");
+    if (caso.enUsuario) {
+        ASSERT_TRUE(QDir(usuario.ruta()).mkdir(QStringLiteral("kelvora")));
+        usuario.escribe(QStringLiteral("kelvora/Tervion.INI"), "[ODBC]\nDBName=usuario;\n");
+    }
+    qputenv("TERVION_SYSTEM_DIR", dado.ruta().toUtf8());
+    qputenv("XDG_CONFIG_HOME", usuario.ruta().toUtf8());
+    const QStringList lugares{dado.ruta(QStringLiteral("Tervion.INI")), usuario.ruta(QStringLiteral("kelvora/Tervion.INI")),
+                              QStringLiteral("/etc/Tervion.INI")};
+    EXPECT_EQ(LugaresDeConfiguracion(), lugares);
+
+    PantallaGrabadora pantalla;
+    Contexto ctx(pantalla);
+    QStringList avisos;
+    ctx.aviso = [&avisos](const QString &texto) { avisos << texto; };
+    LeeConfiguracion(ctx);
+    EXPECT_EQ(ctx.strNombreBD, QString::fromUtf8(caso.leido));
+    EXPECT_EQ(ctx.lngTiempoConsulta, 60);
+    const QString esperado = *caso.leido == 0 ? QString() : caso.enSistemaDado ? lugares[0] : lugares[1];
+    EXPECT_EQ(ArchivoConfiguracion(), esperado);
+    // The time-out goes back into the file read, and only there.
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo::exists(lugares[0]), caso.enSistemaDado);
+    EXPECT_EQ(QFileInfo::exists(lugares[1]), caso.enUsuario);
+    if (!esperado.isEmpty()) {
+        QFile leido(esperado);
+        ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(leido.readAll().contains("QueryTimeout=60;"));
+    }
+    if (caso.enSistemaDado && caso.enUsuario)
+        EXPECT_FALSE(usuario.lee(QStringLiteral("kelvora/Tervion.INI")).contains("QueryTimeout"));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Busqueda, ::testing::ValuesIn(kBusquedas),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+// The annotated example that the package ships reads as a working file and
+// needs no repair.
+TEST(EjemploDeConfiguracion, SeLeeTalCual)
 {
     CarpetaTemporal carpeta;
-    carpeta.escribe(QStringLiteral("archivo"), "x");
-    qputenv("TERVION_SYSTEM_DIR", carpeta.ruta(QStringLiteral("archivo/etc")).toUtf8());
+    QFile ejemplo(QStringLiteral(KELVORA_FUENTES "/packaging/Tervion.INI"));
+    ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+    const QByteArray contenido = ejemplo.readAll();
+    carpeta.escribe(QStringLiteral("Tervion.INI"), contenido);
+    qputenv("TERVION_SYSTEM_DIR", carpeta.ruta().toUtf8());
     const Lectura lectura = LeeConAvisos();
+    EXPECT_TRUE(lectura.avisos.isEmpty());
     EXPECT_EQ(lectura.tiempo, 60);
-    ASSERT_EQ(lectura.avisos.size(), 1);
-    EXPECT_TRUE(lectura.avisos[0].contains(u"Tervion.INI")) << lectura.avisos[0].toStdString();
+    PantallaGrabadora pantalla;
+    Contexto ctx(pantalla);
+    LeeConfiguracion(ctx);
+    EXPECT_EQ(ctx.strNombreBD, u"Tervion");
+    EXPECT_EQ(ctx.strCodCiudad, u"05001");
+    EXPECT_EQ(ctx.strUsuarioBD, u"");
+    EXPECT_EQ(ctx.strClaveAccess, u"912.604.385-7");
+    EXPECT_EQ(carpeta.lee(QStringLiteral("Tervion.INI")), contenido);
+}
+
+TEST(Busqueda, SinCarpetaDadaElUsuarioYElSistema)
+{
+    qunsetenv("TERVION_SYSTEM_DIR");
+    qputenv("XDG_CONFIG_HOME", "/home/ana/.cfg");
+    EXPECT_EQ(LugaresDeConfiguracion(),
+              QStringList({QStringLiteral("/home/ana/.cfg/kelvora/Tervion.INI"), QStringLiteral("/etc/Tervion.INI")}));
+    qunsetenv("XDG_CONFIG_HOME");
+    const QByteArray casa = qgetenv("HOME");
+    qputenv("HOME", "/home/luis");
+    EXPECT_EQ(LugaresDeConfiguracion().constFirst(), QStringLiteral("/home/luis/.config/kelvora/Tervion.INI"));
+    qputenv("HOME", casa);
 }
 
 // A settings file that is not a regular file, or is too large to be one, is

@@ -87,7 +87,7 @@ TEST(InformeEjecucion, CuentaOmisionesYErrores)
     EXPECT_EQ(t.avisos.size(), 1);
 
     const QString tabla = TablaDeInforme(informe);
-    EXPECT_TRUE(tabla.startsWith(u"Informe de la ejecución\n1 tareas, 1 con errores\n"));
+    EXPECT_TRUE(tabla.startsWith(u"Informe de la ejecución\n1 tarea, 1 con errores\n"));
     EXPECT_TRUE(tabla.contains(u"error   CupsSeccion       8           2             3         1         9        1        1       1.3\n"))
         << tabla.toStdString();
     EXPECT_TRUE(tabla.contains(u"  CupsSeccion: línea 3 de \"Tabla CupsSeccion.txt\" omitida, error -2147217900: rechazada\n"));

@@ -218,7 +218,9 @@ TEST(RevisionCli, CodigosDeSalida)
         const Salida salida = Cli(uso.argumentos);
         EXPECT_EQ(salida.codigo, 64) << uso.motivo;
         EXPECT_TRUE(salida.texto.isEmpty()) << uso.motivo;
-        EXPECT_TRUE(salida.errores.contains(u"kelvora-cli check")) << uso.motivo;
+        // One line says what is wrong, one line gives a hint.
+        EXPECT_TRUE(salida.errores.startsWith(u"kelvora-cli: ")) << uso.motivo;
+        EXPECT_EQ(salida.errores.count(u'\n'), 2) << uso.motivo << salida.errores.toStdString();
     }
 }
 

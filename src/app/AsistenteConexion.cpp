@@ -1,0 +1,247 @@
+#include "app/AsistenteConexion.h"
+
+#include "app/Imagenes.h"
+#include "comun/Contexto.h"
+#include "db/ConexionOdbc.h"
+#include "db/OrigenDatos.h"
+#include "inicio/Configuracion.h"
+#include "inicio/Preparacion.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+namespace {
+
+QString Explicacion(const Contexto &ctx)
+{
+    const QString archivo = ArchivoConfiguracion();
+    if (archivo.isEmpty())
+        return QStringLiteral("No se encontró el archivo de configuración Tervion.INI (se buscó en %1).")
+            .arg(LugaresDeConfiguracion().join(QStringLiteral(", ")));
+    if (ctx.strNombreBD.isEmpty())
+        return QStringLiteral("El archivo de configuración %1 no nombra un origen de datos (DBName).").arg(archivo);
+    return QStringLiteral("El origen de datos %1, que nombra %2, no abre.").arg(ctx.strNombreBD, archivo);
+}
+
+} // namespace
+
+AsistenteConexion::AsistenteConexion(Contexto &ctx, QWidget *padre) : QDialog(padre), ctx_(ctx)
+{
+    setWindowTitle(QStringLiteral("Kelvora - Asistente de conexión"));
+    setWindowIcon(QIcon(LogoAplicacion(64)));
+
+    auto *explicacion = new QLabel(Explicacion(ctx) + QStringLiteral(
+                                       "\nElija la base de datos de Tervion y el municipio de la instalación."),
+                                   this);
+    explicacion->setWordWrap(true);
+
+    existente_ = new QRadioButton(QStringLiteral("Usar un origen de datos ODBC"), this);
+    origenes_ = new QComboBox(this);
+    for (const OrigenOdbc &origen : OrigenesOdbc())
+        origenes_->addItem(QStringLiteral("%1  (%2, %3)")
+                               .arg(origen.nombre, origen.controlador,
+                                    origen.deSistema ? QStringLiteral("sistema") : QStringLiteral("usuario")),
+                           origen.nombre);
+    if (const int actual = origenes_->findData(ctx.strNombreBD); actual >= 0)
+        origenes_->setCurrentIndex(actual);
+    // The new database's data source: a name no source has yet.
+    QString libre = QStringLiteral("Tervion");
+    for (int n = 2; origenes_->findData(libre, Qt::UserRole, Qt::MatchFixedString) >= 0; ++n)
+        libre = QStringLiteral("Tervion%1").arg(n);
+
+    nueva_ = new QRadioButton(QStringLiteral("Crear una base de datos SQLite nueva"), this);
+    archivo_ = new QLineEdit(this);
+    archivo_->setPlaceholderText(QStringLiteral("Archivo de la base de datos"));
+    examinar_ = new QPushButton(QStringLiteral("Examinar..."), this);
+    nombre_ = new QLineEdit(libre, this);
+    usuario_ = new QLineEdit(this);
+    usuario_->setMaxLength(8);
+    usuario_->setPlaceholderText(QStringLiteral("hasta 8 caracteres"));
+    clave_ = new QLineEdit(this);
+    clave_->setMaxLength(6);
+    clave_->setEchoMode(QLineEdit::Password);
+    clave_->setPlaceholderText(QStringLiteral("hasta 6 caracteres"));
+    auto *filaArchivo = new QHBoxLayout;
+    filaArchivo->addWidget(archivo_, 1);
+    filaArchivo->addWidget(examinar_);
+    auto *formaNueva = new QFormLayout;
+    formaNueva->addRow(QStringLiteral("Archivo:"), filaArchivo);
+    formaNueva->addRow(QStringLiteral("Origen de datos del usuario:"), nombre_);
+    formaNueva->addRow(QStringLiteral("Primer usuario del programa:"), usuario_);
+    formaNueva->addRow(QStringLiteral("Su contraseña:"), clave_);
+
+    ciudad_ = new QLineEdit(ctx.strCodCiudad, this);
+    ciudad_->setMaxLength(5);
+    ciudad_->setPlaceholderText(QStringLiteral("5 cifras, por ejemplo 05001"));
+    ciudad_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), ciudad_));
+    auto *formaCiudad = new QFormLayout;
+    formaCiudad->addRow(QStringLiteral("Código del municipio (CodCiudad):"), ciudad_);
+
+    estado_ = new QLabel(this);
+    estado_->setWordWrap(true);
+    estado_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    estado_->setMinimumHeight(48);
+
+    auto *botones = new QDialogButtonBox(this);
+    auto *probar = botones->addButton(QStringLiteral("Probar conexión"), QDialogButtonBox::ActionRole);
+    auto *guardar = botones->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole);
+    botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    guardar->setDefault(true);
+
+    auto *columna = new QVBoxLayout(this);
+    columna->addWidget(explicacion);
+    columna->addWidget(existente_);
+    columna->addWidget(origenes_);
+    columna->addWidget(nueva_);
+    columna->addLayout(formaNueva);
+    columna->addSpacing(8);
+    columna->addLayout(formaCiudad);
+    columna->addWidget(estado_);
+    columna->addWidget(botones);
+    setMinimumWidth(560);
+
+    (origenes_->count() > 0 ? existente_ : nueva_)->setChecked(true);
+    existente_->setEnabled(origenes_->count() > 0);
+    if (origenes_->count() == 0)
+        origenes_->addItem(QStringLiteral("(unixODBC no conoce ningún origen de datos)"));
+    archivo_->setText(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                          .filePath(QStringLiteral("kelvora/tervion.db")));
+    actualizaOpcion();
+
+    connect(existente_, &QRadioButton::toggled, this, [this] { actualizaOpcion(); });
+    connect(examinar_, &QPushButton::clicked, this, [this] { eligeArchivo(); });
+    connect(probar, &QPushButton::clicked, this, [this] { pruebaConexion(); });
+    connect(guardar, &QPushButton::clicked, this, [this] {
+        if (guarda())
+            accept();
+    });
+    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void AsistenteConexion::actualizaOpcion()
+{
+    const bool usaExistente = existente_->isChecked();
+    origenes_->setEnabled(usaExistente);
+    for (QWidget *campo : {static_cast<QWidget *>(archivo_), static_cast<QWidget *>(examinar_),
+                           static_cast<QWidget *>(nombre_), static_cast<QWidget *>(usuario_),
+                           static_cast<QWidget *>(clave_)})
+        campo->setEnabled(!usaExistente);
+}
+
+void AsistenteConexion::eligeArchivo()
+{
+    const QString elegido = QFileDialog::getSaveFileName(this, QStringLiteral("Base de datos SQLite nueva"),
+                                                         archivo_->text(),
+                                                         QStringLiteral("Bases de datos SQLite (*.db *.sqlite)"));
+    if (!elegido.isEmpty())
+        archivo_->setText(elegido);
+}
+
+QString AsistenteConexion::origenElegido() const
+{
+    return existente_->isChecked() ? origenes_->currentData().toString() : nombre_->text().trimmed();
+}
+
+void AsistenteConexion::muestraEstado(const QString &texto, bool falla)
+{
+    estado_->setStyleSheet(falla ? QStringLiteral("color: #a00000") : QStringLiteral("color: #006000"));
+    estado_->setText(texto);
+}
+
+bool AsistenteConexion::pruebaConexion()
+{
+    const QString origen = origenElegido();
+    if (origen.isEmpty()) {
+        muestraEstado(QStringLiteral("Elija un origen de datos."), true);
+        return false;
+    }
+    if (nueva_->isChecked() && !QFileInfo::exists(archivo_->text())) {
+        muestraEstado(QStringLiteral("La base de datos nueva se crea al pulsar Guardar."), false);
+        return false;
+    }
+    ConexionOdbc cnn;
+    try {
+        cnn.abre(origen, QString(), QString());
+        const QString ciudad = RevisaCodCiudad(ciudad_->text(), &cnn);
+        muestraEstado(QStringLiteral("Conexión correcta con %1 (%2).").arg(origen, cnn.nombreDbms())
+                          + (ciudad.isEmpty() ? QString() : u' ' + ciudad),
+                      !ciudad.isEmpty());
+        return ciudad.isEmpty();
+    } catch (const Error &e) {
+        muestraEstado(QStringLiteral("El origen de datos %1 no abre: %2").arg(origen, e.descripcion()), true);
+        return false;
+    }
+}
+
+bool AsistenteConexion::guarda()
+{
+    if (const QString motivo = RevisaCodCiudad(ciudad_->text()); !motivo.isEmpty()) {
+        muestraEstado(motivo, true);
+        ciudad_->setFocus();
+        return false;
+    }
+    const QString origen = origenElegido();
+    try {
+        if (nueva_->isChecked()) {
+            if (const QString motivo = RevisaClave(clave_->text()); !motivo.isEmpty()) {
+                muestraEstado(motivo, true);
+                clave_->setFocus();
+                return false;
+            }
+            QDir().mkpath(QFileInfo(archivo_->text()).absolutePath());
+            CreaBaseSqlite(archivo_->text(), origen);
+            ConexionOdbc cnn;
+            cnn.abre(origen, QString(), QString());
+            AgregaUsuario(cnn, usuario_->text(), ciudad_->text(), clave_->text());
+            // The fields of the new database are done: a second Guardar uses it.
+            existente_->setEnabled(true);
+            origenes_->insertItem(0, QStringLiteral("%1  (SQLite3 ODBC Driver, usuario)").arg(origen), origen);
+            origenes_->setCurrentIndex(0);
+            existente_->setChecked(true);
+        }
+    } catch (const Error &e) {
+        muestraEstado(e.descripcion(), true);
+        return false;
+    }
+    if (!pruebaConexion())
+        return false;
+    const QString archivo = LugarEscribible();
+    if (archivo.isEmpty()) {
+        muestraEstado(QStringLiteral("No hay dónde escribir la configuración; se probó en %1.")
+                          .arg(LugaresDeConfiguracion().join(QStringLiteral(", "))),
+                      true);
+        return false;
+    }
+    try {
+        GuardaConfiguracion(archivo, origen, ciudad_->text());
+    } catch (const Error &e) {
+        muestraEstado(e.descripcion(), true);
+        return false;
+    }
+    ctx_.pantalla.mensaje(QStringLiteral("La configuración se guardó en %1.").arg(QDir::toNativeSeparators(archivo)),
+                          kNombreProducto, Icono::Informacion, Botones::Aceptar);
+    return true;
+}
+
+bool MuestraAsistenteConexion(Contexto &ctx)
+{
+    AsistenteConexion asistente(ctx);
+    return asistente.exec() == QDialog::Accepted;
+}
+
+} // namespace kelvora
