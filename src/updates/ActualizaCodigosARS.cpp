@@ -91,12 +91,15 @@ bool ComparaGemelos(Contexto &ctx, const Padre &p, const QStringList &columnas)
                                 + QStringLiteral(" And ") + Gemelo(ctx, p) + QStringLiteral(" And Not ")
                                 + Gemelo(ctx, p, columnas));
         const qint64 difieren = r.campo(0).toLongLong();
-        if (difieren > 0)
+        if (difieren == 1)
             throw Error(numero::ViolacionIntegridad,
-                        (difieren == 1 ? QStringLiteral("%1: 1 fila ya tiene su código nuevo con otros valores; se "
-                                                        "conservan la fila del código anterior y la del nuevo")
-                                       : QStringLiteral("%1: %2 filas ya tienen su código nuevo con otros valores; "
-                                                        "se conservan las filas del código anterior y las del nuevo"))
+                        QStringLiteral("%1: 1 fila ya tiene su código nuevo con otros valores; se conservan la fila "
+                                       "del código anterior y la del nuevo")
+                            .arg(p.tabla));
+        if (difieren > 1)
+            throw Error(numero::ViolacionIntegridad,
+                        QStringLiteral("%1: %2 filas ya tienen su código nuevo con otros valores; se conservan las "
+                                       "filas del código anterior y las del nuevo")
                             .arg(p.tabla)
                             .arg(difieren));
     });
