@@ -40,8 +40,6 @@ struct Conversion {
     Columna columna;
 };
 
-// What every line of one file is checked for, worked out once from its
-// description.
 // A value that goes into a numeric column with a range: a number written
 // bare, or a text that the engine converts.
 struct Acotado {
@@ -49,10 +47,12 @@ struct Acotado {
     QString columna;     // "Table.Column"
     QString descripcion; // the range, as the check shows it
     RangoNumerico rango;
-    bool desnudo;      // written as a number
-    bool nuloSiVacio;  // a blank value binds NULL
+    bool desnudo;     // written as a number
+    bool nuloSiVacio; // a blank value binds NULL
 };
 
+// What every line of one file is checked for, worked out once from its
+// description.
 struct Plan {
     QList<Exigencia> exigencias;
     QList<Ancho> anchos;

@@ -222,6 +222,27 @@ TEST_P(CargaListasEnMotor, AdministradorasConservanEncargadoYDireccion)
                            QStringLiteral("EPS009|%1|9||").arg(cortado)}));
 }
 
+// A number written with decimals into an integer column is cut toward zero,
+// as SQL Server converts the number in the statement; a code that goes in as
+// text must be a whole number, as SQL Server converts a text.
+TEST_P(CargaListasEnMotor, DecimalesHaciaColumnasEnteras)
+{
+    archivo(QStringLiteral("Eas.txt"), QStringLiteral("EPS001,Uno,1,2.9\n"));
+    CargaAdministradoras(ctx);
+    EXPECT_TRUE(pantalla.preguntas.isEmpty());
+    EXPECT_EQ(filas(QStringLiteral("SELECT TIPO_EAS FROM ADMINISTRADORAS_SALUD")), QStringList{u"2"_qs});
+    archivo(QStringLiteral("Eas.txt"), QStringLiteral("EPS001,Uno,1,-1.5\n"));
+    CargaAdministradoras(ctx);
+    EXPECT_TRUE(pantalla.preguntas.isEmpty());
+    EXPECT_EQ(filas(QStringLiteral("SELECT TIPO_EAS FROM ADMINISTRADORAS_SALUD")), QStringList{u"-1"_qs});
+
+    archivo(QStringLiteral("TipoEas.txt"), QStringLiteral("120.7,Nuevo\n"));
+    CargaTiposEas(ctx);
+    ASSERT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(pantalla.preguntas[0].numero, numero::ConversionFallida);
+    EXPECT_TRUE(filas(QStringLiteral("SELECT * FROM Tipo_EAS WHERE Cod_Tipo_EAS = 120")).isEmpty());
+}
+
 // The administrators' one difference: after a yes of ManejaError the error is
 // shown and the load goes on with the next line. A no still stops it, and a
 // tolerated number still passes silently.

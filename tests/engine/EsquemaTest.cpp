@@ -581,6 +581,13 @@ TEST_P(Familia, ReconstruccionRenuevaLasVerificacionesDeTablasAnteriores)
     EXPECT_TRUE(sql.contains(u"typeof(Valor) NOT IN ('text', 'blob')")) << sql.toStdString();
     EXPECT_EQ(error(QStringLiteral("INSERT INTO Anterior (Cod, Valor) VALUES ('B', 'diez')")),
               numero::ConversionFallida);
+    // The altered column takes its range: rows beyond it refuse the change,
+    // as PostgreSQL refuses it.
+    EXPECT_EQ(error(QStringLiteral("ALTER TABLE Anterior ALTER COLUMN Chico smallint NULL")), numero::ComandoRechazado);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Anterior WHERE Chico = 99999")).toInt(), 1);
+    cnn.ejecutaNativo(QStringLiteral("UPDATE Anterior SET Chico = 9"));
+    EXPECT_EQ(error(QStringLiteral("ALTER TABLE Anterior ALTER COLUMN Chico smallint NULL")), 0);
+    EXPECT_EQ(error(QStringLiteral("UPDATE Anterior SET Chico = 40000")), numero::FueraDeRango);
 }
 
 // Dates bound by the program and dates converted by a statement are kept in

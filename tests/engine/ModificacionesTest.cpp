@@ -289,6 +289,24 @@ TEST_P(ModificacionesEnMotor, LaAmpliacionCorreTrasUnNoDeLaEstructura)
     EXPECT_FALSE(rechaza("INSERT INTO INSTITUCION (COD_INSTITUCION) VALUES ('05001000010199X')"));
 }
 
+// A view on a table that the migration alters: the columns are widened all
+// the same and the view goes on answering.
+TEST_P(ModificacionesEnMotor, UnaVistaNoDetieneLaAmpliacion)
+{
+    ejecuta({"INSERT INTO INSTITUCION (COD_INSTITUCION) VALUES ('050010000101')",
+             "INSERT INTO CONTRATO_INSTITUCION_V (Num_Contrato, Cod_Institucion, Cod_Municipio, Valor_Contrato) "
+             "VALUES ('C-1', '050010000101', '05001', 100)",
+             "CREATE VIEW v_valor AS SELECT Cod_Municipio, Valor_Contrato FROM Contrato_Institucion_V"});
+    EjecutaActualizacion(ctx, QStringLiteral("Modificaciones"));
+    EXPECT_TRUE(pantalla.preguntas.isEmpty());
+    for (const QString &fallida : fallidas())
+        EXPECT_FALSE(fallida.contains(u"ALTER COLUMN", Qt::CaseInsensitive)) << fallida.toStdString();
+    EXPECT_FALSE(rechaza(QStringLiteral("INSERT INTO INSTITUCION (COD_INSTITUCION) VALUES ('05001000010199X')")));
+    EXPECT_FALSE(rechaza(QStringLiteral("INSERT INTO CONTRATO_INSTITUCION_V (Num_Contrato, Cod_Institucion) "
+                                        "VALUES ('CONTRATO-0000000020', '05001000010199X')")));
+    EXPECT_EQ(filas(QStringLiteral("SELECT count(*) FROM v_valor")), QStringList{u"2"_qs});
+}
+
 // A query prepared before the structure update still runs after it changed
 // the type of one of its columns.
 TEST_P(ModificacionesEnMotor, ConsultaPreparadaTrasElCambioDeTipo)

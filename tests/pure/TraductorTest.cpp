@@ -51,6 +51,10 @@ const CasoTraduccion kCasos[] = {
      u"Alter Table Priorizado Add Column Orden Numeric CONSTRAINT kelvora_tipo_Orden CHECK "
      u"(typeof(Orden) NOT IN ('text', 'blob'))",
      u"Alter Table Priorizado Add Column Orden Numeric"},
+    {u"ALTER TABLE T ADD Dias smallint NULL",
+     u"ALTER TABLE T ADD Dias smallint NULL CONSTRAINT kelvora_tipo_Dias CHECK (typeof(Dias) IN ('integer', 'null')) "
+     u"CONSTRAINT kelvora_rango_Dias CHECK (Dias + 0 BETWEEN -32768 AND 32767)",
+     u"ALTER TABLE T ADD Dias smallint NULL"},
     {u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD NUMERIC(15)",
      u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD NUMERIC(15)",
      u"ALTER TABLE Rips_Otros_Servicios ALTER COLUMN CANTIDAD TYPE NUMERIC(15) USING "
