@@ -26,16 +26,18 @@ export KELVORA_BUILD_DIR=${KELVORA_BUILD_DIR:-$raiz/build}
 build=$KELVORA_BUILD_DIR
 
 # The families: the loaders of one kind and the migrations, each run as one
-# command line of keys.
+# command line of keys. The diagnoses need the structure update's columns
+# first. The security lists (Procesos, Categoria, PerfilAcceso) only insert,
+# so that any second run stops at its first line by design: they are no
+# family here.
 declare -A familias=(
   [cups]="CupsSeccion CupsCapitulo CupsGrupo CupsSubGrupo CupsCategoria CUPS TipoCupsSoat"
   [migraciones]="Modificaciones ActualizaARS Institucion Rips_Consulta Rips_Procedimiento Rips_Urgencia
                  Rips_Hospitalizacion Rips_Medicamento Rips_Otros_Servicios Rips_Remision TipoPoblacion NivelesSisben"
   [instituciones]="Instituciones Prestador"
   [servicios]="Servicios PortafolioServiciosIPS PortafolioServiciosContrato ServiciosCUPS ServiciosSOAT"
-  [listas]="TipoRecurso TipoDocumento TipoEas Administradoras_Salud TipoGrupoDxRips TipoDxRips Procesos Categoria
-            PerfilAcceso"
-  [diagnosticos]="ActualizaDiagnosticoCIE10 Actualiza21Grupos Actualiza298Causas"
+  [listas]="TipoRecurso TipoDocumento TipoEas Administradoras_Salud TipoGrupoDxRips TipoDxRips"
+  [diagnosticos]="Modificaciones ActualizaDiagnosticoCIE10 Actualiza21Grupos Actualiza298Causas"
 )
 todas="cups migraciones instituciones servicios listas diagnosticos"
 # Families whose loader writes a new row otherwise than an existing one (the
@@ -127,6 +129,7 @@ divergencias=0
 # (for a lock: runs that gave up and said so), converged, diverged.
 fila() {
   tabla+=("$(printf '%-10s %-14s %-22s %8s %9s %10s %9s' "$1" "$familia" "${@:2}")")
+  echo "${tabla[-1]}" >&2
   divergencias=$((divergencias + $6))
 }
 
