@@ -10,7 +10,8 @@
 # diverged. The migrations run on a database seeded with the demonstration
 # rows (old institution codes and records that carry them).
 #
-#   scripts/fallos.sh [--largo | --rapido] [--sin-construir] [--claves ["FAMILIA|CLAVE ..."]]
+#   scripts/fallos.sh [--largo | --rapido] [--sin-construir] [--motor sqlite|postgres]
+#                     [--claves ["FAMILIA|CLAVE ..."]]
 #
 # Default: every family, a few tries each, data files of shipped size from
 # the generator, a private PostgreSQL. --largo: every family, many more
@@ -18,7 +19,7 @@
 # files, on the PostgreSQL of KELVORA_PG_* when set (the slice that the test
 # suite runs). --claves alone lists the families and their keys; with a list,
 # runs those families, and any other keys given as one more family. Exit
-# status 1 when anything diverged.
+# status 1 when anything diverged. --motor: one engine only.
 set -euo pipefail
 
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,16 +27,18 @@ export KELVORA_BUILD_DIR=${KELVORA_BUILD_DIR:-$raiz/build}
 build=$KELVORA_BUILD_DIR
 
 # The families: the loaders of one kind and the migrations, each run as one
-# command line of keys.
+# command line of keys. The diagnoses need the structure update's columns
+# first. The security lists (Procesos, Categoria, PerfilAcceso) only insert,
+# so that any second run stops at its first line by design: they are no
+# family here.
 declare -A familias=(
   [cups]="CupsSeccion CupsCapitulo CupsGrupo CupsSubGrupo CupsCategoria CUPS TipoCupsSoat"
   [migraciones]="Modificaciones ActualizaARS Institucion Rips_Consulta Rips_Procedimiento Rips_Urgencia
                  Rips_Hospitalizacion Rips_Medicamento Rips_Otros_Servicios Rips_Remision TipoPoblacion NivelesSisben"
   [instituciones]="Instituciones Prestador"
   [servicios]="Servicios PortafolioServiciosIPS PortafolioServiciosContrato ServiciosCUPS ServiciosSOAT"
-  [listas]="TipoRecurso TipoDocumento TipoEas Administradoras_Salud TipoGrupoDxRips TipoDxRips Procesos Categoria
-            PerfilAcceso"
-  [diagnosticos]="ActualizaDiagnosticoCIE10 Actualiza21Grupos Actualiza298Causas"
+  [listas]="TipoRecurso TipoDocumento TipoEas Administradoras_Salud TipoGrupoDxRips TipoDxRips"
+  [diagnosticos]="Modificaciones ActualizaDiagnosticoCIE10 Actualiza21Grupos Actualiza298Causas"
 )
 todas="cups migraciones instituciones servicios listas diagnosticos"
 # Families whose loader writes a new row otherwise than an existing one (the
@@ -45,13 +48,19 @@ todas="cups migraciones instituciones servicios listas diagnosticos"
 # and each re-run runs twice too; nothing lost, duplicated or half-replaced
 # still shows as a difference there.
 declare -A dos_vueltas=([migraciones]=1 [instituciones]=1)
-uso() { echo "uso: scripts/fallos.sh [--largo | --rapido] [--sin-construir] [--claves [\"FAMILIA|CLAVE ...\"]]" >&2; exit 64; }
+uso() {
+  echo "uso: scripts/fallos.sh [--largo | --rapido] [--sin-construir] [--motor sqlite|postgres]" \
+       "[--claves [\"FAMILIA|CLAVE ...\"]]" >&2
+  exit 64
+}
 
 modo=normal
 construir=1
 elegidas=
+motores="sqlite postgres"
 while (($#)); do
   case $1 in
+    --motor) [[ ${2:-} == sqlite || ${2:-} == postgres ]] || uso; motores=$2; shift ;;
     --largo) modo=largo ;;
     --rapido) modo=rapido ;;
     --sin-construir) construir=0 ;;
@@ -127,6 +136,7 @@ divergencias=0
 # (for a lock: runs that gave up and said so), converged, diverged.
 fila() {
   tabla+=("$(printf '%-10s %-14s %-22s %8s %9s %10s %9s' "$1" "$familia" "${@:2}")")
+  echo "${tabla[-1]}" >&2
   divergencias=$((divergencias + $6))
 }
 
@@ -182,7 +192,8 @@ postgres_prepara() {
   printf '[ODBC]\nUserNameBD=%s;\nPasswordBD=%s;\nQueryTimeout=60;\nDBName=FallosPG;\n[Main]\nCodCiudad=05001;\n' \
     "$usuario" "$KELVORA_PASSWORD" >"$pg/Tervion.INI"
   mkdir -p "$pg/Archivos"
-  cp "$raiz/Archivos"/* "$datos"/* "$pg/Archivos/"
+  cp "$raiz/Archivos"/* "$pg/Archivos/"
+  cp "$datos"/* "$pg/Archivos/"
   # The login logs into the server as the user, with the password in capitals;
   # the role owns the database, so the loaders' schema changes are its own.
   pgsql -d postgres -c "DROP DATABASE IF EXISTS kelvora_fallos WITH (FORCE)" \
@@ -363,14 +374,14 @@ caso_bloqueo() {
 }
 
 sqlite_prepara
-for familia in $elegidas; do
+[[ $motores == *sqlite* ]] && for familia in $elegidas; do
   claves=${familias[$familia]}
   referencia sqlite
   caso_matar sqlite "$matar"
   ((bloqueos)) && caso_bloqueo sqlite "$bloqueos"
 done
 
-if ((hay_postgres)); then
+if ((hay_postgres)) && [[ $motores == *postgres* ]]; then
   postgres_prepara
   for familia in $elegidas; do
     claves=${familias[$familia]}
