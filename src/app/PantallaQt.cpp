@@ -40,8 +40,8 @@ void PintaYa()
 // The most the progress panel is repainted: about twenty times a second.
 constexpr qint64 kIntervaloDePintura = 50;
 
-// A message box at least as wide as its title, which the window system
-// would otherwise cut short.
+} // namespace
+
 void AnchoDelTitulo(QMessageBox &caja)
 {
     QFont letra = caja.font();
@@ -52,8 +52,6 @@ void AnchoDelTitulo(QMessageBox &caja)
         rejilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), rejilla->rowCount(), 0,
                          1, rejilla->columnCount());
 }
-
-} // namespace
 
 Respuesta PantallaQt::mensaje(const QString &texto, const QString &titulo, Icono icono, Botones botones)
 {

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+class QMessageBox;
+
 namespace kelvora {
 
 class VentanaPrincipal;
@@ -33,5 +35,9 @@ private:
     float valorPintado_ = 0;
     Puntero puntero_ = Puntero::Normal;
 };
+
+// Makes a message box at least as wide as its title, which the window
+// system would otherwise cut short.
+void AnchoDelTitulo(QMessageBox &caja);
 
 } // namespace kelvora

@@ -1,5 +1,6 @@
 #include "app/VentanaInforme.h"
 
+#include "app/PantallaQt.h"
 #include "comun/FilasInforme.h"
 #include "comun/Pantalla.h"
 
@@ -177,9 +178,13 @@ void VentanaInforme::guardaComo(const QString &tipo)
         return;
     QString motivo;
     const bool bien = tipo == u"json" ? guardaJson(ruta, motivo) : guardaCsv(ruta, motivo);
-    if (!bien)
-        QMessageBox::warning(this, kTituloAplicacion,
-                             QStringLiteral("No se pudo guardar el informe en %1: %2").arg(ruta, motivo));
+    if (bien)
+        return;
+    QMessageBox caja(QMessageBox::Warning, kTituloAplicacion,
+                     QStringLiteral("No se pudo guardar el informe en %1: %2").arg(ruta, motivo), QMessageBox::Ok, this);
+    caja.button(QMessageBox::Ok)->setText(QStringLiteral("Aceptar"));
+    AnchoDelTitulo(caja);
+    caja.exec();
 }
 
 } // namespace kelvora

@@ -112,6 +112,33 @@ TEST_F(EjecucionDemo, LasMigracionesDosVecesSinMensaje)
     }
 }
 
+// A yes to the error question ends the run: the tasks whose turn never came
+// are listed as not run, in the table and the JSON; the question's line
+// opens with what happened.
+TEST_F(EjecucionDemo, UnSiTerminaYLasTareasQueFaltanQuedanNoEjecutadas)
+{
+    ASSERT_EQ(ejecuta({QStringLiteral("Procesos")}, QStringLiteral("CLAVE1")).salida, 0);
+    const QString informe = temporal.ruta(QStringLiteral("informe.json"));
+    const Ejecucion run = ejecuta({QStringLiteral("--report"), informe, QStringLiteral("Procesos"),
+                                   QStringLiteral("Categoria"), QStringLiteral("TipoRecurso")},
+                                  QStringLiteral("CLAVE1"));
+    EXPECT_EQ(run.salida, 2) << run.errores.toStdString();
+    EXPECT_TRUE(run.errores.contains(u"Sistema Actualizador de Bases de Datos: En la tarea «Seguridad / Procesos», "
+                                     u"línea 1 de «Procesos.txt»: la tabla PROCESOS rechazó una clave repetida. / "
+                                     u"Número: -2147217873 / "))
+        << run.errores.toStdString();
+    EXPECT_FALSE(run.errores.contains(u"/  /"));
+    EXPECT_TRUE(run.errores.contains(u"3 tareas, 1 con errores, 2 no ejecutadas"));
+    EXPECT_TRUE(run.errores.contains(u"\nno ejecutada  Categoria "));
+    QFile archivo(informe);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QJsonArray tareas = QJsonDocument::fromJson(archivo.readAll()).object()[u"tareas"_qs].toArray();
+    ASSERT_EQ(tareas.size(), 3);
+    EXPECT_EQ(tareas[0].toObject()[u"estado"_qs].toString(), u"error"_qs);
+    EXPECT_EQ(tareas[2].toObject()[u"clave"_qs].toString(), u"TipoRecurso"_qs);
+    EXPECT_EQ(tareas[2].toObject()[u"estado"_qs].toString(), u"no ejecutada"_qs);
+}
+
 TEST_F(EjecucionDemo, IngresoRechazadoSale3ConElMensaje)
 {
     const Ejecucion run = ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE9"));
