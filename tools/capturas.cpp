@@ -1,12 +1,16 @@
+#include "app/AsistenteConexion.h"
 #include "app/Inicio.h"
 #include "app/PantallaQt.h"
 #include "app/Terminacion.h"
 #include "app/VentanaPrincipal.h"
+#include "inicio/ArchivoIni.h"
 #include "inicio/Configuracion.h"
 #include "comun/Contexto.h"
 #include "inicio/Demo.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QScreen>
@@ -16,8 +20,9 @@
 
 using namespace kelvora;
 
-// Saves PNG pictures of the login window and of the main window before,
-// during and after a run of two tasks, against a fresh demo installation.
+// Saves PNG pictures of the connection assistant on a machine without
+// settings, of the login window and of the main window before, during and
+// after a run of two tasks, against a fresh demo installation.
 // Message boxes are answered by themselves after their picture is taken.
 
 namespace {
@@ -44,10 +49,34 @@ int main(int argc, char *argv[])
     QTemporaryDir carpeta;
     const InstalacionDemo demo = CreaInstalacionDemo(carpeta.filePath(QStringLiteral("demo")), QStringLiteral("DEMO"),
                                                      QStringLiteral("CLAVE1"), QString());
-    qputenv("TERVION_SYSTEM_DIR", demo.carpeta.toUtf8());
+    // A data source whose driver is not installed, for the failed test.
+    EscribePerfil(demo.odbcIni, QStringLiteral("ODBC Data Sources"), QStringLiteral("Rota"),
+                  QStringLiteral("Controlador sin instalar"));
+    EscribePerfil(demo.odbcIni, QStringLiteral("Rota"), QStringLiteral("Driver"), QStringLiteral("NoInstalado"));
 
     PantallaQt pantalla;
     Contexto ctx(pantalla);
+
+    // The assistant: no settings anywhere (the user's folders are empty).
+    qunsetenv("TERVION_SYSTEM_DIR");
+    qputenv("XDG_CONFIG_HOME", carpeta.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", carpeta.filePath(QStringLiteral("datos")).toUtf8());
+    {
+        AsistenteConexion asistente(ctx);
+        asistente.show();
+        Guarda(&asistente, salida.filePath(QStringLiteral("asistente.png")));
+        asistente.origenes()->setCurrentIndex(asistente.origenes()->findData(QStringLiteral("Rota")));
+        asistente.codCiudad()->setText(QStringLiteral("05001"));
+        asistente.pruebaConexion();
+        Guarda(&asistente, salida.filePath(QStringLiteral("asistente-prueba-fallida.png")));
+        asistente.opcionNueva()->setChecked(true);
+        asistente.usuarioNuevo()->setText(QStringLiteral("ADMIN"));
+        asistente.claveNueva()->setText(QStringLiteral("CLAVE1"));
+        asistente.codCiudad()->setText(QStringLiteral("0500"));
+        asistente.guarda();
+        Guarda(&asistente, salida.filePath(QStringLiteral("asistente-nueva.png")));
+    }
+    qputenv("TERVION_SYSTEM_DIR", demo.carpeta.toUtf8());
     Terminacion fin;
     VentanaPrincipal ventana(ctx, fin);
     pantalla.conecta(&ventana);
