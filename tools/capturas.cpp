@@ -1,9 +1,11 @@
+#include "app/AsistenteConexion.h"
 #include "app/Inicio.h"
 #include "app/PantallaQt.h"
 #include "app/Terminacion.h"
 #include "app/VentanaInforme.h"
 #include "app/VentanaPrincipal.h"
 #include "app/VentanaRevision.h"
+#include "inicio/ArchivoIni.h"
 #include "inicio/Configuracion.h"
 #include "comun/Contexto.h"
 #include "inicio/Demo.h"
@@ -12,6 +14,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -27,12 +31,13 @@
 
 using namespace kelvora;
 
-// Saves PNG pictures of the windows against a fresh demo installation with
-// the sample data files: the login, the main window before, during and
-// after a run, the run's report, the preview, the data-file check, the
-// question of a close during a run, the error question and the "Error: "
-// box after a yes. Message boxes are pictured as the screen shows them and
-// then answered by themselves.
+// Saves PNG pictures of the windows: the connection assistant on a machine
+// without settings, then, against a fresh demo installation with the sample
+// data files, the login, the main window before, during and after a run,
+// the run's report, the preview, the data-file check, the question of a
+// close during a run, the error question and the "Error: " box after a yes.
+// Message boxes are pictured as the screen shows them and then answered by
+// themselves.
 
 namespace {
 
@@ -73,11 +78,34 @@ int main(int argc, char *argv[])
     const InstalacionDemo demo =
         CreaInstalacionDemo(carpeta.filePath(QStringLiteral("demo")), QStringLiteral("DEMO"), QStringLiteral("CLAVE1"),
                             QStringLiteral(KELVORA_FUENTES "/Archivos"));
-    qputenv("TERVION_SYSTEM_DIR", demo.carpeta.toUtf8());
-    qputenv("XDG_DATA_HOME", carpeta.filePath(QStringLiteral("datos")).toUtf8());
+    // A data source whose driver is not installed, for the failed test.
+    EscribePerfil(demo.odbcIni, QStringLiteral("ODBC Data Sources"), QStringLiteral("Rota"),
+                  QStringLiteral("Controlador sin instalar"));
+    EscribePerfil(demo.odbcIni, QStringLiteral("Rota"), QStringLiteral("Driver"), QStringLiteral("NoInstalado"));
 
     PantallaQt pantalla;
     Contexto ctx(pantalla);
+
+    // The assistant: no settings anywhere (the user's folders are empty).
+    qunsetenv("TERVION_SYSTEM_DIR");
+    qputenv("XDG_CONFIG_HOME", carpeta.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", carpeta.filePath(QStringLiteral("datos")).toUtf8());
+    {
+        AsistenteConexion asistente(ctx);
+        asistente.show();
+        Guarda(&asistente, QStringLiteral("asistente.png"));
+        asistente.origenes()->setCurrentIndex(asistente.origenes()->findData(QStringLiteral("Rota")));
+        asistente.codCiudad()->setText(QStringLiteral("05001"));
+        asistente.pruebaConexion();
+        Guarda(&asistente, QStringLiteral("asistente-prueba-fallida.png"));
+        asistente.opcionNueva()->setChecked(true);
+        asistente.usuarioNuevo()->setText(QStringLiteral("ADMIN"));
+        asistente.claveNueva()->setText(QStringLiteral("CLAVE1"));
+        asistente.codCiudad()->setText(QStringLiteral("0500"));
+        asistente.guarda();
+        Guarda(&asistente, QStringLiteral("asistente-nueva.png"));
+    }
+    qputenv("TERVION_SYSTEM_DIR", demo.carpeta.toUtf8());
     Terminacion fin;
     VentanaPrincipal ventana(ctx, fin);
     pantalla.conecta(&ventana);

@@ -233,8 +233,14 @@ bool AsistenteConexion::guarda()
         muestraEstado(e.descripcion(), true);
         return false;
     }
-    ctx_.pantalla.mensaje(QStringLiteral("La configuración se guardó en %1.").arg(QDir::toNativeSeparators(archivo)),
-                          kNombreProducto, Icono::Informacion, Botones::Aceptar);
+    // A file earlier in the search that could not be written still wins.
+    const QString leido = ArchivoConfiguracion();
+    ctx_.pantalla.mensaje(
+        QStringLiteral("La configuración se guardó en %1.").arg(QDir::toNativeSeparators(archivo))
+            + (leido == archivo ? QString()
+                                : QStringLiteral("\nAtención: el programa lee antes %1, que no se pudo escribir.")
+                                      .arg(QDir::toNativeSeparators(leido))),
+        kNombreProducto, Icono::Informacion, Botones::Aceptar);
     return true;
 }
 
