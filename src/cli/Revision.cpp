@@ -1,5 +1,6 @@
 #include "cli/Revision.h"
 
+#include "loaders/ArchivoDatos.h"
 #include "loaders/RevisaArchivo.h"
 #include "updates/Despachador.h"
 
@@ -9,8 +10,9 @@ namespace kelvora {
 
 namespace {
 
-// The problems shown of each kind in one file; the rest are counted.
-constexpr int kMostrados = 20;
+// The problems shown of each kind in one file (those the check keeps); the
+// rest are counted.
+constexpr int kMostrados = RevisionArchivo::kGuardados;
 
 // A value as it is shown: quoted, a long one cut.
 // A value of the file as the output shows it: cut, and with its control
@@ -39,6 +41,8 @@ QString Tipo(Problema::Tipo tipo)
         return QStringLiteral("largos");
     case Problema::Tipo::ClaveRepetida:
         return QStringLiteral("claves repetidas");
+    case Problema::Tipo::LineaLarga:
+        return QStringLiteral("líneas largas");
     }
     return {};
 }
@@ -80,6 +84,10 @@ QString Texto(const Problema &p, const Registro &registro)
             .arg(p.ancho);
     case Problema::Tipo::ClaveRepetida:
         return QStringLiteral("clave %1 %2 repetida: ya está en la línea %3").arg(p.campo, Citado(p.valor)).arg(p.anterior);
+    case Problema::Tipo::LineaLarga:
+        return QStringLiteral("la línea mide más de %1 bytes; el cargador no la lee como registro (error 5 del "
+                              "cargador)")
+            .arg(kLargoMaximoLinea);
     }
     return {};
 }
@@ -102,17 +110,16 @@ bool Informa(QTextStream &salida, const QString &clave, const DescripcionArchivo
     if (r.apto())
         salida << ": apto\n";
     else
-        salida << ": " << r.problemas.size() << (r.problemas.size() == 1 ? " problema\n" : " problemas\n");
+        salida << ": " << r.totalProblemas() << (r.totalProblemas() == 1 ? " problema\n" : " problemas\n");
     if (!r.mezcla.isEmpty())
         salida << "  " << r.mezcla << '\n';
-    QHash<Problema::Tipo, int> vistos;
     for (const Problema &p : r.problemas)
-        if (++vistos[p.tipo] <= kMostrados)
-            salida << "  línea " << p.linea << ": " << Texto(p, d.registro) << '\n';
+        salida << "  línea " << p.linea << ": " << Texto(p, d.registro) << '\n';
     for (const Problema::Tipo tipo : {Problema::Tipo::Separadores, Problema::Tipo::Numero, Problema::Tipo::Fecha,
-                                      Problema::Tipo::Largo, Problema::Tipo::ClaveRepetida})
-        if (vistos.value(tipo) > kMostrados)
-            salida << "  … y " << vistos.value(tipo) - kMostrados << " problemas más de " << Tipo(tipo)
+                                      Problema::Tipo::Largo, Problema::Tipo::ClaveRepetida,
+                                      Problema::Tipo::LineaLarga})
+        if (r.cuantos.value(tipo) > kMostrados)
+            salida << "  … y " << r.cuantos.value(tipo) - kMostrados << " problemas más de " << Tipo(tipo)
                    << " (se muestran los primeros " << kMostrados << " de cada tipo)\n";
     return r.apto();
 }
