@@ -10,10 +10,17 @@ namespace kelvora {
 // The screen of the headless front end: each message box is one line on
 // standard error (title: text); ManejaError is answered by --on-error; the
 // progress is a live line on a terminal (bar, count, rate, time left), a line
-// per task otherwise.
+// per task otherwise. Of the error questions of one task the first
+// kLineasDeError are shown; the rest, with the "Error: " box that repeats
+// one of them, are counted and told in one line with the last of them when
+// the task ends, another message comes or the run ends.
 class PantallaTerminal : public Pantalla {
 public:
+    static constexpr int kLineasDeError = 100;
+
     explicit PantallaTerminal(bool terminaEnError);
+    // The end of the run: the error lines not shown yet are told.
+    void terminaEjecucion() { cuentaCalladas(); }
 
     Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
                       Botones botones) override;
@@ -28,6 +35,7 @@ protected:
 
 private:
     void terminaLineaViva();
+    void cuentaCalladas();
 
     QTextStream errores_;
     bool terminaEnError_;
@@ -38,6 +46,10 @@ private:
     qsizetype anchoDibujado_ = 0;
     float valorDibujado_ = 0;
     Puntero puntero_ = Puntero::Normal;
+    int preguntasDeLaTarea_ = 0;
+    qint64 calladas_ = 0;       // error lines not shown since the last one shown
+    QString ultimaCallada_;
+    QString descripcionCallada_; // of the last question not shown
 };
 
 } // namespace kelvora

@@ -1,5 +1,6 @@
 #include "cli/Revision.h"
 
+#include "comun/Caracteres.h"
 #include "loaders/ArchivoDatos.h"
 #include "loaders/RevisaArchivo.h"
 #include "updates/Despachador.h"
@@ -21,7 +22,7 @@ constexpr int kMostrados = RevisionArchivo::kGuardados;
 QString Citado(const QString &valor)
 {
     constexpr qsizetype kLargo = 60;
-    QString visible = valor.size() > kLargo ? valor.left(kLargo) + u'…' : valor;
+    QString visible = valor.size() > kLargo ? PrimerosCaracteres(valor, kLargo) + u'…' : valor;
     for (QChar &c : visible)
         if (c.category() == QChar::Other_Control)
             c = u'?';

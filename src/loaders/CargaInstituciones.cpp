@@ -1,5 +1,6 @@
 #include "loaders/CargaInstituciones.h"
 
+#include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
 #include "loaders/CargaSentencias.h"
@@ -203,7 +204,7 @@ void CargaInstituciones(Contexto &ctx)
             return Decision::Sigue;
         }
         if (telefono.size() > 10) {
-            telefono.truncate(8);
+            telefono = PrimerosCaracteres(telefono, 8);
             ctx.anota(QStringLiteral("política: teléfono recortado a %1; se repite el paso").arg(telefono));
             return Decision::Repite;
         }

@@ -1,5 +1,6 @@
 #include "loaders/CargaSentencias.h"
 
+#include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "loaders/ArchivoDatos.h"
 
@@ -18,7 +19,7 @@ Valores Registro::valores(const QString &linea) const
         if (mayusculas)
             valor = Mayusculas(valor);
         if (campos[i].corte > 0)
-            valor.truncate(campos[i].corte);
+            valor = PrimerosCaracteres(valor, campos[i].corte);
         resultado.insert(campos[i].nombre, valor);
     }
     return resultado;
