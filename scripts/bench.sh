@@ -36,7 +36,7 @@ memoria() {
     fi
     local informe=-
     [ "$orden" = run ] && informe=$(stat -c %s "$dir/informe.json")
-    read -r segundos kb <"$tiempo"
+    read -r segundos kb < <(tail -n 1 "$tiempo")
     printf '%-24s %-6s %9s %12s %14s %12s\n' "$caso" "$orden" "$segundos" "$((kb / 1024))" \
       "$(stat -c %s "$dir/salida")" "$informe"
   }

@@ -271,6 +271,7 @@ TEST_F(EjecucionDemo, UnaEjecucionMuertaDejaElInformeAnterior)
                   {QStringLiteral("run"), QStringLiteral("--system-dir"), demo, QStringLiteral("--app-dir"), demo,
                    QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--report"), informe,
                    QStringLiteral("CupsSeccion")});
+    proceso.setReadChannel(QProcess::StandardError);
     QByteArray errores;
     while (!errores.contains("Actualizando") && proceso.waitForReadyRead(30000))
         errores += proceso.readAllStandardError();
@@ -303,7 +304,8 @@ TEST_F(EjecucionDemo, LosErroresDeUnaTareaSeMuestranHastaCien)
                                    informe, QStringLiteral("Servicios")},
                                   QStringLiteral("CLAVE1"));
     EXPECT_EQ(run.salida, 1) << run.errores.toStdString();
-    EXPECT_EQ(run.errores.count(u"Se produjo el error número 5:"), 100) << run.errores.toStdString();
+    EXPECT_EQ(run.errores.count(u"\nSistema Actualizador de Bases de Datos: Se produjo el error número 5:"), 100)
+        << run.errores.toStdString();
     EXPECT_TRUE(run.errores.contains(u"kelvora-cli: más de 100 errores en esta tarea; los siguientes se cuentan"));
     EXPECT_TRUE(run.errores.contains(u"kelvora-cli: 150 líneas de error más no se mostraron; la última: Sistema "
                                      u"Actualizador de Bases de Datos: Se produjo el error número 5:"))
