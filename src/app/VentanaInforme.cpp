@@ -59,7 +59,7 @@ QString Encabezado(const InformeEjecucion &informe, const QString &ruta, const Q
 {
     int conError = 0, noEjecutadas = 0;
     for (const TareaInforme &t : informe.tareas) {
-        conError += t.errores.isEmpty() ? 0 : 1;
+        conError += t.errores == 0 ? 0 : 1;
         noEjecutadas += t.ejecutada ? 0 : 1;
     }
     QString texto = informe.vistaPrevia
@@ -152,8 +152,25 @@ void VentanaInforme::muestraDetalle(int fila)
     if (const qint64 resto = t.lineasOmitidas - listadas; resto > 0)
         AgregaFila(detalle_, {QStringLiteral("líneas omitidas"), {}, {}, {},
                               QStringLiteral("%1 líneas omitidas más (se guardan contadas, no listadas)").arg(resto)});
-    for (const ErrorInforme &e : t.errores)
-        AgregaFila(detalle_, {QStringLiteral("error"), {}, {}, QString::number(e.numero), e.descripcion}, {3});
+    for (auto i = t.otrasOmisiones.constBegin(); i != t.otrasOmisiones.constEnd(); ++i)
+        AgregaFila(detalle_, {QStringLiteral("omisiones"), {}, {}, QString::number(i.key()),
+                              QStringLiteral("%1 más con este número, tras las primeras %2 (contadas, no listadas)")
+                                  .arg(i.value())
+                                  .arg(InformeEjecucion::kPrimeros)},
+                   {3});
+    for (const ErrorInforme &e : t.primerosErrores)
+        AgregaFila(detalle_,
+                   {QStringLiteral("error"), e.archivo, e.linea > 0 ? QString::number(e.linea) : QString(),
+                    QString::number(e.numero), e.descripcion},
+                   {2, 3});
+    for (auto i = t.otrosErrores.constBegin(); i != t.otrosErrores.constEnd(); ++i)
+        AgregaFila(detalle_, {QStringLiteral("errores"), {}, {}, QString::number(i.key()),
+                              QStringLiteral("%1 más con este número, tras los primeros %2 (contados, no listados)")
+                                  .arg(i.value())
+                                  .arg(InformeEjecucion::kPrimeros)},
+                   {3});
+    for (const QString &aviso : t.avisos)
+        AgregaFila(detalle_, {QStringLiteral("aviso"), {}, {}, {}, aviso});
     detalle_->resizeColumnsToContents();
     detalle_->horizontalHeader()->setStretchLastSection(true);
 }

@@ -87,10 +87,10 @@ VentanaRevision::VentanaRevision(const RevisionDeClaves &revision, QWidget *padr
                 fila(e.clave, e.archivo, 0, r.mezcla, nullptr);
             for (qsizetype i = 0; i < std::min<qsizetype>(r.problemas.size(), kMostrados); ++i)
                 fila(e.clave, e.archivo, r.problemas[i].linea, TextoDeProblema(r.problemas[i], e.registro), nullptr);
-            if (r.problemas.size() > kMostrados)
+            if (const qint64 mostrados = std::min<qsizetype>(r.problemas.size(), kMostrados); r.totalProblemas() > mostrados)
                 fila(e.clave, e.archivo, 0,
                      QStringLiteral("… y %1 problemas más (kelvora-cli check los cuenta por tipo)")
-                         .arg(r.problemas.size() - kMostrados),
+                         .arg(r.totalProblemas() - mostrados),
                      nullptr);
             break;
         }

@@ -28,19 +28,55 @@ void PantallaTerminal::terminaLineaViva()
     anchoDibujado_ = 0;
 }
 
+void PantallaTerminal::cuentaCalladas()
+{
+    if (calladas_ == 0)
+        return;
+    terminaLineaViva();
+    errores_ << "kelvora-cli: " << calladas_
+             << (calladas_ == 1 ? " línea de error más no se mostró" : " líneas de error más no se mostraron")
+             << "; la última: " << ultimaCallada_ << Qt::endl;
+    calladas_ = 0;
+    ultimaCallada_.clear();
+    descripcionCallada_.clear();
+}
+
 Respuesta PantallaTerminal::mensaje(const QString &texto, const QString &titulo, Icono, Botones botones)
 {
+    const QString linea = titulo + QStringLiteral(": ") + EnUnaLinea(texto);
+    const Respuesta respuesta = botones == Botones::SiNo ? Respuesta::No : Respuesta::Aceptar;
+    if (calladas_ > 0 && texto == QStringLiteral("Error: ") + descripcionCallada_) {
+        ++calladas_;
+        ultimaCallada_ = linea;
+        return respuesta;
+    }
+    cuentaCalladas();
     terminaLineaViva();
-    errores_ << titulo << ": " << EnUnaLinea(texto) << Qt::endl;
-    return botones == Botones::SiNo ? Respuesta::No : Respuesta::Aceptar;
+    errores_ << linea << Qt::endl;
+    return respuesta;
 }
 
 bool PantallaTerminal::preguntaError(qint32 numero, const QString &descripcion, const QString &resumen)
 {
+    const QString linea = kTituloAplicacion + QStringLiteral(": ") + EnUnaLinea(resumen) + QStringLiteral(" / Número: ")
+                          + QString::number(numero) + QStringLiteral(" / ") + EnUnaLinea(descripcion) + QStringLiteral(" / ")
+                          + kPreguntaDeError + u' '
+                          + (terminaEnError_ ? u"Sí (--on-error stop)"_qs : u"No (--on-error continue)"_qs);
+    if (++preguntasDeLaTarea_ > kLineasDeError) {
+        if (calladas_ == 0) {
+            terminaLineaViva();
+            errores_ << "kelvora-cli: más de " << kLineasDeError
+                     << " errores en esta tarea; los siguientes se cuentan sin mostrarlos (el informe del final los "
+                        "resume por número)"
+                     << Qt::endl;
+        }
+        ++calladas_;
+        ultimaCallada_ = linea;
+        descripcionCallada_ = descripcion;
+        return terminaEnError_;
+    }
     terminaLineaViva();
-    errores_ << kTituloAplicacion << ": " << resumen << " / Número: " << numero << " / " << EnUnaLinea(descripcion)
-             << " / " << kPreguntaDeError << " "
-             << (terminaEnError_ ? "Sí (--on-error stop)" : "No (--on-error continue)") << Qt::endl;
+    errores_ << linea << Qt::endl;
     return terminaEnError_;
 }
 
@@ -50,6 +86,8 @@ bool PantallaTerminal::preguntaError(qint32 numero, const QString &descripcion, 
 void PantallaTerminal::muestra(Control control)
 {
     if (control == Control::Proceso) {
+        cuentaCalladas();
+        preguntasDeLaTarea_ = 0;
         terminaLineaViva();
         errores_ << proceso() << Qt::endl;
         desde_.start();

@@ -11,10 +11,18 @@ namespace kelvora {
 // standard error (title: text); ManejaError is answered by --on-error; the
 // progress is a live line on a terminal (bar, count, rate, time left, or how
 // long the server keeps a statement waiting), a line per task otherwise,
-// plus a line when a statement starts to wait for the server.
+// plus a line when a statement starts to wait for the server. Of the error
+// questions of one task the first kLineasDeError are shown; the rest, with
+// the "Error: " box that repeats one of them, are counted and told in one
+// line with the last of them when the task ends, another message comes or
+// the run ends.
 class PantallaTerminal : public Pantalla {
 public:
+    static constexpr int kLineasDeError = 100;
+
     explicit PantallaTerminal(bool terminaEnError);
+    // The end of the run: the error lines not shown yet are told.
+    void terminaEjecucion() { cuentaCalladas(); }
 
     Respuesta mensaje(const QString &texto, const QString &titulo, Icono icono,
                       Botones botones) override;
@@ -31,6 +39,7 @@ protected:
 private:
     void terminaLineaViva();
     void dibujaLinea();
+    void cuentaCalladas();
 
     QTextStream errores_;
     bool terminaEnError_;
@@ -42,6 +51,10 @@ private:
     float valorDibujado_ = 0;
     bool esperaAnotada_ = false; // off a terminal: the wait has its line
     Puntero puntero_ = Puntero::Normal;
+    int preguntasDeLaTarea_ = 0;
+    qint64 calladas_ = 0;       // error lines not shown since the last one shown
+    QString ultimaCallada_;
+    QString descripcionCallada_; // of the last question not shown
 };
 
 } // namespace kelvora

@@ -8,8 +8,9 @@ namespace kelvora {
 
 namespace {
 
-// The problems shown of each kind in one file; the rest are counted.
-constexpr int kMostrados = 20;
+// The problems shown of each kind in one file (those the check keeps); the
+// rest are counted.
+constexpr int kMostrados = RevisionArchivo::kGuardados;
 
 // The file's line and its problems.
 void Informa(QTextStream &salida, const QString &clave, const Registro &registro, const RevisionArchivo &r)
@@ -29,17 +30,16 @@ void Informa(QTextStream &salida, const QString &clave, const Registro &registro
     if (r.apto())
         salida << ": apto\n";
     else
-        salida << ": " << r.problemas.size() << (r.problemas.size() == 1 ? " problema\n" : " problemas\n");
+        salida << ": " << r.totalProblemas() << (r.totalProblemas() == 1 ? " problema\n" : " problemas\n");
     if (!r.mezcla.isEmpty())
         salida << "  " << r.mezcla << '\n';
-    QHash<Problema::Tipo, int> vistos;
     for (const Problema &p : r.problemas)
-        if (++vistos[p.tipo] <= kMostrados)
-            salida << "  línea " << p.linea << ": " << TextoDeProblema(p, registro) << '\n';
+        salida << "  línea " << p.linea << ": " << TextoDeProblema(p, registro) << '\n';
     for (const Problema::Tipo tipo : {Problema::Tipo::Separadores, Problema::Tipo::Numero, Problema::Tipo::Fecha,
-                                      Problema::Tipo::Largo, Problema::Tipo::Rango, Problema::Tipo::ClaveRepetida})
-        if (vistos.value(tipo) > kMostrados)
-            salida << "  … y " << vistos.value(tipo) - kMostrados << " problemas más de " << TipoDeProblema(tipo)
+                                      Problema::Tipo::Largo, Problema::Tipo::Rango, Problema::Tipo::ClaveRepetida,
+                                      Problema::Tipo::LineaLarga})
+        if (r.cuantos.value(tipo) > kMostrados)
+            salida << "  … y " << r.cuantos.value(tipo) - kMostrados << " problemas más de " << TipoDeProblema(tipo)
                    << " (se muestran los primeros " << kMostrados << " de cada tipo)\n";
 }
 

@@ -394,11 +394,21 @@ int Ejecuta(QStringList argumentos)
             throw ErrorDeUso{QStringLiteral("no se puede escribir %1").arg(*bitacora)};
         ctx.bitacora = [&lineas](const QString &linea) { lineas << linea << Qt::endl; };
     }
-    if (informe && !QFile(*informe).open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ErrorDeUso{QStringLiteral("no se puede escribir %1").arg(*informe)};
+    // Only checked here: the report is written whole at the end, so a run
+    // killed meanwhile leaves the previous one as it was.
+    if (QString motivo; informe && !PuedeEscribirInforme(*informe, motivo))
+        throw ErrorDeUso{QStringLiteral("no se puede escribir %1: %2").arg(*informe, motivo)};
     ctx.informe.inicio = QDateTime::currentDateTime();
     ctx.informe.usuario = usuario->trimmed().toUpper();
-    const int salida = EjecutaConInforme(ctx, tareas, *usuario);
+    int salida = FinPrograma::kAccesoRechazado;
+    try {
+        salida = EjecutaConInforme(ctx, tareas, *usuario);
+    } catch (const Error &e) {
+        // Ended before the tasks (the settings or the lock file): the report
+        // is written all the same.
+        Dice(e.descripcion());
+    }
+    pantalla.terminaEjecucion();
     ctx.informe.fin = QDateTime::currentDateTime();
     ctx.informe.codigoSalida = salida;
     if (!ctx.informe.tareas.isEmpty())

@@ -38,9 +38,8 @@ ArchivoLeido Excede(const QString &ruta, qint64 tamano, qint64 limite)
 
 } // namespace
 
-ArchivoLeido LeeArchivoRegular(const QString &ruta, qint64 limite)
+ArchivoLeido AbreArchivoRegular(const QString &ruta, qint64 limite, QFile &archivo)
 {
-    QFile archivo;
 #ifdef Q_OS_UNIX
     // Opened without waiting, so that a FIFO without a writer does not hold
     // the open; its kind is then taken from the open descriptor itself, so
@@ -72,6 +71,19 @@ ArchivoLeido LeeArchivoRegular(const QString &ruta, qint64 limite)
     if (!archivo.open(QIODevice::ReadOnly))
         return Falla(ArchivoLeido::Estado::NoAbre, QStringLiteral("No se pudo abrir %1.").arg(ruta));
 #endif
+    return {ArchivoLeido::Estado::Leido, {}, {}};
+}
+
+ArchivoLeido ExcedeAlLeer(const QString &ruta, qint64 limite)
+{
+    return Excede(ruta, -1, limite);
+}
+
+ArchivoLeido LeeArchivoRegular(const QString &ruta, qint64 limite)
+{
+    QFile archivo;
+    if (ArchivoLeido abierto = AbreArchivoRegular(ruta, limite, archivo); !abierto.leido())
+        return abierto;
     // Read in pieces: a file that grows while it is read still stops at the
     // limit.
     QByteArray contenido;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace kelvora {
@@ -20,5 +21,12 @@ struct ArchivoLeido {
 };
 
 ArchivoLeido LeeArchivoRegular(const QString &ruta, qint64 limite);
+
+// Opens a regular file no larger than the limit for reading in pieces, with
+// the same refusals; the state is Leido when `archivo` is open. Whoever reads
+// it keeps to the limit, since the file may grow after the opening.
+ArchivoLeido AbreArchivoRegular(const QString &ruta, qint64 limite, QFile &archivo);
+// The refusal of a file found larger than the limit while it was read.
+ArchivoLeido ExcedeAlLeer(const QString &ruta, qint64 limite);
 
 } // namespace kelvora

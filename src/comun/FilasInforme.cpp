@@ -22,7 +22,7 @@ QList<QStringList> FilasDeInforme(const InformeEjecucion &informe)
                            QString::number(t.filas.borradas),
                            QString::number(t.lineasOmitidas),
                            QString::number(t.sentenciasOmitidas),
-                           QString::number(t.errores.size()),
+                           QString::number(t.errores),
                            QString::number(t.segundos, 'f', 1)};
     };
     QList<QStringList> filas;

@@ -58,14 +58,22 @@ void InformeEjecucion::omite(qint32 numero, const QString &descripcion)
     else
         return;
     ultimaOmitida_ = linea_;
-    if (tarea->primerasOmisiones.size() < kPrimerasOmisiones)
+    if (tarea->primerasOmisiones.size() < kPrimeros)
         tarea->primerasOmisiones.append({linea_ ? archivo_ : QString(), linea_, numero, descripcion});
+    else
+        ++tarea->otrasOmisiones[numero];
 }
 
 void InformeEjecucion::informaError(qint32 numero, const QString &descripcion)
 {
-    if (TareaInforme *tarea = actual())
-        tarea->errores.append({numero, descripcion});
+    TareaInforme *tarea = actual();
+    if (!tarea)
+        return;
+    ++tarea->errores;
+    if (tarea->primerosErrores.size() < kPrimeros)
+        tarea->primerosErrores.append({linea_ ? archivo_ : QString(), linea_, numero, descripcion});
+    else
+        ++tarea->otrosErrores[numero];
 }
 
 void InformeEjecucion::avisa(const QString &texto)
@@ -87,7 +95,7 @@ QString EstadoDeTarea(const TareaInforme &tarea)
 {
     if (!tarea.ejecutada)
         return QStringLiteral("no ejecutada");
-    return tarea.errores.isEmpty() ? QStringLiteral("bien") : QStringLiteral("error");
+    return tarea.errores == 0 ? QStringLiteral("bien") : QStringLiteral("error");
 }
 
 TareaEnCurso::TareaEnCurso(InformeEjecucion &informe, const ConexionOdbc &cnn, const QString &clave,
@@ -115,8 +123,23 @@ QString Momento(const QDateTime &momento)
     return momento.toOffsetFromUtc(momento.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-// The error lines shown below the table for one task.
-constexpr int kErroresMostrados = 20;
+// "-2147217900 × 850, 5 × 12": the counts of the omissions or errors past
+// the first ones, by error number.
+QString PorNumero(const QMap<qint32, qint64> &cuentas)
+{
+    QStringList partes;
+    for (auto i = cuentas.constBegin(); i != cuentas.constEnd(); ++i)
+        partes << QStringLiteral("%1 × %2").arg(i.key()).arg(i.value());
+    return partes.join(QStringLiteral(", "));
+}
+
+QJsonArray JsonPorNumero(const QMap<qint32, qint64> &cuentas, const QString &nombre)
+{
+    QJsonArray arreglo;
+    for (auto i = cuentas.constBegin(); i != cuentas.constEnd(); ++i)
+        arreglo.append(QJsonObject{{u"numero"_qs, i.key()}, {nombre, i.value()}});
+    return arreglo;
+}
 
 } // namespace
 
@@ -138,13 +161,13 @@ QString TablaDeInforme(const InformeEjecucion &informe)
                            QString::number(t.filas.borradas),
                            QString::number(t.lineasOmitidas),
                            QString::number(t.sentenciasOmitidas),
-                           QString::number(t.errores.size()),
+                           QString::number(t.errores),
                            QString::number(t.segundos, 'f', 1)};
     };
     int conError = 0, noEjecutadas = 0;
     for (const TareaInforme &t : informe.tareas) {
         filas << fila(EstadoDeTarea(t), t);
-        conError += t.errores.isEmpty() ? 0 : 1;
+        conError += t.errores == 0 ? 0 : 1;
         noEjecutadas += t.ejecutada ? 0 : 1;
         total.lineas += t.lineas;
         total.filas += t.filas;
@@ -197,13 +220,26 @@ QString TablaDeInforme(const InformeEjecucion &informe)
         }
         if (const qint64 resto = t.lineasOmitidas - listadas; resto > 0)
             texto += QStringLiteral("  %1: %2 líneas omitidas más\n").arg(t.clave).arg(resto);
-        for (qsizetype i = 0; i < std::min<qsizetype>(t.errores.size(), kErroresMostrados); ++i)
-            texto += QStringLiteral("  %1: error %2: %3\n")
+        if (!t.otrasOmisiones.isEmpty())
+            texto += QStringLiteral("  %1: tras las primeras %2 omisiones, por número de error: %3\n")
                          .arg(t.clave)
-                         .arg(t.errores[i].numero)
-                         .arg(EnUnaLinea(t.errores[i].descripcion));
-        if (t.errores.size() > kErroresMostrados)
-            texto += QStringLiteral("  %1: %2 errores más\n").arg(t.clave).arg(t.errores.size() - kErroresMostrados);
+                         .arg(InformeEjecucion::kPrimeros)
+                         .arg(PorNumero(t.otrasOmisiones));
+        for (const ErrorInforme &e : t.primerosErrores) {
+            if (e.linea == 0)
+                texto += QStringLiteral("  %1: error %2: %3\n").arg(t.clave).arg(e.numero).arg(EnUnaLinea(e.descripcion));
+            else
+                texto += QStringLiteral("  %1: error %2 en la línea %3 de \"%4\": %5\n")
+                             .arg(t.clave)
+                             .arg(e.numero)
+                             .arg(e.linea)
+                             .arg(e.archivo, EnUnaLinea(e.descripcion));
+        }
+        if (!t.otrosErrores.isEmpty())
+            texto += QStringLiteral("  %1: %2 errores más, por número de error: %3\n")
+                         .arg(t.clave)
+                         .arg(t.errores - t.primerosErrores.size())
+                         .arg(PorNumero(t.otrosErrores));
         for (const QString &aviso : t.avisos)
             texto += QStringLiteral("  %1: aviso: %2\n").arg(t.clave, EnUnaLinea(aviso));
     }
@@ -219,8 +255,9 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
             omisiones.append(QJsonObject{{u"archivo"_qs, o.archivo}, {u"linea"_qs, o.linea}, {u"numero"_qs, o.numero},
                                          {u"descripcion"_qs, o.descripcion}});
         QJsonArray errores;
-        for (const ErrorInforme &e : t.errores)
-            errores.append(QJsonObject{{u"numero"_qs, e.numero}, {u"descripcion"_qs, e.descripcion}});
+        for (const ErrorInforme &e : t.primerosErrores)
+            errores.append(QJsonObject{{u"archivo"_qs, e.archivo}, {u"linea"_qs, e.linea}, {u"numero"_qs, e.numero},
+                                       {u"descripcion"_qs, e.descripcion}});
         tareas.append(QJsonObject{{u"clave"_qs, t.clave},
                                   {u"ruta"_qs, t.ruta},
                                   {u"estado"_qs, EstadoDeTarea(t)},
@@ -231,7 +268,10 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
                                   {u"lineasOmitidas"_qs, t.lineasOmitidas},
                                   {u"sentenciasOmitidas"_qs, t.sentenciasOmitidas},
                                   {u"primerasOmisiones"_qs, omisiones},
+                                  {u"otrasOmisiones"_qs, JsonPorNumero(t.otrasOmisiones, u"cuantas"_qs)},
+                                  {u"erroresInformados"_qs, t.errores},
                                   {u"errores"_qs, errores},
+                                  {u"otrosErrores"_qs, JsonPorNumero(t.otrosErrores, u"cuantos"_qs)},
                                   {u"avisos"_qs, QJsonArray::fromStringList(t.avisos)},
                                   {u"segundos"_qs, t.segundos}});
     }
@@ -246,15 +286,42 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
     return QJsonDocument(raiz).toJson(QJsonDocument::Indented);
 }
 
-bool EscribeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo)
+namespace {
+
+// The report's file opened for writing: a temporary file beside it, which
+// takes its place only when committed, so the report there stays whole until
+// then.
+bool AbreInforme(QSaveFile &archivo, QString &motivo)
 {
-    const QString carpeta = QFileInfo(ruta).absolutePath();
+    const QString carpeta = QFileInfo(archivo.fileName()).absolutePath();
     if (!QDir().mkpath(carpeta)) {
         motivo = QStringLiteral("no se pudo crear la carpeta %1").arg(carpeta);
         return false;
     }
+    if (!archivo.open(QIODevice::WriteOnly)) {
+        motivo = archivo.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PuedeEscribirInforme(const QString &ruta, QString &motivo)
+{
     QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(JsonDeInforme(informe)) < 0 || !archivo.commit()) {
+    if (!AbreInforme(archivo, motivo))
+        return false;
+    archivo.cancelWriting();
+    return true;
+}
+
+bool EscribeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo)
+{
+    QSaveFile archivo(ruta);
+    if (!AbreInforme(archivo, motivo))
+        return false;
+    if (archivo.write(JsonDeInforme(informe)) < 0 || !archivo.commit()) {
         motivo = archivo.errorString();
         return false;
     }

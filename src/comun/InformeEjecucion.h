@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -20,13 +21,18 @@ struct OmisionInforme {
 };
 
 // An error reported to the person running the program (number 0: a
-// condition the program found by itself, such as a load left incomplete).
+// condition the program found by itself, such as a load left incomplete), at
+// a line of a data file (0: outside the lines).
 struct ErrorInforme {
+    QString archivo;
+    qint64 linea = 0;
     qint32 numero = 0;
     QString descripcion;
 };
 
-// What one task did.
+// What one task did. Of the omissions and the errors the first kPrimeros
+// are kept whole and the rest counted by error number, so a file of a
+// million bad lines keeps the report small.
 struct TareaInforme {
     QString clave;
     QString ruta; // the caption path in the catalogue
@@ -34,9 +40,12 @@ struct TareaInforme {
     FilasOdbc filas;
     qint64 lineasOmitidas = 0;
     qint64 sentenciasOmitidas = 0;
-    QList<OmisionInforme> primerasOmisiones; // the first kPrimerasOmisiones
-    QList<ErrorInforme> errores;
-    QStringList avisos; // what the task changed that the person should know, without an error
+    QList<OmisionInforme> primerasOmisiones; // the first kPrimeros lines or statements omitted
+    QMap<qint32, qint64> otrasOmisiones;     // error number → omissions after those
+    qint64 errores = 0;                      // every error reported
+    QList<ErrorInforme> primerosErrores;     // the first kPrimeros
+    QMap<qint32, qint64> otrosErrores;       // error number → errors after those
+    QStringList avisos;                      // what the task changed that the person should know, without an error
     double segundos = 0;
     bool ejecutada = true; // false: the run ended before the task's turn
 };
@@ -49,7 +58,7 @@ QString EstadoDeTarea(const TareaInforme &tarea);
 // task runs (the login) is not recorded.
 class InformeEjecucion {
 public:
-    static constexpr int kPrimerasOmisiones = 5;
+    static constexpr int kPrimeros = 100;
 
     bool vistaPrevia = false;
     QDateTime inicio;
@@ -104,13 +113,17 @@ private:
 };
 
 // The report as an aligned table, with the passed-over lines and the errors
-// of each task below it.
+// kept of each task below it, and the rest counted by error number.
 QString TablaDeInforme(const InformeEjecucion &informe);
 // The report as JSON: the run's data and one object per task.
 QByteArray JsonDeInforme(const InformeEjecucion &informe);
-// Writes the JSON report; false with the reason when the file cannot be
-// written.
+// Writes the JSON report to a temporary file in the same folder that then
+// replaces `ruta`, so a run killed meanwhile leaves the previous report
+// whole; false with the reason when the file cannot be written.
 bool EscribeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo);
+// Whether the report could be written at `ruta` (its folder made if
+// missing), found without touching a report already there.
+bool PuedeEscribirInforme(const QString &ruta, QString &motivo);
 // Where the desktop program keeps the report of a run that ended at `fin`:
 // the user's data folder (XDG data home), kelvora/informes.
 QString RutaInformeDeEscritorio(const QDateTime &fin);

@@ -1,5 +1,7 @@
 #include "comun/LineaDeProgreso.h"
 
+#include "comun/Caracteres.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -35,7 +37,7 @@ QString LineaDeProgreso(const QString &proceso, float valor, float maximo, doubl
     while (texto.endsWith(u'.') || texto.endsWith(u' '))
         texto.chop(1);
     if (texto.size() > kAnchoTexto)
-        texto = texto.left(kAnchoTexto - 1) + u'…';
+        texto = PrimerosCaracteres(texto, kAnchoTexto - 1) + u'…';
     const bool conMaximo = maximo > 0;
     const int lleno = conMaximo ? qBound(0, int(kAnchoBarra * valor / maximo), kAnchoBarra) : 0;
     QStringList partes{texto.leftJustified(kAnchoTexto),

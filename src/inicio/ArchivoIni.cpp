@@ -1,5 +1,7 @@
 #include "inicio/ArchivoIni.h"
 
+#include "comun/Caracteres.h"
+
 #include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
@@ -150,7 +152,7 @@ ArchivoLeido LeeArchivoPerfil(const QString &archivo)
 QString LeePerfil(const QByteArray &contenido, const QString &seccion, const QString &clave,
                   const QString &porDefecto, int tamanoBuffer)
 {
-    const auto corta = [tamanoBuffer](const QString &texto) { return texto.left(tamanoBuffer - 1); };
+    const auto corta = [tamanoBuffer](const QString &texto) { return PrimerosCaracteres(texto, tamanoBuffer - 1); };
     const bool utf8 = EsUtf8(contenido);
     bool enSeccion = false;
     for (const QByteArray &bytes : Lineas(contenido)) {

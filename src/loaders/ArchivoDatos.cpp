@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace kelvora {
@@ -90,47 +91,159 @@ QString RutaArchivoDatos(const QString &carpetaAplicacion, const QString &nombre
     return QDir(carpetaAplicacion).filePath(QStringLiteral("Archivos/") + nombre);
 }
 
-ArchivoDatos::ArchivoDatos(const QString &ruta, const std::function<void(const QString &)> &aviso)
+namespace {
+
+constexpr qsizetype kBloque = 65536;
+
+// Whether the file holds a CR, read from its start in blocks up to the first
+// one.
+bool ContieneCr(QFile &archivo, const QString &ruta)
 {
-    ArchivoLeido leido = LeeArchivoRegular(ruta, kLimiteArchivoDatos);
-    if (leido.estado == ArchivoLeido::Estado::NoAbre)
-        throw Error(numero::ArchivoNoEncontrado, QStringLiteral("No se encontró el archivo %1").arg(ruta));
-    if (!leido.leido())
-        throw Error(numero::ArchivoNoEncontrado, leido.motivo);
-    bytes_ = std::move(leido.contenido);
-    tamano_ = bytes_.size();
-    if (bytes_.startsWith("\xEF\xBB\xBF"))
-        siguiente_ = 3;
-    finEnLf_ = !bytes_.contains('\r');
-    if (aviso)
-        avisaMezcla(ruta, aviso);
+    QByteArray bloque(kBloque, Qt::Uninitialized);
+    for (qint64 leidos = 0, n; (n = archivo.read(bloque.data(), kBloque)) != 0;) {
+        if (n < 0)
+            throw Error(numero::ArchivoNoEncontrado,
+                        QStringLiteral("No se pudo leer %1: %2.").arg(ruta, archivo.errorString()));
+        if ((leidos += n) > kLimiteArchivoDatos)
+            throw Error(numero::ArchivoNoEncontrado, ExcedeAlLeer(ruta, kLimiteArchivoDatos).motivo);
+        if (std::memchr(bloque.constData(), '\r', size_t(n)))
+            return true;
+    }
+    return false;
 }
 
-QByteArrayView ArchivoDatos::linea(qsizetype &desde) const
+void VuelveAlInicio(QFile &archivo, const QString &ruta)
 {
-    qsizetype fin = desde;
-    while (fin < bytes_.size() && bytes_[fin] != '\r' && !(finEnLf_ && bytes_[fin] == '\n'))
-        ++fin;
-    const QByteArrayView bytes = QByteArrayView(bytes_).sliced(desde, fin - desde);
-    if (fin < bytes_.size() && bytes_[fin] == '\r' && fin + 1 < bytes_.size() && bytes_[fin + 1] == '\n')
-        ++fin;
-    desde = fin + 1;
-    return bytes;
+    if (!archivo.seek(0))
+        throw Error(numero::ArchivoNoEncontrado,
+                    QStringLiteral("No se pudo leer %1: %2.").arg(ruta, archivo.errorString()));
+}
+
+} // namespace
+
+ArchivoDatos::Lector::Lector(QFile &archivo, const QString &ruta, bool finEnLf)
+    : archivo_(archivo), ruta_(ruta), finEnLf_(finEnLf)
+{
+    // The byte-order mark is read in the first block whole: a regular file
+    // gives a full block while it has the bytes.
+    if (hayBytes() && QByteArrayView(bloque_).startsWith("\xEF\xBB\xBF"))
+        posicion_ = 3;
+}
+
+// Whether a byte is left to read, reading the next block when the current
+// one is spent.
+bool ArchivoDatos::Lector::hayBytes()
+{
+    if (posicion_ < bloque_.size())
+        return true;
+    bloque_.resize(kBloque);
+    const qint64 n = archivo_.read(bloque_.data(), kBloque);
+    if (n < 0)
+        throw Error(numero::ArchivoNoEncontrado,
+                    QStringLiteral("No se pudo leer %1: %2.").arg(ruta_, archivo_.errorString()));
+    bloque_.resize(qsizetype(n));
+    posicion_ = 0;
+    if ((leidos_ += n) > kLimiteArchivoDatos)
+        throw Error(numero::ArchivoNoEncontrado, ExcedeAlLeer(ruta_, kLimiteArchivoDatos).motivo);
+    return n > 0;
+}
+
+void ArchivoDatos::Lector::saltaLfPendiente()
+{
+    if (lfPendiente_ && hayBytes() && bloque_[posicion_] == '\n')
+        ++posicion_;
+    lfPendiente_ = false;
+}
+
+bool ArchivoDatos::Lector::fin()
+{
+    saltaLfPendiente();
+    return !hayBytes();
+}
+
+QByteArrayView ArchivoDatos::Lector::linea(bool &excedida)
+{
+    saltaLfPendiente();
+    excedida = false;
+    partida_.resize(0);
+    qint64 largo = 0;
+    while (hayBytes()) {
+        const char *inicio = bloque_.constData() + posicion_;
+        const char *final = bloque_.constData() + bloque_.size();
+        const char *fin = finEnLf_ ? std::find_if(inicio, final, [](char c) { return c == '\r' || c == '\n'; })
+                                   : std::find(inicio, final, '\r');
+        const qsizetype tramo = fin - inicio;
+        largo += tramo;
+        posicion_ += tramo;
+        const bool termina = fin != final;
+        if (termina) {
+            lfPendiente_ = *fin == '\r';
+            ++posicion_;
+        }
+        if (largo > kLargoMaximoLinea) {
+            excedida = true;
+            partida_.resize(0);
+        } else if (termina && partida_.isEmpty()) {
+            return QByteArrayView(inicio, tramo); // the whole line lies in this block
+        } else {
+            partida_.append(inicio, tramo);
+        }
+        if (termina)
+            break;
+    }
+    return excedida ? QByteArrayView() : QByteArrayView(partida_);
+}
+
+ArchivoDatos::ArchivoDatos(const QString &ruta, const std::function<void(const QString &)> &aviso) : ruta_(ruta)
+{
+    const ArchivoLeido abierto = AbreArchivoRegular(ruta, kLimiteArchivoDatos, archivo_);
+    if (abierto.estado == ArchivoLeido::Estado::NoAbre)
+        throw Error(numero::ArchivoNoEncontrado, QStringLiteral("No se encontró el archivo %1").arg(ruta));
+    if (!abierto.leido())
+        throw Error(numero::ArchivoNoEncontrado, abierto.motivo);
+    tamano_ = archivo_.size();
+    finEnLf_ = !ContieneCr(archivo_, ruta);
+    VuelveAlInicio(archivo_, ruta);
+    if (aviso)
+        avisaMezcla(ruta, aviso);
+    lector_.emplace(archivo_, ruta, finEnLf_);
+}
+
+bool ArchivoDatos::fin()
+{
+    return lector_->fin();
 }
 
 QString ArchivoDatos::leeLinea()
 {
-    return Decodifica(linea(siguiente_));
+    return Decodifica(lector_->linea(excedida_));
 }
 
-ArchivoDatos::Codificaciones ArchivoDatos::codificaciones() const
+ArchivoDatos::Codificaciones ArchivoDatos::codificaciones()
 {
+    if (!codificaciones_) {
+        const qint64 posicion = archivo_.pos();
+        codificaciones_ = clasifica();
+        if (!archivo_.seek(posicion))
+            throw Error(numero::ArchivoNoEncontrado,
+                        QStringLiteral("No se pudo leer %1: %2.").arg(ruta_, archivo_.errorString()));
+    }
+    return *codificaciones_;
+}
+
+// One pass over the whole file from its start; a line too long to be read
+// counts in neither encoding.
+ArchivoDatos::Codificaciones ArchivoDatos::clasifica()
+{
+    VuelveAlInicio(archivo_, ruta_);
+    Lector lector(archivo_, ruta_, finEnLf_);
     Codificaciones resultado;
-    qint64 numero = 1;
-    for (qsizetype desde = bytes_.startsWith("\xEF\xBB\xBF") ? 3 : 0; desde < bytes_.size(); ++numero) {
+    for (qint64 numero = 1; !lector.fin(); ++numero) {
+        bool excedida = false;
+        const QByteArrayView bytes = lector.linea(excedida);
         Codificacion codificacion;
-        Decodifica(linea(desde), &codificacion);
-        if (codificacion == Codificacion::Ascii)
+        Decodifica(bytes, &codificacion);
+        if (excedida || codificacion == Codificacion::Ascii)
             continue;
         LineasCodificadas &lineas =
             codificacion == Codificacion::Utf8 ? resultado.utf8 : resultado.windows1252;
@@ -143,7 +256,7 @@ ArchivoDatos::Codificaciones ArchivoDatos::codificaciones() const
 // A file that holds lines of both encodings: the lines of the fewer kind
 // (Windows-1252 on a tie) are named, since those are the ones likely to be
 // wrong.
-void ArchivoDatos::avisaMezcla(const QString &ruta, const std::function<void(const QString &)> &aviso) const
+void ArchivoDatos::avisaMezcla(const QString &ruta, const std::function<void(const QString &)> &aviso)
 {
     const Codificaciones leidas = codificaciones();
     const LineasCodificadas &utf8 = leidas.utf8;
@@ -159,6 +272,16 @@ void ArchivoDatos::avisaMezcla(const QString &ruta, const std::function<void(con
         aviso(QStringLiteral("%1 mezcla codificaciones: se leyó como UTF-8 %2; el resto del archivo es "
                              "Windows-1252.")
                   .arg(archivo, Lineas(utf8.primeras, utf8.cuantas)));
+}
+
+Error LineaDemasiadoLarga(const QString &archivo, qint64 numero)
+{
+    return Error(numero::ArgumentoInvalido,
+                 QStringLiteral("Argumento o llamada a procedimiento no válida: la línea %1 de \"%2\" mide más de "
+                                "%3 bytes; no se lee como registro")
+                     .arg(numero)
+                     .arg(archivo)
+                     .arg(kLargoMaximoLinea));
 }
 
 QStringList DivideCampos(const QString &linea, const QString &separador, int campos, bool restoDeLinea)

@@ -1,5 +1,6 @@
 #include "loaders/CargaDiagnosticos.h"
 
+#include "comun/Caracteres.h"
 #include "loaders/DescripcionArchivo.h"
 #include "loaders/Formatos.h"
 
@@ -73,7 +74,7 @@ MiembroConjuntos Diagnosticos()
                         fija(QStringLiteral("Cod_Dx"), v.value(QStringLiteral("Cod_Dx")));
                     const QString nombre = v.value(QStringLiteral("Nombre_Dx"));
                     fija(QStringLiteral("Nombre_Dx"), nombre);
-                    fija(QStringLiteral("Nombre125_Dx"), nombre.left(125));
+                    fija(QStringLiteral("Nombre125_Dx"), PrimerosCaracteres(nombre, 125));
                     // The initial ages take their leading number, 0 when blank.
                     for (const QString &edad : kEdadesIniciales)
                         fija(edad, Val(v.value(edad)));

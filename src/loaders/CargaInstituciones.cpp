@@ -1,5 +1,6 @@
 #include "loaders/CargaInstituciones.h"
 
+#include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
 #include "loaders/CargaSentencias.h"
@@ -207,7 +208,7 @@ void CargaInstituciones(Contexto &ctx)
         // becoming the shorter one without them, so the institution is
         // still active and its e-mail kept.
         if (telefono.size() > 10) {
-            telefono.truncate(8);
+            telefono = PrimerosCaracteres(telefono, 8);
             ctx.anota(QStringLiteral("política: teléfono recortado a %1; se repite el paso").arg(telefono));
             return Decision::Repite;
         }

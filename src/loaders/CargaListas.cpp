@@ -1,5 +1,6 @@
 #include "loaders/CargaListas.h"
 
+#include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "loaders/CargaSentencias.h"
 #include "loaders/DescripcionArchivo.h"
@@ -82,7 +83,7 @@ const MiembroSentencias kTiposEas{
     .prueba = u"SELECT * FROM Tipo_EAS WHERE COD_Tipo_EAS = {Codigo}"_qs,
     .inserta = u"INSERT INTO Tipo_EAS VALUES ('{Codigo}', '{Nombre}')"_qs,
     .actualiza = u"UPDATE Tipo_EAS SET Tipo_EAS = '{Nombre30}' WHERE COD_Tipo_EAS = {Codigo}"_qs,
-    .ajusta = [](Valores &valores) { valores[u"Nombre30"_qs] = valores.value(u"Nombre"_qs).left(30); },
+    .ajusta = [](Valores &valores) { valores[u"Nombre30"_qs] = PrimerosCaracteres(valores.value(u"Nombre"_qs), 30); },
     .tabla = u"Tipo_EAS"_qs,
     .campoClave = u"Codigo"_qs};
 

@@ -1,5 +1,6 @@
 #include "loaders/CargaSentencias.h"
 
+#include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "loaders/ArchivoDatos.h"
 
@@ -18,7 +19,7 @@ Valores Registro::valores(const QString &linea) const
         if (mayusculas)
             valor = Mayusculas(valor);
         if (campos[i].corte > 0)
-            valor.truncate(campos[i].corte);
+            valor = PrimerosCaracteres(valor, campos[i].corte);
         resultado.insert(campos[i].nombre, valor);
     }
     return resultado;
@@ -47,6 +48,16 @@ Lectura LeeCampos(Cargador &cargador, const Registro &registro, const std::funct
 }
 
 namespace {
+
+// A line too long to be a record fails where its fields would be split, and
+// is counted as a line whose fields could not be read.
+bool LineaExcedida(Cargador &cargador, const QString &archivo, qint64 numero)
+{
+    if (!cargador.paso([&] { throw LineaDemasiadoLarga(archivo, numero); }))
+        return false;
+    cargador.avanza();
+    return true;
+}
 
 // One line of the member: its fields, then the statements of its style.
 bool CargaLinea(Cargador &cargador, const MiembroSentencias &m, qint64 numero, const QString &linea)
@@ -115,8 +126,8 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
     for (const QString &sql : marco.preparacion)
         if (!cargador.paso([&] { ctx.cnnBD->ejecuta(sql); }))
             return false;
-    // The file is read whole before anything is emptied: a missing file
-    // leaves the table as it was.
+    // The file is opened before anything is emptied: a missing file leaves
+    // the table as it was.
     std::optional<ArchivoDatos> archivo;
     if (!cargador.paso([&] { archivo.emplace(ruta, [&ctx](const QString &texto) { ctx.avisa(texto); }); })
         || !archivo)
@@ -139,11 +150,12 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
     for (qint64 numero = 1; !archivo->fin(); ++numero) {
         QString texto = archivo->leeLinea();
         ctx.informe.lineaLeida();
-        if (marco.saltaVacias && SinBlancos(texto).isEmpty())
+        const bool excedida = archivo->excedida();
+        if (!excedida && marco.saltaVacias && SinBlancos(texto).isEmpty())
             continue;
-        if (!cargador.linea([&, numero, texto = std::move(texto)] {
+        if (!cargador.linea([&, numero, excedida, texto = std::move(texto)] {
                 ctx.informe.enLinea(marco.archivo, numero);
-                return linea(numero, texto);
+                return excedida ? LineaExcedida(cargador, marco.archivo, numero) : linea(numero, texto);
             }))
             return false;
     }

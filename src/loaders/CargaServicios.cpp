@@ -1,5 +1,6 @@
 #include "loaders/CargaServicios.h"
 
+#include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "loaders/CargaConjuntos.h"
 #include "loaders/CierrePortafolio.h"
@@ -176,7 +177,7 @@ void CargaPortafolioServicio(Contexto &ctx)
         cargador.ejecuta(QStringLiteral("UPDATE Portafolio_Servicio SET Estado = 'IN' Where (Estado = 'AC' Or "
                                         "Estado = NULL Or Estado Is NULL) And Substring(Cod_Institucion, 1, 2) = "
                                         "'{Departamento}'"),
-                         {{QStringLiteral("Departamento"), ctx.strCodCiudad.left(2)}}, false);
+                         {{QStringLiteral("Departamento"), PrimerosCaracteres(ctx.strCodCiudad, 2)}}, false);
     };
     if (!CargaConjuntos(ctx, cargador, miembro))
         return;

@@ -307,6 +307,20 @@ QString Codificacion(const ArchivoDatos::Codificaciones &c)
 
 } // namespace
 
+void RevisionArchivo::anota(Problema problema)
+{
+    if (++cuantos[problema.tipo] <= kGuardados)
+        problemas << std::move(problema);
+}
+
+qint64 RevisionArchivo::totalProblemas() const
+{
+    qint64 total = 0;
+    for (const qint64 n : cuantos)
+        total += n;
+    return total;
+}
+
 RevisionArchivo RevisaArchivo(const QString &carpetaAplicacion, const DescripcionArchivo &d)
 {
     RevisionArchivo revision{.archivo = d.archivo, .ruta = RutaArchivoDatos(carpetaAplicacion, d.archivo)};
@@ -325,6 +339,10 @@ RevisionArchivo RevisaArchivo(const QString &carpetaAplicacion, const Descripcio
     for (qint64 numero = 1; !archivo->fin(); ++numero) {
         const QString linea = archivo->leeLinea();
         revision.lineas = numero;
+        if (archivo->excedida()) {
+            revision.anota({.tipo = Problema::Tipo::LineaLarga, .linea = numero});
+            continue;
+        }
         if (d.registro.saltaVacias && SinBlancos(linea).isEmpty()) {
             ++revision.saltadas;
             continue;
@@ -333,19 +351,22 @@ RevisionArchivo RevisaArchivo(const QString &carpetaAplicacion, const Descripcio
         try {
             valores = d.registro.valores(linea);
         } catch (const Error &e) {
-            revision.problemas << Problema{.tipo = Problema::Tipo::Separadores, .linea = numero, .valor = linea,
-                                           .detalle = e.descripcion()};
+            revision.anota({.tipo = Problema::Tipo::Separadores, .linea = numero, .valor = linea,
+                            .detalle = e.descripcion()});
             continue;
         }
         if (d.ajusta)
             d.ajusta(valores);
-        RevisaValores(plan, valores, numero, revision.problemas);
+        QList<Problema> problemas;
+        RevisaValores(plan, valores, numero, problemas);
+        for (Problema &p : problemas)
+            revision.anota(std::move(p));
         if (d.clave.isEmpty())
             continue;
         const QString clave = ClaveComparable(plan, d.clave, valores.value(d.clave));
         if (const auto primera = claves.constFind(clave); primera != claves.constEnd())
-            revision.problemas << Problema{.tipo = Problema::Tipo::ClaveRepetida, .linea = numero, .campo = d.clave,
-                                           .valor = valores.value(d.clave), .anterior = *primera};
+            revision.anota({.tipo = Problema::Tipo::ClaveRepetida, .linea = numero, .campo = d.clave,
+                            .valor = valores.value(d.clave), .anterior = *primera});
         else
             claves.insert(clave, numero);
     }

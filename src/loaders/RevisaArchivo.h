@@ -2,6 +2,8 @@
 
 #include "loaders/DescripcionArchivo.h"
 
+#include <QHash>
+
 namespace kelvora {
 
 // A fault of one line of a data file, found without the database, that
@@ -14,6 +16,7 @@ struct Problema {
         Largo,         // a value longer than the column it goes to
         Rango,         // a number beyond the range of the numeric column it goes to
         ClaveRepetida, // a key that a member inserting without a test meets again
+        LineaLarga,    // a line longer than the longest record read: the loader's error 5
     };
     Tipo tipo;
     qint64 linea = 0;
@@ -35,9 +38,15 @@ struct RevisionArchivo {
     QString mezcla{};       // for a file of both: the loader's notice, which names the lines
     qint64 lineas = 0;
     qint64 saltadas = 0;    // lines blank after trimming that the loader skips
+    // The first kGuardados problems of each kind, in the order found; the
+    // rest are only counted, so a file of bad lines does not hold them all.
+    static constexpr int kGuardados = 20;
     QList<Problema> problemas{};
+    QHash<Problema::Tipo, qint64> cuantos{}; // every problem found, by kind
 
-    bool apto() const { return motivo.isEmpty() && problemas.isEmpty(); }
+    void anota(Problema problema);
+    qint64 totalProblemas() const;
+    bool apto() const { return motivo.isEmpty() && cuantos.isEmpty(); }
 };
 
 // Reads a data file of the program's folder as its loader reads it (the same

@@ -1,5 +1,6 @@
 #include "updates/HomologaInstituciones.h"
 
+#include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
 #include "loaders/ArchivoDatos.h"
@@ -50,7 +51,7 @@ void DesactivaDepartamento(Contexto &ctx)
         ctx.cnnBD
             ->prepara(QStringLiteral("UPDATE INSTITUCION SET Estado = 'IN' Where (Estado = 'AC' Or Estado = NULL Or "
                                      "Estado Is NULL) And Substring(Cod_Institucion, 1, 2) = ?"))
-            .ejecuta({ctx.strCodCiudad.left(2)});
+            .ejecuta({PrimerosCaracteres(ctx.strCodCiudad, 2)});
     });
 }
 

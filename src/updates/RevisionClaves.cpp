@@ -1,6 +1,8 @@
 #include "updates/RevisionClaves.h"
 
+#include "comun/Caracteres.h"
 #include "comun/TareaPrevia.h"
+#include "loaders/ArchivoDatos.h"
 
 #include "updates/Despachador.h"
 
@@ -16,7 +18,7 @@ namespace {
 QString Citado(const QString &valor)
 {
     constexpr qsizetype kLargo = 60;
-    QString visible = valor.size() > kLargo ? valor.left(kLargo) + u'…' : valor;
+    QString visible = valor.size() > kLargo ? PrimerosCaracteres(valor, kLargo) + u'…' : valor;
     for (QChar &c : visible)
         if (c.category() == QChar::Other_Control)
             c = u'?';
@@ -60,6 +62,8 @@ QString TipoDeProblema(Problema::Tipo tipo)
         return QStringLiteral("rangos");
     case Problema::Tipo::ClaveRepetida:
         return QStringLiteral("claves repetidas");
+    case Problema::Tipo::LineaLarga:
+        return QStringLiteral("líneas largas");
     }
     return {};
 }
@@ -84,6 +88,10 @@ QString TextoDeProblema(const Problema &p, const Registro &registro)
             .arg(p.campo, Citado(p.valor), p.columna, p.detalle);
     case Problema::Tipo::ClaveRepetida:
         return QStringLiteral("clave %1 %2 repetida: ya está en la línea %3").arg(p.campo, Citado(p.valor)).arg(p.anterior);
+    case Problema::Tipo::LineaLarga:
+        return QStringLiteral("la línea mide más de %1 bytes; el cargador no la lee como registro (error 5 del "
+                              "cargador)")
+            .arg(kLargoMaximoLinea);
     }
     return {};
 }

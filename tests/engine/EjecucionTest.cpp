@@ -13,6 +13,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <QLockFile>
+#include <QProcess>
 #include <QSysInfo>
 
 using namespace kelvora;
@@ -275,6 +276,78 @@ TEST(EjecucionPostgres, IngresoContraLaFamilia)
     EXPECT_EQ(aceptada.salida, 0) << aceptada.errores.toStdString();
     EXPECT_TRUE(aceptada.errores.contains(u"Actualizando Tipos de Documentos . . ."));
     EXPECT_TRUE(aceptada.texto.contains(u"Resumen: 1 tarea, 0 con errores"));
+}
+
+// The report file is only checked at the start: a run killed on the way
+// leaves the previous report as it was, and a run that ends puts the new one
+// in its place whole, with nothing left beside it.
+TEST_F(EjecucionDemo, UnaEjecucionMuertaDejaElInformeAnterior)
+{
+    const QString informe = temporal.ruta(QStringLiteral("informes/informe.json"));
+    QDir().mkpath(temporal.ruta(QStringLiteral("informes")));
+    temporal.escribe(QStringLiteral("informes/informe.json"), "{\"anterior\": true}\n");
+    QByteArray secciones;
+    for (int i = 0; i < 400000; ++i)
+        secciones += "01,Seccion\r\n";
+    temporal.escribe(QStringLiteral("demo/Archivos/Tabla CupsSeccion.txt"), secciones);
+
+    QProcess proceso;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("KELVORA_PASSWORD"), QStringLiteral("CLAVE1"));
+    variables.insert(QStringLiteral("ODBCINI"), QDir(demo).filePath(QStringLiteral("odbc.ini")));
+    proceso.setProcessEnvironment(variables);
+    proceso.start(QStringLiteral(KELVORA_CLI),
+                  {QStringLiteral("run"), QStringLiteral("--system-dir"), demo, QStringLiteral("--app-dir"), demo,
+                   QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--report"), informe,
+                   QStringLiteral("CupsSeccion")});
+    proceso.setReadChannel(QProcess::StandardError);
+    QByteArray errores;
+    while (!errores.contains("Actualizando") && proceso.waitForReadyRead(30000))
+        errores += proceso.readAllStandardError();
+    ASSERT_TRUE(errores.contains("Actualizando")) << errores.toStdString();
+    proceso.kill();
+    proceso.waitForFinished();
+    EXPECT_EQ(temporal.lee(QStringLiteral("informes/informe.json")), "{\"anterior\": true}\n");
+
+    temporal.escribe(QStringLiteral("demo/Archivos/Tabla CupsSeccion.txt"), "01,Seccion\r\n");
+    const Ejecucion run = ejecuta({QStringLiteral("--report"), informe, QStringLiteral("CupsSeccion")},
+                                  QStringLiteral("CLAVE1"));
+    EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
+    const QJsonObject raiz = QJsonDocument::fromJson(temporal.lee(QStringLiteral("informes/informe.json"))).object();
+    EXPECT_EQ(raiz[u"tareas"_qs].toArray().size(), 1);
+    EXPECT_EQ(QDir(temporal.ruta(QStringLiteral("informes"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"informe.json"_qs});
+}
+
+// Of a task's error questions the first hundred are printed, the rest
+// counted in one line with the last of them; the report at the end keeps the
+// first hundred errors with their lines and counts the rest by number.
+TEST_F(EjecucionDemo, LosErroresDeUnaTareaSeMuestranHastaCien)
+{
+    QByteArray malas;
+    for (int i = 0; i < 250; ++i)
+        malas += "linea sin separadores\r\n";
+    temporal.escribe(QStringLiteral("demo/Archivos/Servicios.txt"), malas);
+    const QString informe = temporal.ruta(QStringLiteral("informe.json"));
+    const Ejecucion run = ejecuta({QStringLiteral("--on-error"), QStringLiteral("continue"), QStringLiteral("--report"),
+                                   informe, QStringLiteral("Servicios")},
+                                  QStringLiteral("CLAVE1"));
+    EXPECT_EQ(run.salida, 1) << run.errores.toStdString();
+    EXPECT_EQ(run.errores.count(u"\nSistema Actualizador de Bases de Datos: Se produjo el error número 5:"), 100)
+        << run.errores.toStdString();
+    EXPECT_TRUE(run.errores.contains(u"kelvora-cli: más de 100 errores en esta tarea; los siguientes se cuentan"));
+    EXPECT_TRUE(run.errores.contains(u"kelvora-cli: 150 líneas de error más no se mostraron; la última: Sistema "
+                                     u"Actualizador de Bases de Datos: Se produjo el error número 5:"))
+        << run.errores.toStdString();
+    EXPECT_TRUE(run.errores.contains(u"  Servicios: error 5 en la línea 100 de \"Servicios.txt\": "));
+    EXPECT_FALSE(run.errores.contains(u"en la línea 101 de"));
+    EXPECT_TRUE(run.errores.contains(u"  Servicios: 150 errores más, por número de error: 5 × 150\n"));
+    const QJsonObject tarea =
+        QJsonDocument::fromJson(temporal.lee(QStringLiteral("informe.json"))).object()[u"tareas"_qs][0].toObject();
+    EXPECT_EQ(tarea[u"erroresInformados"_qs].toInt(), 250);
+    EXPECT_EQ(tarea[u"errores"_qs].toArray().size(), 100);
+    EXPECT_EQ(tarea[u"errores"_qs].toArray().at(99).toObject()[u"linea"_qs].toInt(), 100);
+    EXPECT_EQ(tarea[u"otrosErrores"_qs].toArray().at(0).toObject()[u"cuantos"_qs].toInt(), 150);
 }
 
 } // namespace

@@ -49,9 +49,12 @@ TEST_P(InformeEnMotor, LasCuentasDeCadaTareaSonLasDeLaBase)
     EXPECT_EQ(eas.primerasOmisiones[0].linea, 3);
     EXPECT_EQ(eas.primerasOmisiones[0].archivo, u"Eas.txt"_qs);
     EXPECT_EQ(eas.primerasOmisiones[0].numero, numero::ComandoRechazado);
-    ASSERT_EQ(eas.errores.size(), 1);
-    EXPECT_EQ(eas.errores[0].numero, numero::FueraDeRango);
-    EXPECT_EQ(eas.errores[0].descripcion, pantalla.preguntas.value(0).descripcion);
+    EXPECT_EQ(eas.errores, 1);
+    ASSERT_EQ(eas.primerosErrores.size(), 1);
+    EXPECT_EQ(eas.primerosErrores[0].numero, numero::FueraDeRango);
+    EXPECT_EQ(eas.primerosErrores[0].descripcion, pantalla.preguntas.value(0).descripcion);
+    EXPECT_EQ(eas.primerosErrores[0].archivo, u"Eas.txt"_qs);
+    EXPECT_EQ(eas.primerosErrores[0].linea, 2);
 
     const TareaInforme &documentos = ctx.informe.tareas[1];
     EXPECT_EQ(documentos.lineas, 3);
@@ -59,7 +62,7 @@ TEST_P(InformeEnMotor, LasCuentasDeCadaTareaSonLasDeLaBase)
     EXPECT_EQ(documentos.filas.insertadas, cuenta(u"Tipo_DOCUMENTO"_qs));
     EXPECT_EQ(documentos.filas.insertadas, 3);
     EXPECT_EQ(documentos.lineasOmitidas + documentos.sentenciasOmitidas, 0);
-    EXPECT_TRUE(documentos.errores.isEmpty());
+    EXPECT_EQ(documentos.errores, 0);
     EXPECT_GE(documentos.segundos, 0);
 }
 
@@ -77,8 +80,31 @@ TEST_P(InformeEnMotor, UnReemplazoDejadoNoCuentaFilas)
     EXPECT_EQ(filas(u"SELECT * FROM Tipo_DOCUMENTO"_qs), QStringList{u"XX|VIEJO"_qs});
     EXPECT_EQ(t.filas.insertadas, 0);
     EXPECT_EQ(t.filas.borradas, 0);
-    ASSERT_EQ(t.errores.size(), 1);
-    EXPECT_EQ(t.errores[0].numero, 5);
+    ASSERT_EQ(t.primerosErrores.size(), 1);
+    EXPECT_EQ(t.primerosErrores[0].numero, 5);
+    EXPECT_EQ(t.primerosErrores[0].linea, 2);
+}
+
+// A line far longer than any record is refused as a malformed line, with
+// its number, under the member's policy; the lines around it load.
+TEST_P(InformeEnMotor, UnaLineaDemasiadoLargaSeRechazaConSuNumero)
+{
+    archivo(QStringLiteral("Eas.txt"), QStringLiteral("EPS101,Uno,1,1\nEPS102,") + QString(2 << 20, u'x')
+                                           + QStringLiteral(",2,1\nEPS103,Tres,3,1\n"));
+    pantalla.respuestaError = true; // the administrators' yes shows the error and goes on
+
+    EjecutaTareas(ctx, {Tarea(u"Administradoras_Salud"_qs)});
+
+    EXPECT_EQ(filas(u"SELECT COD_EAS FROM ADMINISTRADORAS_SALUD WHERE COD_EAS LIKE 'EPS1%' ORDER BY 1"_qs),
+              (QStringList{u"EPS101"_qs, u"EPS103"_qs}));
+    const TareaInforme &t = ctx.informe.tareas.value(0);
+    EXPECT_EQ(t.lineas, 3);
+    ASSERT_EQ(t.primerosErrores.size(), 1);
+    EXPECT_EQ(t.primerosErrores[0].numero, numero::ArgumentoInvalido);
+    EXPECT_EQ(t.primerosErrores[0].linea, 2);
+    EXPECT_EQ(t.primerosErrores[0].descripcion,
+              u"Argumento o llamada a procedimiento no válida: la línea 2 de \"Eas.txt\" mide más de 1048576 bytes; "
+              u"no se lee como registro"_qs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, InformeEnMotor, ::testing::Values("SQLite", "PostgreSQL"),

@@ -158,6 +158,83 @@ TEST(Lectura, MezclaDeCodificacionesNombraLasLineasDistintas)
     }
 }
 
+// The file is read in blocks of 64 KiB: a line end, a line or a character
+// that falls across two blocks reads as in one piece.
+TEST(Lectura, LineasQueCruzanLosBloques)
+{
+    constexpr qsizetype kBloque = 65536;
+    const QByteArray a(kBloque - 1, 'a');
+    const QByteArray x(3 * kBloque + 5, 'x');
+    struct Caso {
+        QByteArray bytes;
+        QStringList lineas;
+    };
+    const Caso casos[] = {
+        {a + "\r\nb", {QString::fromLatin1(a), "b"}},              // CR and LF in two blocks
+        {a + "\rb\nc", {QString::fromLatin1(a), "b\nc"}},          // a lone CR there; the LF stays
+        {a + "\nb\nc", {QString::fromLatin1(a), "b", "c"}},        // a file without CR
+        {x + "\r\ny", {QString::fromLatin1(x), "y"}},              // a line over four blocks
+        {a + "\xc3\xb3\r\n", {QString::fromLatin1(a) + u'ó'}},     // a character in two blocks
+        {"\xef\xbb\xbf" + a + "\r\nb", {QString::fromLatin1(a), "b"}},
+        {a + "\r", {QString::fromLatin1(a)}},
+    };
+    for (const Caso &caso : casos) {
+        CarpetaTemporal carpeta;
+        carpeta.escribe(QStringLiteral("datos.txt"), caso.bytes);
+        ArchivoDatos archivo(carpeta.ruta(QStringLiteral("datos.txt")));
+        QStringList lineas;
+        while (!archivo.fin())
+            lineas << archivo.leeLinea();
+        EXPECT_EQ(lineas, caso.lineas) << caso.bytes.right(8).toStdString();
+    }
+}
+
+// A line longer than the longest record reads as empty and is told as too
+// long; the lines after it read as usual, also when it has no end.
+TEST(Lectura, LineaDemasiadoLargaNoSeGuarda)
+{
+    const QByteArray justa(kLargoMaximoLinea, 'x');
+    const std::pair<QByteArray, QList<std::pair<QString, bool>>> casos[] = {
+        {justa + "\r\n" + justa + "y\r\nfin",
+         {{QString::fromLatin1(justa), false}, {QString(), true}, {QStringLiteral("fin"), false}}},
+        {"a\n" + justa.repeated(3), {{QStringLiteral("a"), false}, {QString(), true}}},
+        {justa + "\xc3\xb3\r\nb\xf3", {{QString(), true}, {QStringLiteral("bó"), false}}},
+    };
+    for (const auto &[bytes, esperadas] : casos) {
+        CarpetaTemporal carpeta;
+        carpeta.escribe(QStringLiteral("datos.txt"), bytes);
+        QStringList avisos;
+        ArchivoDatos archivo(carpeta.ruta(QStringLiteral("datos.txt")), [&](const QString &t) { avisos << t; });
+        QList<std::pair<QString, bool>> lineas;
+        while (!archivo.fin()) {
+            const QString linea = archivo.leeLinea();
+            lineas.append({linea, archivo.excedida()});
+        }
+        EXPECT_EQ(lineas, esperadas);
+        EXPECT_TRUE(avisos.isEmpty()) << "la línea larga no cuenta en la mezcla de codificaciones";
+    }
+    const Error error = LineaDemasiadoLarga(QStringLiteral("Servicios.txt"), 7);
+    EXPECT_EQ(error.numero(), numero::ArgumentoInvalido);
+    EXPECT_EQ(error.descripcion(), u"Argumento o llamada a procedimiento no válida: la línea 7 de \"Servicios.txt\" mide "
+                                   u"más de 1048576 bytes; no se lee como registro");
+}
+
+// The encodings are counted in a pass of their own: the lines are read
+// after it from where they stood.
+TEST(Lectura, CodificacionesNoMuevenLaLectura)
+{
+    CarpetaTemporal carpeta;
+    carpeta.escribe(QStringLiteral("datos.txt"), "Punci\xc3\xb3n\r\nCa\xf1\xf3n\r\nascii\r\n");
+    ArchivoDatos archivo(carpeta.ruta(QStringLiteral("datos.txt")));
+    EXPECT_EQ(archivo.leeLinea(), u"Punción");
+    const ArchivoDatos::Codificaciones codificaciones = archivo.codificaciones();
+    EXPECT_EQ(codificaciones.utf8.primeras, QList<qint64>{1});
+    EXPECT_EQ(codificaciones.windows1252.primeras, QList<qint64>{2});
+    EXPECT_EQ(archivo.leeLinea(), u"Cañón");
+    EXPECT_EQ(archivo.leeLinea(), u"ascii");
+    EXPECT_TRUE(archivo.fin());
+}
+
 TEST(Lectura, ArchivoFaltanteEsElError53)
 {
     try {

@@ -1,3 +1,4 @@
+#include "comun/Caracteres.h"
 #include "loaders/Formatos.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,30 @@ TEST(Formatos, Telefono)
     EXPECT_EQ(LimpiaTelefono(u"(604) 444-55.66 EXT 12"_qs), u"6044445566");
     EXPECT_EQ(LimpiaTelefono(u"EXT 5"_qs), u"");
     EXPECT_EQ(LimpiaTelefono(u"3001234567"_qs), u"3001234567");
+}
+
+} // namespace
+
+namespace {
+
+// A cut to n characters keeps at most n UTF-16 units and never half of a
+// character outside the basic plane.
+TEST(PrimerosCaracteres, NuncaPartenUnParSustituto)
+{
+    const QString cara = QString::fromUtf16(u"\U0001F600");
+    const std::tuple<QString, qsizetype, QString> casos[] = {
+        {u"abc"_qs, 5, u"abc"_qs},
+        {u"abcdef"_qs, 3, u"abc"_qs},
+        {u"ab"_qs + cara, 3, u"ab"_qs},           // the cut falls inside the pair
+        {u"ab"_qs + cara, 4, u"ab"_qs + cara},    // the pair fits
+        {u"a"_qs + cara + u"b"_qs, 3, u"a"_qs + cara},
+        {cara + cara, 1, QString()},
+        {cara + cara, 3, cara},
+        {u"ñandú"_qs, 0, QString()},
+        {u"ñandú"_qs, -1, QString()},
+    };
+    for (const auto &[texto, n, esperado] : casos)
+        EXPECT_EQ(PrimerosCaracteres(texto, n), esperado) << texto.toStdString() << " " << n;
 }
 
 } // namespace

@@ -81,9 +81,12 @@ TEST(InformeEjecucion, CuentaOmisionesYErrores)
     EXPECT_EQ(t.lineas, 8);
     EXPECT_EQ(t.lineasOmitidas, 9);
     EXPECT_EQ(t.sentenciasOmitidas, 1);
-    ASSERT_EQ(t.primerasOmisiones.size(), InformeEjecucion::kPrimerasOmisiones);
+    ASSERT_EQ(t.primerasOmisiones.size(), 10);
     EXPECT_EQ(t.primerasOmisiones[2].linea, 3);
-    EXPECT_EQ(t.errores.size(), 1);
+    EXPECT_TRUE(t.otrasOmisiones.isEmpty());
+    EXPECT_EQ(t.errores, 1);
+    ASSERT_EQ(t.primerosErrores.size(), 1);
+    EXPECT_EQ(t.primerosErrores[0].linea, 0);
     EXPECT_EQ(t.avisos.size(), 1);
 
     const QString tabla = TablaDeInforme(informe);
@@ -91,7 +94,8 @@ TEST(InformeEjecucion, CuentaOmisionesYErrores)
     EXPECT_TRUE(tabla.contains(u"error   CupsSeccion       8           2             3         1         9        1        1       1.3\n"))
         << tabla.toStdString();
     EXPECT_TRUE(tabla.contains(u"  CupsSeccion: línea 3 de \"Tabla CupsSeccion.txt\" omitida, error -2147217900: rechazada\n"));
-    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: 4 líneas omitidas más\n"));
+    EXPECT_TRUE(tabla.contains(u"  CupsSeccion: línea 8 de \"Otro.txt\" omitida, error -2147217900: rechazada\n"));
+    EXPECT_FALSE(tabla.contains(u"omitidas más"));
     EXPECT_FALSE(tabla.contains(u"no existe"));
     EXPECT_TRUE(tabla.contains(u"\n        Total             8"));
     EXPECT_TRUE(tabla.contains(u"  CupsSeccion: error 5: Argumento o llamada / a procedimiento no válida\n"));
@@ -148,6 +152,58 @@ TEST(InformeEjecucion, JsonConLosDatosDeLaEjecucionYUnObjetoPorTarea)
     EXPECT_EQ(tarea[u"avisos"_qs].toArray().at(0).toString(),
               u"Medicamento1830: el código anterior A1 correspondía a B1 y ahora corresponde a X1"_qs);
     EXPECT_DOUBLE_EQ(tarea[u"segundos"_qs].toDouble(), 1.25);
+}
+
+// A million bad lines keep the report small: the first hundred omissions
+// and errors whole, with their file and line, the rest counted by number in
+// the table and in the JSON.
+TEST(InformeEjecucion, GuardaLosPrimerosYCuentaElRestoPorNumero)
+{
+    InformeEjecucion informe;
+    informe.iniciaTarea(QStringLiteral("Servicios"), QStringLiteral("Servicios"));
+    for (qint64 linea = 1; linea <= 1000000; ++linea) {
+        informe.enLinea(QStringLiteral("Servicios.txt"), linea);
+        informe.lineaLeida();
+        if (linea % 4 == 0)
+            informe.omite(numero::ComandoRechazado, QStringLiteral("rechazada"));
+        else
+            informe.informaError(linea % 4 == 1 ? 5 : numero::ViolacionIntegridad, QStringLiteral("mal"));
+    }
+    informe.enLinea({}, 0);
+    informe.terminaTarea({}, 1);
+    const TareaInforme &t = informe.tareas[0];
+    EXPECT_EQ(t.errores, 750000);
+    ASSERT_EQ(t.primerosErrores.size(), InformeEjecucion::kPrimeros);
+    EXPECT_EQ(t.primerosErrores[1].archivo, u"Servicios.txt");
+    EXPECT_EQ(t.primerosErrores[1].linea, 2);
+    EXPECT_EQ(t.primerosErrores[1].numero, numero::ViolacionIntegridad);
+    const QMap<qint32, qint64> otros{{5, 250000 - 34}, {numero::ViolacionIntegridad, 500000 - 66}};
+    EXPECT_EQ(t.otrosErrores, otros);
+    EXPECT_EQ(t.lineasOmitidas, 250000);
+    ASSERT_EQ(t.primerasOmisiones.size(), InformeEjecucion::kPrimeros);
+    EXPECT_EQ(t.primerasOmisiones.last().linea, 400);
+    EXPECT_EQ(t.otrasOmisiones, (QMap<qint32, qint64>{{numero::ComandoRechazado, 249900}}));
+
+    const QString tabla = TablaDeInforme(informe);
+    EXPECT_LT(tabla.size(), 30000);
+    EXPECT_TRUE(tabla.contains(u"  Servicios: error 5 en la línea 1 de \"Servicios.txt\": mal\n"));
+    EXPECT_FALSE(tabla.contains(u"en la línea 134 de"));
+    EXPECT_TRUE(tabla.contains(u"  Servicios: 249900 líneas omitidas más\n")) << tabla.toStdString();
+    EXPECT_TRUE(tabla.contains(u"  Servicios: tras las primeras 100 omisiones, por número de error: -2147217900 × 249900\n"));
+    EXPECT_TRUE(tabla.contains(u"  Servicios: 749900 errores más, por número de error: -2147217873 × 499934, 5 × 249966\n"));
+
+    const QByteArray json = JsonDeInforme(informe);
+    EXPECT_LT(json.size(), 60000);
+    const QJsonObject tarea = QJsonDocument::fromJson(json).object()[u"tareas"_qs].toArray().at(0).toObject();
+    EXPECT_EQ(tarea[u"erroresInformados"_qs].toInt(), 750000);
+    EXPECT_EQ(tarea[u"errores"_qs].toArray().size(), InformeEjecucion::kPrimeros);
+    EXPECT_EQ(tarea[u"errores"_qs].toArray().at(0).toObject()[u"linea"_qs].toInt(), 1);
+    EXPECT_EQ(tarea[u"errores"_qs].toArray().at(0).toObject()[u"archivo"_qs].toString(), u"Servicios.txt");
+    const QJsonArray otrosErrores = tarea[u"otrosErrores"_qs].toArray();
+    ASSERT_EQ(otrosErrores.size(), 2);
+    EXPECT_EQ(otrosErrores.at(1).toObject()[u"numero"_qs].toInt(), 5);
+    EXPECT_EQ(otrosErrores.at(1).toObject()[u"cuantos"_qs].toInt(), 249966);
+    EXPECT_EQ(tarea[u"otrasOmisiones"_qs].toArray().at(0).toObject()[u"cuantas"_qs].toInt(), 249900);
 }
 
 } // namespace
