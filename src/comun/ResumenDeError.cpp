@@ -30,6 +30,7 @@ constexpr Senal kSenales[] = {
     {"violates not-null constraint", true, "un valor vacío en una columna obligatoria"},
     {"kelvora_ancho", true, "un valor demasiado largo para su columna"},
     {"value too long", true, "un valor demasiado largo para su columna"},
+    {"kelvora_rango", true, "un número fuera del rango de su columna"},
     {"kelvora_tipo", true, "un valor que no es un número ni una fecha, como pide su columna"},
     {"invalid input syntax for type date", true, "una fecha no válida"},
     {"invalid input syntax", true, "un valor que no es un número"},
@@ -60,6 +61,11 @@ Hecho PorNumero(qint32 n)
     case numero::FallaDeLaBase:
         return {false, QStringLiteral("la base de datos falló (solo lectura, disco lleno, archivo dañado o conexión "
                                       "perdida)")};
+    case numero::ArgumentoInvalido:
+        return {false, QStringLiteral("la línea no tiene los campos que pide el archivo (faltan separadores) o no se "
+                                      "puede leer como registro")};
+    case numero::ArchivoNoEncontrado:
+        return {false, QStringLiteral("no se encontró o no se pudo abrir el archivo de datos")};
     default:
         return {false, QStringLiteral("se produjo un error que este programa no sabe explicar")};
     }

@@ -333,11 +333,15 @@ TEST_F(EjecucionDemo, LosErroresDeUnaTareaSeMuestranHastaCien)
                                    informe, QStringLiteral("Servicios")},
                                   QStringLiteral("CLAVE1"));
     EXPECT_EQ(run.salida, 1) << run.errores.toStdString();
-    EXPECT_EQ(run.errores.count(u"\nSistema Actualizador de Bases de Datos: Se produjo el error número 5:"), 100)
+    EXPECT_EQ(run.errores.count(u"\nSistema Actualizador de Bases de Datos: En la tarea «Actualizacion Tablas "
+                                u"Servicios / Servicios», línea "),
+              100)
         << run.errores.toStdString();
     EXPECT_TRUE(run.errores.contains(u"kelvora-cli: más de 100 errores en esta tarea; los siguientes se cuentan"));
     EXPECT_TRUE(run.errores.contains(u"kelvora-cli: 150 líneas de error más no se mostraron; la última: Sistema "
-                                     u"Actualizador de Bases de Datos: Se produjo el error número 5:"))
+                                     u"Actualizador de Bases de Datos: En la tarea «Actualizacion Tablas Servicios / "
+                                     u"Servicios», línea 250 de «Servicios.txt»: la línea no tiene los campos que pide "
+                                     u"el archivo (faltan separadores) o no se puede leer como registro. / Número: 5 / "))
         << run.errores.toStdString();
     EXPECT_TRUE(run.errores.contains(u"  Servicios: error 5 en la línea 100 de \"Servicios.txt\": "));
     EXPECT_FALSE(run.errores.contains(u"en la línea 101 de"));

@@ -110,7 +110,7 @@ TEST(InformeEjecucion, TareasNoEjecutadas)
     InformeEjecucion informe = Ejemplo();
     informe.noEjecutada(QStringLiteral("Categoria"), QStringLiteral("Seguridad / Categorias"));
     const QString tabla = TablaDeInforme(informe);
-    EXPECT_TRUE(tabla.contains(u"2 tareas, 1 con errores, 1 no ejecutadas (la ejecución terminó antes)\n"))
+    EXPECT_TRUE(tabla.contains(u"2 tareas, 1 con errores, 1 no ejecutada (la ejecución terminó antes)\n"))
         << tabla.toStdString();
     EXPECT_TRUE(tabla.contains(u"\nno ejecutada  Categoria         0"));
     const QJsonArray tareas = QJsonDocument::fromJson(JsonDeInforme(informe)).object()[u"tareas"_qs].toArray();

@@ -84,6 +84,10 @@ TEST(ResumenDeError, QueRechazoYEnQueTabla)
         {numero::TiempoAgotado, "[SQLite]database is locked (5)",
          "La base de datos está bloqueada por otro programa."},
         {numero::ArchivoNoEncontrado, "No se encontró el archivo",
+         "No se encontró o no se pudo abrir el archivo de datos."},
+        {numero::FueraDeRango, "[SQLite]CHECK constraint failed: kelvora_rango_Nivel (275)",
+         "La base de datos rechazó un número fuera del rango de su columna."},
+        {3704, "La operación no se permite si el objeto está cerrado",
          "Se produjo un error que este programa no sabe explicar."},
     };
     for (const auto &caso : casos)
