@@ -1,6 +1,7 @@
 #include "comun/InformeEjecucion.h"
 
 #include "comun/Cuenta.h"
+#include "comun/FilasInforme.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,38 +146,21 @@ QJsonArray JsonPorNumero(const QMap<qint32, qint64> &cuentas, const QString &nom
 
 QString TablaDeInforme(const InformeEjecucion &informe)
 {
-    const QStringList titulos{QStringLiteral("Estado"),   QStringLiteral("Clave"),      QStringLiteral("Líneas"),
-                              QStringLiteral("Insertadas"), QStringLiteral("Actualizadas"), QStringLiteral("Borradas"),
-                              QStringLiteral("Omitidas"), QStringLiteral("Pasadas"),    QStringLiteral("Errores"),
-                              QStringLiteral("Segundos")};
-    QList<QStringList> filas{titulos};
-    TareaInforme total;
-    total.clave = QStringLiteral("Total");
-    const auto fila = [](const QString &estado, const TareaInforme &t) {
-        return QStringList{estado,
-                           t.clave,
-                           QString::number(t.lineas),
-                           QString::number(t.filas.insertadas),
-                           QString::number(t.filas.actualizadas),
-                           QString::number(t.filas.borradas),
-                           QString::number(t.lineasOmitidas),
-                           QString::number(t.sentenciasOmitidas),
-                           QString::number(t.errores),
-                           QString::number(t.segundos, 'f', 1)};
+    // The table of the desktop window and the CSV file, without its column
+    // of captions, which would make the lines too wide for a terminal.
+    const auto sinTarea = [](QStringList fila) {
+        fila.removeAt(2);
+        return fila;
     };
+    const QStringList titulos = sinTarea(TitulosDeInforme());
+    QList<QStringList> filas{titulos};
+    for (const QStringList &fila : FilasDeInforme(informe))
+        filas << sinTarea(fila);
     int conError = 0, noEjecutadas = 0;
     for (const TareaInforme &t : informe.tareas) {
-        filas << fila(EstadoDeTarea(t), t);
         conError += t.errores == 0 ? 0 : 1;
         noEjecutadas += t.ejecutada ? 0 : 1;
-        total.lineas += t.lineas;
-        total.filas += t.filas;
-        total.lineasOmitidas += t.lineasOmitidas;
-        total.sentenciasOmitidas += t.sentenciasOmitidas;
-        total.errores += t.errores;
-        total.segundos += t.segundos;
     }
-    filas << fila(QString(), total);
 
     QList<qsizetype> anchos(titulos.size(), 0);
     for (const QStringList &f : filas)
