@@ -81,7 +81,7 @@ for pagina in kelvora kelvora-cli; do
   grep -q "^\.TH ${pagina^^} 1 .*Kelvora $version" "$tmp/$pagina.1" || falla "$pagina.1 no lleva la versión $version"
   LC_ALL=C grep -n '[^[:print:][:space:]]' "$tmp/$pagina.1" && falla "$pagina.1 tiene caracteres fuera de ASCII"
 done
-for clave in UserNameBD PasswordBD QueryTimeout DBName AccessPassword AccessPasswordAlt CodCiudad; do
+for clave in UserNameBD PasswordBD QueryTimeout LoginTimeout DBName AccessPassword AccessPasswordAlt CodCiudad; do
   grep -q "^\.B \[[A-Za-z]*\] $clave$" "$tmp/kelvora-cli.1" || falla "kelvora-cli.1 no describe $clave"
   grep -q "^;\?$clave=" "$prefijo/share/doc/kelvora/examples/Tervion.INI" || falla "el ejemplo no trae $clave"
 done

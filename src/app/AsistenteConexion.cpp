@@ -177,7 +177,7 @@ bool AsistenteConexion::pruebaConexion()
     ConexionOdbc cnn;
     try {
         cnn.abre(origen, QString(), QString());
-        const QString ciudad = RevisaCodCiudad(ciudad_->text(), &cnn);
+        const QString ciudad = RevisaCodCiudad(ciudad_->text(), origen == creada_ ? nullptr : &cnn);
         muestraEstado(QStringLiteral("Conexión correcta con %1 (%2).").arg(origen, cnn.nombreDbms())
                           + (ciudad.isEmpty() ? QString() : u' ' + ciudad),
                       !ciudad.isEmpty());
@@ -203,11 +203,14 @@ bool AsistenteConexion::guarda()
                 clave_->setFocus();
                 return false;
             }
+            // Everything the user typed is checked before anything is made.
+            RevisaUsuarioNuevo(usuario_->text(), ciudad_->text(), clave_->text());
             QDir().mkpath(QFileInfo(archivo_->text()).absolutePath());
             CreaBaseSqlite(archivo_->text(), origen);
+            creada_ = origen;
             ConexionOdbc cnn;
             cnn.abre(origen, QString(), QString());
-            AgregaUsuario(cnn, usuario_->text(), ciudad_->text(), clave_->text());
+            AgregaUsuario(cnn, usuario_->text(), ciudad_->text(), clave_->text(), true);
             // The fields of the new database are done: a second Guardar uses it.
             existente_->setEnabled(true);
             origenes_->insertItem(0, QStringLiteral("%1  (SQLite3 ODBC Driver, usuario)").arg(origen), origen);

@@ -54,6 +54,9 @@ private:
     QLineEdit *clave_;
     QLineEdit *ciudad_;
     QLabel *estado_;
+    // The data source of the database this assistant made: its seed holds
+    // only a few municipalities, so the code is not looked up there.
+    QString creada_;
 };
 
 // Shows the assistant modally. True when new settings were saved.

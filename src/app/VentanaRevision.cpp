@@ -11,9 +11,6 @@ namespace kelvora {
 
 namespace {
 
-// The problems listed for one file; the rest are counted.
-constexpr int kMostrados = 500;
-
 // What the check says of a file as a whole.
 QString Estado(const RevisionArchivo &r)
 {
@@ -26,8 +23,8 @@ QString Estado(const RevisionArchivo &r)
         texto += QStringLiteral(" (%1 en blanco, que el cargador salta)").arg(r.saltadas);
     if (r.apto())
         return texto + QStringLiteral(": apto");
-    return texto + QStringLiteral(": %1 %2").arg(r.problemas.size()).arg(r.problemas.size() == 1 ? u"problema"
-                                                                                                  : u"problemas");
+    return texto + QStringLiteral(": %1 %2").arg(r.totalProblemas()).arg(r.totalProblemas() == 1 ? u"problema"
+                                                                                                   : u"problemas");
 }
 
 } // namespace
@@ -85,12 +82,15 @@ VentanaRevision::VentanaRevision(const RevisionDeClaves &revision, QWidget *padr
             fila(e.clave, e.archivo, 0, Estado(r), r.apto() ? nullptr : &negrita);
             if (!r.mezcla.isEmpty())
                 fila(e.clave, e.archivo, 0, r.mezcla, nullptr);
-            for (qsizetype i = 0; i < std::min<qsizetype>(r.problemas.size(), kMostrados); ++i)
-                fila(e.clave, e.archivo, r.problemas[i].linea, TextoDeProblema(r.problemas[i], e.registro), nullptr);
-            if (const qint64 mostrados = std::min<qsizetype>(r.problemas.size(), kMostrados); r.totalProblemas() > mostrados)
+            // The check keeps the first problems of each kind; the rest are
+            // counted.
+            for (const Problema &p : r.problemas)
+                fila(e.clave, e.archivo, p.linea, TextoDeProblema(p, e.registro), nullptr);
+            if (r.totalProblemas() > r.problemas.size())
                 fila(e.clave, e.archivo, 0,
-                     QStringLiteral("… y %1 problemas más (kelvora-cli check los cuenta por tipo)")
-                         .arg(r.totalProblemas() - mostrados),
+                     QStringLiteral("… y %1 problemas más (se muestran los primeros %2 de cada tipo)")
+                         .arg(r.totalProblemas() - r.problemas.size())
+                         .arg(RevisionArchivo::kGuardados),
                      nullptr);
             break;
         }

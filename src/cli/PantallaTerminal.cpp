@@ -8,9 +8,16 @@ namespace kelvora {
 
 namespace {
 
+// A text on one line of the terminal: its line ends as " / " and any other
+// control character as "?", so that a value quoted by the engine cannot send
+// the terminal escape sequences of its own.
 QString EnUnaLinea(QString texto)
 {
-    return texto.replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).replace(u'\n', QStringLiteral(" / "));
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).replace(u'\n', QStringLiteral(" / "));
+    for (QChar &c : texto)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return texto;
 }
 
 } // namespace

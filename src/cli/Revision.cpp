@@ -2,8 +2,6 @@
 
 #include "updates/RevisionClaves.h"
 
-#include <QHash>
-
 namespace kelvora {
 
 namespace {

@@ -13,7 +13,6 @@
 #include "inicio/ConectaBaseDatos.h"
 #include "inicio/Ingreso.h"
 #include "inicio/Preparacion.h"
-#include "db/OrigenDatos.h"
 #include "updates/BloqueoEjecucion.h"
 #include "updates/Catalogo.h"
 #include "updates/ControlEjecucion.h"
@@ -171,8 +170,9 @@ int Ayuda()
                 "  run --all                 todas las tareas del catálogo, en su orden\n"
                 "  check CLAVE...|--all      revisa los archivos de datos de las claves sin abrir\n"
                 "                            la base de datos: encontrado, codificación, líneas\n"
-                "                            y cada problema con su línea; sale 0 si todos\n"
-                "                            están aptos, 1 si se halló un problema\n"
+                "                            y los primeros 20 problemas de cada tipo con su\n"
+                "                            línea (el resto contado); sale 0 si todos están\n"
+                "                            aptos, 1 si se halló un problema\n"
                 "  sources                   los orígenes de datos ODBC (del usuario y del\n"
                 "                            sistema) con su controlador, y los controladores\n"
                 "  setup --dsn ORIGEN --city CODIGO\n"
@@ -348,8 +348,11 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
             Errores() << kFinVistaPrevia << Qt::flush;
         return fin.codigoSalida();
     } catch (const Error &e) {
-        // Nothing ran: the password could not be had.
+        // Ended before the tasks: the settings, the password or the lock
+        // file; or a preview whose engine failed while it was set up.
         Dice(e.descripcion());
+        if (vistaEnCurso)
+            Errores() << kFinVistaPrevia << Qt::flush;
         return FinPrograma::kAccesoRechazado;
     }
 }
@@ -400,14 +403,7 @@ int Ejecuta(QStringList argumentos)
         throw ErrorDeUso{QStringLiteral("no se puede escribir %1: %2").arg(*informe, motivo)};
     ctx.informe.inicio = QDateTime::currentDateTime();
     ctx.informe.usuario = usuario->trimmed().toUpper();
-    int salida = FinPrograma::kAccesoRechazado;
-    try {
-        salida = EjecutaConInforme(ctx, tareas, *usuario);
-    } catch (const Error &e) {
-        // Ended before the tasks (the settings or the lock file): the report
-        // is written all the same.
-        Dice(e.descripcion());
-    }
+    const int salida = EjecutaConInforme(ctx, tareas, *usuario);
     pantalla.terminaEjecucion();
     ctx.informe.fin = QDateTime::currentDateTime();
     ctx.informe.codigoSalida = salida;
@@ -509,6 +505,9 @@ int Esquema(QStringList argumentos)
         if (const QString motivo = RevisaCodCiudad(*ciudad); !motivo.isEmpty())
             throw ErrorDeUso{motivo, QStringLiteral("Los códigos están en la tabla Municipio (por ejemplo 05001).")};
         clave = ClaveNueva(*administrador);
+        // The user is checked before the schema is made: a refusal leaves
+        // the database empty, so the command can be given again.
+        RevisaUsuarioNuevo(*administrador, *ciudad, clave);
     }
     ConexionOdbc cnn;
     cnn.abre(argumentos[0], usuario, ClaveDeLaBase(usuario, administrador.has_value()));
@@ -518,7 +517,7 @@ int Esquema(QStringList argumentos)
     Salida() << "Base de datos de la familia creada en " << argumentos[0] << " (" << cnn.nombreDbms()
              << ")\n";
     if (administrador) {
-        AgregaUsuario(cnn, *administrador, *ciudad, clave);
+        AgregaUsuario(cnn, *administrador, *ciudad, clave, true);
         Salida() << "Usuario del programa " << administrador->trimmed().toUpper() << " agregado, activo, municipio "
                  << *ciudad << ".\n";
         DiceIngresoDelMotor(cnn, *administrador);

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
+
 namespace kelvora {
 
 namespace {
@@ -49,12 +52,28 @@ QString CarpetaPrivada::archivo(const QString &nombre) const
     return QDir(ruta_).filePath(nombre);
 }
 
+namespace {
+
+// A hidden folder is left by a process killed before it locked the folder:
+// taken only once the process named in it is gone.
+bool ProcesoVivo(const QString &nombre, const QString &prefijo)
+{
+    bool numero = false;
+    const qint64 pid = nombre.mid(prefijo.size() + 1).section(u'-', 0, 0).toLongLong(&numero);
+    return numero && pid > 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
 QStringList BorraCarpetasAbandonadas(const QString &prefijo)
 {
     QStringList borradas;
-    const QFileInfoList carpetas = QDir::temp().entryInfoList({prefijo + u'*'}, QDir::Dirs | QDir::NoSymLinks
-                                                                                   | QDir::NoDotAndDotDot);
+    const QFileInfoList carpetas =
+        QDir::temp().entryInfoList({prefijo + u'*', u'.' + prefijo + u'*'},
+                                   QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo &carpeta : carpetas) {
+        if (carpeta.fileName().startsWith(u'.') && ProcesoVivo(carpeta.fileName(), prefijo))
+            continue;
         BloqueoArchivo bloqueo(QDir(carpeta.filePath()).filePath(kArchivoBloqueo));
         if (bloqueo.toma(QStringLiteral("limpieza de carpetas abandonadas")) != BloqueoArchivo::Resultado::Tomado)
             continue;

@@ -122,4 +122,16 @@ void CreaOrigenSqliteDelUsuario(const QString &nombre, const QString &archivo)
                     QStringLiteral("No se pudo escribir el origen de datos %1 en el odbc.ini del usuario").arg(nombre));
 }
 
+void BorraOrigenDelUsuario(const QString &nombre)
+{
+    const QByteArray dsn = nombre.toUtf8();
+    UWORD modoAnterior = ODBC_BOTH_DSN;
+    SQLGetConfigMode(&modoAnterior);
+    SQLSetConfigMode(ODBC_USER_DSN);
+    // A null key removes the section; a null value removes the key.
+    SQLWritePrivateProfileString(dsn.constData(), nullptr, nullptr, "odbc.ini");
+    SQLWritePrivateProfileString("ODBC Data Sources", dsn.constData(), nullptr, "odbc.ini");
+    SQLSetConfigMode(modoAnterior);
+}
+
 } // namespace kelvora

@@ -40,5 +40,7 @@ QStringList ControladoresOdbc();
 // Adds (or replaces) a SQLite data source in the user's odbc.ini ($ODBCINI,
 // else ~/.odbc.ini) for the database file `archivo`. Throws Error.
 void CreaOrigenSqliteDelUsuario(const QString &nombre, const QString &archivo);
+// Removes a data source from the user's odbc.ini, as far as it was written.
+void BorraOrigenDelUsuario(const QString &nombre);
 
 } // namespace kelvora

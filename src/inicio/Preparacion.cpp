@@ -127,6 +127,10 @@ void GuardaConfiguracion(const QString &archivo, const QString &dataSource, cons
 void CreaBaseSqlite(const QString &archivo, const QString &dataSource)
 {
     const QString ruta = QFileInfo(archivo).absoluteFilePath();
+    // A name that odbc.ini cannot hold as a section of its own.
+    static const QRegularExpression prohibidos(QStringLiteral("[;=\\[\\]\\r\\n]"));
+    if (dataSource.trimmed().isEmpty() || dataSource.contains(prohibidos))
+        throw Falla(QStringLiteral("El nombre del origen de datos \"%1\" no sirve.").arg(dataSource));
     // An existing data source of that name would be pointed elsewhere.
     for (const OrigenOdbc &origen : OrigenesOdbc())
         if (origen.nombre.compare(dataSource, Qt::CaseInsensitive) == 0)
@@ -140,11 +144,17 @@ void CreaBaseSqlite(const QString &archivo, const QString &dataSource)
         || !nuevo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw Falla(QStringLiteral("No se pudo crear %1: %2").arg(ruta, nuevo.errorString()));
     nuevo.close();
-    CreaOrigenSqliteDelUsuario(dataSource, ruta);
-    ConexionOdbc cnn;
-    cnn.abre(dataSource, QString(), QString());
-    CreaEsquema(cnn);
-    cnn.cierra();
+    try {
+        CreaOrigenSqliteDelUsuario(dataSource, ruta);
+        ConexionOdbc cnn;
+        cnn.abre(dataSource, QString(), QString());
+        CreaEsquema(cnn);
+        cnn.cierra();
+    } catch (const Error &) {
+        BorraOrigenDelUsuario(dataSource);
+        QFile::remove(ruta);
+        throw;
+    }
 }
 
 QString RevisaClave(const QString &clave)
@@ -159,10 +169,19 @@ QString RevisaClave(const QString &clave)
     return {};
 }
 
-void AgregaUsuario(ConexionOdbc &cnn, const QString &codigo, const QString &codCiudad, const QString &clave)
+void RevisaUsuarioNuevo(const QString &codigo, const QString &codCiudad, const QString &clave)
+{
+    Codigo(codigo);
+    if (const QString motivo = RevisaCodCiudad(codCiudad); !motivo.isEmpty())
+        throw Falla(motivo);
+    ExigeClave(clave);
+}
+
+void AgregaUsuario(ConexionOdbc &cnn, const QString &codigo, const QString &codCiudad, const QString &clave,
+                   bool baseNueva)
 {
     const QString usuario = Codigo(codigo);
-    if (const QString motivo = RevisaCodCiudad(codCiudad, &cnn); !motivo.isEmpty())
+    if (const QString motivo = RevisaCodCiudad(codCiudad, baseNueva ? nullptr : &cnn); !motivo.isEmpty())
         throw Falla(motivo);
     ExigeClave(clave);
     if (ExisteUsuario(cnn, usuario))

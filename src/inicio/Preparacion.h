@@ -27,17 +27,26 @@ void GuardaConfiguracion(const QString &archivo, const QString &dataSource, cons
 
 // A new SQLite database in `archivo` (which must not exist), readable by its
 // owner only, reached through the user's data source `dataSource`, with the
-// family schema and its seed rows. Throws Error.
+// family schema and its seed rows. A failure after the file was made removes
+// the file and the data source again. Throws Error.
 void CreaBaseSqlite(const QString &archivo, const QString &dataSource);
 
 // Why a password cannot be a program user's (empty, longer than the six
 // characters the login window takes, blanks at its ends); empty when it can.
 QString RevisaClave(const QString &clave);
 
+// Checks what a new program user is made of without the database: the code,
+// the municipality's form and the password. Throws Error. Called before a
+// new database is made, so that a refusal leaves nothing half made.
+void RevisaUsuarioNuevo(const QString &codigo, const QString &codCiudad, const QString &clave);
+
 // Adds the program user `codigo` (in capitals), active, with its
-// municipality and the password in the program's encoding. Throws Error,
+// municipality and the password in the program's encoding. The municipality
+// is looked up in table Municipio, except in a database just made
+// (`baseNueva`), whose seed holds only a few municipalities. Throws Error,
 // also when the user exists.
-void AgregaUsuario(ConexionOdbc &cnn, const QString &codigo, const QString &codCiudad, const QString &clave);
+void AgregaUsuario(ConexionOdbc &cnn, const QString &codigo, const QString &codCiudad, const QString &clave,
+                   bool baseNueva = false);
 
 // Gives the existing program user `codigo` a new password. Throws Error.
 void CambiaClave(ConexionOdbc &cnn, const QString &codigo, const QString &clave);

@@ -72,6 +72,22 @@ protected:
     QString sistema;
 };
 
+// A user refused before the schema is made leaves the database empty, so
+// the same command with a good password works; a municipality missing from
+// the seed of a database just made does not stop its first user.
+TEST_P(Preparacion, EsquemaConAdministradorRechazadoNoDejaNadaAMedias)
+{
+    const QStringList orden{QStringLiteral("schema"), QStringLiteral("Nueva"), QStringLiteral("--admin"),
+                            QStringLiteral("admkv"), QStringLiteral("--city"), QStringLiteral("08001")};
+    const Ejecucion larga = cli(orden, QStringLiteral("clave1234"));
+    EXPECT_EQ(larga.salida, 3) << larga.errores.toStdString();
+    EXPECT_TRUE(larga.errores.contains(u"más de 6 caracteres")) << larga.errores.toStdString();
+    const Ejecucion buena = cli(orden, QStringLiteral("clave1"));
+    ASSERT_EQ(buena.salida, 0) << buena.errores.toStdString();
+    EXPECT_TRUE(buena.texto.contains(u"Usuario del programa ADMKV agregado, activo, municipio 08001."))
+        << buena.texto.toStdString();
+}
+
 TEST_P(Preparacion, EsquemaConAdministradorSetupYEjecucion)
 {
     const Ejecucion esquema = cli({QStringLiteral("schema"), QStringLiteral("Nueva"), QStringLiteral("--admin"),
