@@ -10,6 +10,14 @@ namespace kelvora {
 // saved.
 using FijaCampo = std::function<void(const QString &columna, const QVariant &valor)>;
 
+// A field that a result-set member assigns by name as text: the updatable
+// result set converts it to its column's type.
+struct Destino {
+    QString campo{};
+    QString columna{};
+    bool ceroSiVacio = false; // a blank value is written as 0 instead
+};
+
 // A member of the result-set variant: per line an updatable result set
 // opened on its source ("Table Where condition", with '{Name}' and {Name}
 // markers), a row added when it is empty, the fields assigned, the row saved.
@@ -23,6 +31,7 @@ struct MiembroConjuntos {
     std::function<void(Valores &)> ajusta = {};
     // Assigns the fields of a new row (`nueva`) or of the row found.
     std::function<void(const FijaCampo &, const Valores &, bool nueva)> asigna{};
+    QList<Destino> destinos{}; // the fields `asigna` writes as text, for the check of the file
     Estilo estilo = Estilo::InsertaYActualiza; // or Reemplaza, with `vacia`
     QString vacia{};
     QStringList preparacion{}; // schema statements, as written, before the file is opened

@@ -23,75 +23,6 @@ struct MiembroCups {
     const char16_t *actualiza;
 };
 
-const MiembroCups kSeccion{
-    u"Tabla CupsSeccion.txt", {QStringLiteral("Seccion"), QStringLiteral("Nombre")}, true, 85, 4,
-    u"Create Table Cups_Seccion (Cod_Seccion Varchar(2) NOT NULL, Nombre_Seccion Varchar(85) NOT NULL, "
-    u"CONSTRAINT CupsSECCION_PK PRIMARY KEY  (COD_SECCION))",
-    u"SELECT COD_SECCION FROM Cups_SECCION WHERE COD_SECCION = '{Seccion}'",
-    u"INSERT INTO Cups_SECCION (Cod_Seccion, Nombre_Seccion) VALUES ('{Seccion}', '{Nombre}')",
-    u"UPDATE Cups_SECCION SET Nombre_Seccion = '{Nombre}' WHERE Cod_Seccion = '{Seccion}'"};
-
-const MiembroCups kCapitulo{
-    u"Tabla CupsCapitulo.txt", {QStringLiteral("Capitulo"), QStringLiteral("Nombre")}, true, 85, 28,
-    u"Create table Cups_Capitulo (Cod_Capitulo Varchar(2) NOT NULL, Nombre_Capitulo Varchar(70) NOT NULL, "
-    u"CONSTRAINT CupsCAPITULO_PK PRIMARY KEY  (COD_CAPITULO))",
-    u"SELECT COD_CAPITULO FROM Cups_CAPITULO WHERE COD_CAPITULO = '{Capitulo}'",
-    u"INSERT INTO Cups_CAPITULO (Cod_Capitulo, Nombre_Capitulo) VALUES ('{Capitulo}', '{Nombre}')",
-    u"UPDATE Cups_CAPITULO SET Nombre_Capitulo = '{Nombre}' WHERE Cod_Capitulo = '{Capitulo}'"};
-
-const MiembroCups kGrupo{
-    u"Tabla CupsGrupo.txt", {QStringLiteral("Grupo"), QStringLiteral("Nombre")}, true, 85, 111,
-    u"Create table Cups_Grupo (Cod_Grupo Varchar(2) NOT NULL, Nombre_Grupo Varchar(85) NOT NULL, "
-    u"CONSTRAINT CupsGRUPO_PK PRIMARY KEY  (COD_GRUPO))",
-    u"SELECT COD_GRUPO FROM Cups_GRUPO WHERE COD_GRUPO = '{Grupo}'",
-    u"INSERT INTO Cups_GRUPO (Cod_Grupo, Nombre_Grupo) VALUES ('{Grupo}', '{Nombre}')",
-    u"UPDATE Cups_GRUPO SET Nombre_Grupo = '{Nombre}' WHERE Cod_Grupo = '{Grupo}'"};
-
-const MiembroCups kSubGrupo{
-    u"Tabla CupsSubGrupo.txt",
-    {QStringLiteral("Grupo"), QStringLiteral("SubGrupo"), QStringLiteral("Nombre")}, true, 85, 803,
-    u"Create table Cups_SubGrupo (Cod_Grupo Varchar(2) NOT NULL, Cod_SubGrupo Varchar(2) NOT NULL, "
-    u"Nombre_SubGrupo Varchar(145) NOT NULL, CONSTRAINT CupsSUBGRUPO_PK PRIMARY KEY (COD_GRUPO, COD_SUBGRUPO))",
-    u"SELECT COD_GRUPO, COD_SUBGRUPO FROM Cups_SUBGRUPO WHERE COD_GRUPO = '{Grupo}' AND  COD_SUBGRUPO = '{SubGrupo}'",
-    u"INSERT INTO Cups_SUBGRUPO (Cod_Grupo, Cod_SubGrupo, Nombre_SubGrupo) VALUES ('{Grupo}', '{SubGrupo}', '{Nombre}')",
-    u"UPDATE Cups_SUBGRUPO SET Nombre_SubGrupo = '{Nombre}' WHERE Cod_SubGrupo = '{SubGrupo}' AND Cod_Grupo = '{Grupo}'"};
-
-const MiembroCups kCategoria{
-    u"Tabla CupsCategoria.txt",
-    {QStringLiteral("Grupo"), QStringLiteral("SubGrupo"), QStringLiteral("Categoria"), QStringLiteral("Nombre")}, true, 85, 2886,
-    u"Create table Cups_Categoria (Cod_Grupo Varchar(2) NOT NULL, Cod_SubGrupo Varchar(2) NOT NULL, "
-    u"Cod_Categoria Varchar(2) NOT NULL, Nombre_Categoria Varchar(160) NOT NULL, CONSTRAINT CupsCATEGORIA_PK "
-    u"PRIMARY KEY (COD_GRUPO, COD_SUBGRUPO, COD_CATEGORIA))",
-    u"SELECT COD_GRUPO, COD_SUBGRUPO, COD_CATEGORIA FROM Cups_CATEGORIA WHERE COD_GRUPO = '{Grupo}' AND  "
-    u"COD_SUBGRUPO = '{SubGrupo}' AND COD_CATEGORIA = '{Categoria}'",
-    u"INSERT INTO Cups_CATEGORIA (Cod_Grupo, Cod_SubGrupo, Cod_Categoria, Nombre_Categoria) VALUES ('{Grupo}', "
-    u"'{SubGrupo}', '{Categoria}', '{Nombre}')",
-    u"UPDATE Cups_CATEGORIA SET Nombre_Categoria = '{Nombre}' WHERE Cod_SubGrupo = '{SubGrupo}' AND Cod_Grupo = "
-    u"'{Grupo}' AND Cod_Categoria = '{Categoria}'"};
-
-const MiembroCups kSoat{
-    u"TipoCupsSoat.txt", {QStringLiteral("Cups"), QStringLiteral("Soat")}, false, 0, 58,
-    u"Create table Cups_Soat (Cod_Cups Varchar(2) NOT NULL, Cod_Soat Varchar(2) NOT NULL, CONSTRAINT CupsSoat_PK "
-    u"PRIMARY KEY (Cod_Cups, Cod_Soat))",
-    u"SELECT Cod_Cups, Cod_Soat FROM Cups_Soat WHERE Cod_Cups = '{Cups}' AND  Cod_Soat = '{Soat}'",
-    u"INSERT INTO Cups_Soat (Cod_Cups, Cod_Soat) VALUES ('{Cups}', '{Soat}')",
-    u"UPDATE Cups_Soat SET Cod_Cups = '{Cups}', Cod_Soat = '{Soat}' WHERE Cod_Cups = '{Cups}' AND  Cod_Soat = '{Soat}'"};
-
-const QStringList kCamposCups = {QStringLiteral("Cups"),     QStringLiteral("Nombre"),  QStringLiteral("Valor"),
-                                 QStringLiteral("ValorAnterior"), QStringLiteral("Tipo"), QStringLiteral("Seccion"),
-                                 QStringLiteral("Capitulo"), QStringLiteral("Grupo"),   QStringLiteral("SubGrupo"),
-                                 QStringLiteral("Categoria")};
-
-const MiembroCups kCups{
-    u"Tabla CUPS.txt", kCamposCups, true, 2, 7277, nullptr,
-    u"SELECT COD_CUPS FROM CUPS WHERE COD_CUPS = '{Cups}'",
-    u"INSERT INTO CUPS (Cod_Cups, Nombre_Cups, Valor_Cups, Valor_Anterior, Tipo_Cups, Cod_Seccion, Cod_Capitulo, "
-    u"Cod_Grupo, Cod_SubGrupo, Cod_Categoria) VALUES ('{Cups}', '{Nombre}', {Valor}, {ValorAnterior}, '{Tipo}', "
-    u"'{Seccion}', '{Capitulo}', '{Grupo}', '{SubGrupo}', '{Categoria}')",
-    u"UPDATE CUPS SET Nombre_Cups = '{Nombre}', Valor_Cups = {Valor}, Valor_Anterior = {ValorAnterior}, Tipo_Cups = "
-    u"'{Tipo}', Cod_Seccion = '{Seccion}', Cod_Capitulo = '{Capitulo}', Cod_Grupo = '{Grupo}', Cod_SubGrupo = "
-    u"'{SubGrupo}', Cod_Categoria = '{Categoria}' WHERE Cod_Cups = '{Cups}'"};
-
 // The member as the statement variant runs it: quotes blanked, split at
 // ",", every field trimmed and in capitals, the last one cut to the
 // member's width; the bar is left as the last line put it.
@@ -114,10 +45,63 @@ MiembroSentencias Sentencias(const MiembroCups &miembro)
             .llenaBarra = false};
 }
 
-void CargaNivel(Contexto &ctx, const MiembroCups &miembro)
-{
-    CargaSentencias(ctx, Sentencias(miembro));
-}
+} // namespace
+
+const MiembroSentencias kCupsSeccion = Sentencias({
+    u"Tabla CupsSeccion.txt", {QStringLiteral("Seccion"), QStringLiteral("Nombre")}, true, 85, 4,
+    u"Create Table Cups_Seccion (Cod_Seccion Varchar(2) NOT NULL, Nombre_Seccion Varchar(85) NOT NULL, "
+    u"CONSTRAINT CupsSECCION_PK PRIMARY KEY  (COD_SECCION))",
+    u"SELECT COD_SECCION FROM Cups_SECCION WHERE COD_SECCION = '{Seccion}'",
+    u"INSERT INTO Cups_SECCION (Cod_Seccion, Nombre_Seccion) VALUES ('{Seccion}', '{Nombre}')",
+    u"UPDATE Cups_SECCION SET Nombre_Seccion = '{Nombre}' WHERE Cod_Seccion = '{Seccion}'"});
+
+const MiembroSentencias kCupsCapitulo = Sentencias({
+    u"Tabla CupsCapitulo.txt", {QStringLiteral("Capitulo"), QStringLiteral("Nombre")}, true, 85, 28,
+    u"Create table Cups_Capitulo (Cod_Capitulo Varchar(2) NOT NULL, Nombre_Capitulo Varchar(70) NOT NULL, "
+    u"CONSTRAINT CupsCAPITULO_PK PRIMARY KEY  (COD_CAPITULO))",
+    u"SELECT COD_CAPITULO FROM Cups_CAPITULO WHERE COD_CAPITULO = '{Capitulo}'",
+    u"INSERT INTO Cups_CAPITULO (Cod_Capitulo, Nombre_Capitulo) VALUES ('{Capitulo}', '{Nombre}')",
+    u"UPDATE Cups_CAPITULO SET Nombre_Capitulo = '{Nombre}' WHERE Cod_Capitulo = '{Capitulo}'"});
+
+const MiembroSentencias kCupsGrupo = Sentencias({
+    u"Tabla CupsGrupo.txt", {QStringLiteral("Grupo"), QStringLiteral("Nombre")}, true, 85, 111,
+    u"Create table Cups_Grupo (Cod_Grupo Varchar(2) NOT NULL, Nombre_Grupo Varchar(85) NOT NULL, "
+    u"CONSTRAINT CupsGRUPO_PK PRIMARY KEY  (COD_GRUPO))",
+    u"SELECT COD_GRUPO FROM Cups_GRUPO WHERE COD_GRUPO = '{Grupo}'",
+    u"INSERT INTO Cups_GRUPO (Cod_Grupo, Nombre_Grupo) VALUES ('{Grupo}', '{Nombre}')",
+    u"UPDATE Cups_GRUPO SET Nombre_Grupo = '{Nombre}' WHERE Cod_Grupo = '{Grupo}'"});
+
+const MiembroSentencias kCupsSubGrupo = Sentencias({
+    u"Tabla CupsSubGrupo.txt",
+    {QStringLiteral("Grupo"), QStringLiteral("SubGrupo"), QStringLiteral("Nombre")}, true, 85, 803,
+    u"Create table Cups_SubGrupo (Cod_Grupo Varchar(2) NOT NULL, Cod_SubGrupo Varchar(2) NOT NULL, "
+    u"Nombre_SubGrupo Varchar(145) NOT NULL, CONSTRAINT CupsSUBGRUPO_PK PRIMARY KEY (COD_GRUPO, COD_SUBGRUPO))",
+    u"SELECT COD_GRUPO, COD_SUBGRUPO FROM Cups_SUBGRUPO WHERE COD_GRUPO = '{Grupo}' AND  COD_SUBGRUPO = '{SubGrupo}'",
+    u"INSERT INTO Cups_SUBGRUPO (Cod_Grupo, Cod_SubGrupo, Nombre_SubGrupo) VALUES ('{Grupo}', '{SubGrupo}', '{Nombre}')",
+    u"UPDATE Cups_SUBGRUPO SET Nombre_SubGrupo = '{Nombre}' WHERE Cod_SubGrupo = '{SubGrupo}' AND Cod_Grupo = '{Grupo}'"});
+
+const MiembroSentencias kCupsCategoria = Sentencias({
+    u"Tabla CupsCategoria.txt",
+    {QStringLiteral("Grupo"), QStringLiteral("SubGrupo"), QStringLiteral("Categoria"), QStringLiteral("Nombre")}, true, 85, 2886,
+    u"Create table Cups_Categoria (Cod_Grupo Varchar(2) NOT NULL, Cod_SubGrupo Varchar(2) NOT NULL, "
+    u"Cod_Categoria Varchar(2) NOT NULL, Nombre_Categoria Varchar(160) NOT NULL, CONSTRAINT CupsCATEGORIA_PK "
+    u"PRIMARY KEY (COD_GRUPO, COD_SUBGRUPO, COD_CATEGORIA))",
+    u"SELECT COD_GRUPO, COD_SUBGRUPO, COD_CATEGORIA FROM Cups_CATEGORIA WHERE COD_GRUPO = '{Grupo}' AND  "
+    u"COD_SUBGRUPO = '{SubGrupo}' AND COD_CATEGORIA = '{Categoria}'",
+    u"INSERT INTO Cups_CATEGORIA (Cod_Grupo, Cod_SubGrupo, Cod_Categoria, Nombre_Categoria) VALUES ('{Grupo}', "
+    u"'{SubGrupo}', '{Categoria}', '{Nombre}')",
+    u"UPDATE Cups_CATEGORIA SET Nombre_Categoria = '{Nombre}' WHERE Cod_SubGrupo = '{SubGrupo}' AND Cod_Grupo = "
+    u"'{Grupo}' AND Cod_Categoria = '{Categoria}'"});
+
+const MiembroSentencias kCupsSoat = Sentencias({
+    u"TipoCupsSoat.txt", {QStringLiteral("Cups"), QStringLiteral("Soat")}, false, 0, 58,
+    u"Create table Cups_Soat (Cod_Cups Varchar(2) NOT NULL, Cod_Soat Varchar(2) NOT NULL, CONSTRAINT CupsSoat_PK "
+    u"PRIMARY KEY (Cod_Cups, Cod_Soat))",
+    u"SELECT Cod_Cups, Cod_Soat FROM Cups_Soat WHERE Cod_Cups = '{Cups}' AND  Cod_Soat = '{Soat}'",
+    u"INSERT INTO Cups_Soat (Cod_Cups, Cod_Soat) VALUES ('{Cups}', '{Soat}')",
+    u"UPDATE Cups_Soat SET Cod_Cups = '{Cups}', Cod_Soat = '{Soat}' WHERE Cod_Cups = '{Cups}' AND  Cod_Soat = '{Soat}'"});
+
+namespace {
 
 // The procedure table widened and extended, each change once.
 const QStringList kAmpliaCups = {QStringLiteral("Alter table CUPS Alter Column Nombre_Cups   varchar(255) NULL"),
@@ -128,9 +112,23 @@ const QStringList kAmpliaCups = {QStringLiteral("Alter table CUPS Alter Column N
                                  QStringLiteral("Alter table CUPS add Cod_SubGrupo  varchar(2) NULL"),
                                  QStringLiteral("Alter table CUPS add Cod_Categoria varchar(2) NULL")};
 
+const QStringList kCamposCups = {QStringLiteral("Cups"),     QStringLiteral("Nombre"),  QStringLiteral("Valor"),
+                                 QStringLiteral("ValorAnterior"), QStringLiteral("Tipo"), QStringLiteral("Seccion"),
+                                 QStringLiteral("Capitulo"), QStringLiteral("Grupo"),   QStringLiteral("SubGrupo"),
+                                 QStringLiteral("Categoria")};
+
+const MiembroCups kCups{
+    u"Tabla CUPS.txt", kCamposCups, true, 2, 7277, nullptr,
+    u"SELECT COD_CUPS FROM CUPS WHERE COD_CUPS = '{Cups}'",
+    u"INSERT INTO CUPS (Cod_Cups, Nombre_Cups, Valor_Cups, Valor_Anterior, Tipo_Cups, Cod_Seccion, Cod_Capitulo, "
+    u"Cod_Grupo, Cod_SubGrupo, Cod_Categoria) VALUES ('{Cups}', '{Nombre}', {Valor}, {ValorAnterior}, '{Tipo}', "
+    u"'{Seccion}', '{Capitulo}', '{Grupo}', '{SubGrupo}', '{Categoria}')",
+    u"UPDATE CUPS SET Nombre_Cups = '{Nombre}', Valor_Cups = {Valor}, Valor_Anterior = {ValorAnterior}, Tipo_Cups = "
+    u"'{Tipo}', Cod_Seccion = '{Seccion}', Cod_Capitulo = '{Capitulo}', Cod_Grupo = '{Grupo}', Cod_SubGrupo = "
+    u"'{SubGrupo}', Cod_Categoria = '{Categoria}' WHERE Cod_Cups = '{Cups}'"};
+
 // The procedures' member: empty values become 0.
-MiembroSentencias Procedimientos()
-{
+const MiembroSentencias kProcedimientos = [] {
     MiembroSentencias miembro = Sentencias(kCups);
     miembro.ajusta = [](Valores &valores) {
         for (const QString &nombre : {QStringLiteral("Valor"), QStringLiteral("ValorAnterior")})
@@ -138,45 +136,15 @@ MiembroSentencias Procedimientos()
                 valores[nombre] = QStringLiteral("0");
     };
     return miembro;
-}
+}();
 
 } // namespace
-
-void CargaCupsSeccion(Contexto &ctx)
-{
-    CargaNivel(ctx, kSeccion);
-}
-
-void CargaCupsCapitulo(Contexto &ctx)
-{
-    CargaNivel(ctx, kCapitulo);
-}
-
-void CargaCupsGrupo(Contexto &ctx)
-{
-    CargaNivel(ctx, kGrupo);
-}
-
-void CargaCupsSubGrupo(Contexto &ctx)
-{
-    CargaNivel(ctx, kSubGrupo);
-}
-
-void CargaCupsCategoria(Contexto &ctx)
-{
-    CargaNivel(ctx, kCategoria);
-}
-
-void CargaCupsSoat(Contexto &ctx)
-{
-    CargaNivel(ctx, kSoat);
-}
 
 void CargaCups(Contexto &ctx)
 {
     Cargador cargador(ctx, PoliticaCarga::Sale);
     // 1.
-    cargador.fijaProgreso(kCups.constante);
+    cargador.fijaProgreso(kProcedimientos.constante);
     // 2. The procedure table widened and extended.
     for (const QString &sql : kAmpliaCups)
         if (!cargador.paso([&] { ctx.cnnBD->ejecuta(sql); }))
@@ -188,7 +156,7 @@ void CargaCups(Contexto &ctx)
     // marked.
     qint64 omitidas = 0;
     QString primera;
-    MiembroSentencias miembro = Procedimientos();
+    MiembroSentencias miembro = kProcedimientos;
     miembro.omitida = [&](qint64 numero, const Valores &valores) {
         if (omitidas++ == 0)
             primera = QStringLiteral("la línea %1, código %2").arg(numero).arg(valores.value(QStringLiteral("Cups")));
@@ -225,39 +193,9 @@ void CargaCups(Contexto &ctx)
             return;
 }
 
-DescripcionArchivo ArchivoCupsSeccion()
-{
-    return Describe(Sentencias(kSeccion));
-}
-
-DescripcionArchivo ArchivoCupsCapitulo()
-{
-    return Describe(Sentencias(kCapitulo));
-}
-
-DescripcionArchivo ArchivoCupsGrupo()
-{
-    return Describe(Sentencias(kGrupo));
-}
-
-DescripcionArchivo ArchivoCupsSubGrupo()
-{
-    return Describe(Sentencias(kSubGrupo));
-}
-
-DescripcionArchivo ArchivoCupsCategoria()
-{
-    return Describe(Sentencias(kCategoria));
-}
-
-DescripcionArchivo ArchivoCupsSoat()
-{
-    return Describe(Sentencias(kSoat));
-}
-
 DescripcionArchivo ArchivoCups()
 {
-    DescripcionArchivo descripcion = Describe(Procedimientos());
+    DescripcionArchivo descripcion = Describe(kProcedimientos);
     descripcion.esquema = kAmpliaCups + descripcion.esquema;
     return descripcion;
 }

@@ -4,24 +4,21 @@ namespace kelvora {
 
 struct Contexto;
 struct DescripcionArchivo;
+struct MiembroSentencias;
 
-// The loaders of the CUPS procedure classification: its five levels, the
-// procedures themselves and the CUPS-to-SOAT correspondences.
-void CargaCupsSeccion(Contexto &ctx);
-void CargaCupsCapitulo(Contexto &ctx);
-void CargaCupsGrupo(Contexto &ctx);
-void CargaCupsSubGrupo(Contexto &ctx);
-void CargaCupsCategoria(Contexto &ctx);
+// The CUPS procedure classification: its five levels and the CUPS-to-SOAT
+// correspondences.
+extern const MiembroSentencias kCupsSeccion;
+extern const MiembroSentencias kCupsCapitulo;
+extern const MiembroSentencias kCupsGrupo;
+extern const MiembroSentencias kCupsSubGrupo;
+extern const MiembroSentencias kCupsCategoria;
+extern const MiembroSentencias kCupsSoat;
+
+// The procedures themselves: the table widened, every procedure marked, the
+// file loaded, then what is still marked deleted.
 void CargaCups(Contexto &ctx);
-void CargaCupsSoat(Contexto &ctx);
-
-// Their files, as they read them.
-DescripcionArchivo ArchivoCupsSeccion();
-DescripcionArchivo ArchivoCupsCapitulo();
-DescripcionArchivo ArchivoCupsGrupo();
-DescripcionArchivo ArchivoCupsSubGrupo();
-DescripcionArchivo ArchivoCupsCategoria();
+// Its file, as it reads it, against the widened table.
 DescripcionArchivo ArchivoCups();
-DescripcionArchivo ArchivoCupsSoat();
 
 } // namespace kelvora

@@ -1,7 +1,7 @@
 #include "loaders/CargaDiagnosticos.h"
 
 #include "comun/Caracteres.h"
-#include "loaders/DescripcionArchivo.h"
+#include "loaders/CargaConjuntos.h"
 #include "loaders/Formatos.h"
 
 namespace kelvora {
@@ -31,8 +31,9 @@ QList<Destino> Destinos(const Registro &registro, const QStringList &salvo = {})
 // number is refused) and its description.
 MiembroConjuntos Grupos(const QString &archivo, float constante, const QString &tabla, const QString &codigo)
 {
+    const Registro registro = Campos({codigo, QStringLiteral("Descripcion")});
     return {.archivo = archivo,
-            .registro = Campos({codigo, QStringLiteral("Descripcion")}),
+            .registro = registro,
             .constante = constante,
             .fuente = QStringLiteral("%1 Where %2= {%2}").arg(tabla, codigo),
             .asigna =
@@ -40,19 +41,8 @@ MiembroConjuntos Grupos(const QString &archivo, float constante, const QString &
                     if (nueva)
                         fija(codigo, valores.value(codigo));
                     fija(QStringLiteral("Descripcion"), valores.value(QStringLiteral("Descripcion")));
-                }};
-}
-
-MiembroConjuntos Grupos21()
-{
-    return Grupos(QStringLiteral("Tabla21Grupos(CIE10).txt"), 22, QStringLiteral("Dx21Grupos"),
-                  QStringLiteral("Cod21gg"));
-}
-
-MiembroConjuntos Causas298()
-{
-    return Grupos(QStringLiteral("Tabla298Causas(CIE10).txt"), 299, QStringLiteral("Dx298Grupos"),
-                  QStringLiteral("Cod298"));
+                },
+            .destinos = Destinos(registro)};
 }
 
 // The diagnosis: the initial ages take their leading number; the other
@@ -61,62 +51,37 @@ const QStringList kEdadesIniciales = {QStringLiteral("Tipo_Edad_Inicial"), QStri
 const QStringList kComoTexto = {QStringLiteral("Tipo_Edad_Final"), QStringLiteral("Edad_Final"),
                                 QStringLiteral("Sexo"), QStringLiteral("Grupo17"), QStringLiteral("Grupo183")};
 
-MiembroConjuntos Diagnosticos()
-{
-    return {.archivo = QStringLiteral("Diagnostico(CIE10).txt"),
-            .registro = Campos(QStringList{QStringLiteral("Cod_Dx"), QStringLiteral("Nombre_Dx")} + kEdadesIniciales
-                               + kComoTexto),
-            .constante = 14424,
-            .fuente = QStringLiteral("Diagnostico Where Cod_Dx='{Cod_Dx}'"),
-            .asigna =
-                [](const FijaCampo &fija, const Valores &v, bool nueva) {
-                    if (nueva)
-                        fija(QStringLiteral("Cod_Dx"), v.value(QStringLiteral("Cod_Dx")));
-                    const QString nombre = v.value(QStringLiteral("Nombre_Dx"));
-                    fija(QStringLiteral("Nombre_Dx"), nombre);
-                    fija(QStringLiteral("Nombre125_Dx"), PrimerosCaracteres(nombre, 125));
-                    // The initial ages take their leading number, 0 when blank.
-                    for (const QString &edad : kEdadesIniciales)
-                        fija(edad, Val(v.value(edad)));
-                    for (const QString &columna : kComoTexto)
-                        fija(columna, v.value(columna));
-                }};
-}
-
 } // namespace
 
-void CargaDiagnosticos(Contexto &ctx)
-{
-    CargaConjuntos(ctx, Diagnosticos());
-}
+const MiembroConjuntos kTabla21Grupos = Grupos(QStringLiteral("Tabla21Grupos(CIE10).txt"), 22,
+                                               QStringLiteral("Dx21Grupos"), QStringLiteral("Cod21gg"));
 
-void CargaTabla21Grupos(Contexto &ctx)
-{
-    CargaConjuntos(ctx, Grupos21());
-}
+const MiembroConjuntos kTabla298Causas = Grupos(QStringLiteral("Tabla298Causas(CIE10).txt"), 299,
+                                                QStringLiteral("Dx298Grupos"), QStringLiteral("Cod298"));
 
-void CargaTabla298Causas(Contexto &ctx)
-{
-    CargaConjuntos(ctx, Causas298());
-}
-
-// The short name is the name cut to its column's width.
-DescripcionArchivo ArchivoDiagnosticos()
-{
-    const MiembroConjuntos miembro = Diagnosticos();
-    return Describe(miembro, Destinos(miembro.registro, kEdadesIniciales));
-}
-
-DescripcionArchivo ArchivoTabla21Grupos()
-{
-    const MiembroConjuntos miembro = Grupos21();
-    return Describe(miembro, Destinos(miembro.registro));
-}
-
-DescripcionArchivo ArchivoTabla298Causas()
-{
-    const MiembroConjuntos miembro = Causas298();
-    return Describe(miembro, Destinos(miembro.registro));
-}
+// The diagnosis; the short name is the name cut to its column's width.
+const MiembroConjuntos kDiagnosticos = [] {
+    const Registro registro = Campos(QStringList{QStringLiteral("Cod_Dx"), QStringLiteral("Nombre_Dx")}
+                                     + kEdadesIniciales + kComoTexto);
+    return MiembroConjuntos{
+        .archivo = QStringLiteral("Diagnostico(CIE10).txt"),
+        .registro = registro,
+        .constante = 14424,
+        .fuente = QStringLiteral("Diagnostico Where Cod_Dx='{Cod_Dx}'"),
+        .asigna =
+            [](const FijaCampo &fija, const Valores &v, bool nueva) {
+                if (nueva)
+                    fija(QStringLiteral("Cod_Dx"), v.value(QStringLiteral("Cod_Dx")));
+                const QString nombre = v.value(QStringLiteral("Nombre_Dx"));
+                fija(QStringLiteral("Nombre_Dx"), nombre);
+                fija(QStringLiteral("Nombre125_Dx"), PrimerosCaracteres(nombre, 125));
+                // The initial ages take their leading number, 0 when blank.
+                for (const QString &edad : kEdadesIniciales)
+                    fija(edad, Val(v.value(edad)));
+                for (const QString &columna : kComoTexto)
+                    fija(columna, v.value(columna));
+            },
+        .destinos = Destinos(registro, kEdadesIniciales)};
+}();
 
 } // namespace kelvora

@@ -1,7 +1,6 @@
 #include "loaders/CargaIndicadores.h"
 
 #include "loaders/CargaSentencias.h"
-#include "loaders/DescripcionArchivo.h"
 
 namespace kelvora {
 
@@ -38,39 +37,34 @@ MiembroSentencias InsertaSiFalta(MiembroSentencias miembro)
     return miembro;
 }
 
+} // namespace
 
-MiembroSentencias Indicadores()
-{
-    return InsertaSiFalta({.archivo = QStringLiteral("P_Indicador.txt"),
-                           .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Nombre"),
-                                               QStringLiteral("Tipo_Indicador"), QStringLiteral("Indicador_Depende")}),
-                           .constante = 32,
-                           .prueba = QStringLiteral("SELECT * FROM P_Indicador WHERE Cod_Ficha = '{Cod_Ficha}'"),
-                           .inserta = QStringLiteral("INSERT INTO P_Indicador VALUES ('{Cod_Ficha}', '{Nombre}', "
-                                                     "'{Tipo_Indicador}', {Indicador_Depende})"),
-                           .formas = Formas({QStringLiteral("Indicador_Depende")})});
-}
+const MiembroSentencias kIndicadores = InsertaSiFalta(
+    {.archivo = QStringLiteral("P_Indicador.txt"),
+     .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Nombre"), QStringLiteral("Tipo_Indicador"),
+                         QStringLiteral("Indicador_Depende")}),
+     .constante = 32,
+     .prueba = QStringLiteral("SELECT * FROM P_Indicador WHERE Cod_Ficha = '{Cod_Ficha}'"),
+     .inserta = QStringLiteral("INSERT INTO P_Indicador VALUES ('{Cod_Ficha}', '{Nombre}', "
+                               "'{Tipo_Indicador}', {Indicador_Depende})"),
+     .formas = Formas({QStringLiteral("Indicador_Depende")})});
 
-MiembroSentencias MatrizIndicadores()
-{
-    return InsertaSiFalta(
-        {.archivo = QStringLiteral("P_Indicador_Matriz.txt"),
-         .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Utilidad"),
-                             QStringLiteral("Definicion_Operacional"), QStringLiteral("Const_Ponderacion"),
-                             QStringLiteral("Periodicidad"), QStringLiteral("Responsable"),
-                             QStringLiteral("Fecha_Revision"), QStringLiteral("Cod_Usuario"),
-                             QStringLiteral("Fecha_Sistema")}),
-         .constante = 30,
-         .prueba = QStringLiteral("SELECT * FROM P_Indicador_Matriz WHERE Cod_Ficha = '{Cod_Ficha}'"),
-         .inserta = QStringLiteral(
-             "INSERT INTO P_Indicador_Matriz VALUES ('{Cod_Ficha}', {Utilidad}, '{Definicion_Operacional}', "
-             "{Const_Ponderacion}, '{Periodicidad}','{Responsable}', convert(datetime, '{Fecha_Revision}', 103), "
-             "'{Cod_Usuario}', Convert(datetime, '{Fecha_Sistema}', 103))"),
-         .formas = Formas({QStringLiteral("Utilidad"), QStringLiteral("Const_Ponderacion")})});
-}
+const MiembroSentencias kMatrizIndicadores = InsertaSiFalta(
+    {.archivo = QStringLiteral("P_Indicador_Matriz.txt"),
+     .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Utilidad"),
+                         QStringLiteral("Definicion_Operacional"), QStringLiteral("Const_Ponderacion"),
+                         QStringLiteral("Periodicidad"), QStringLiteral("Responsable"),
+                         QStringLiteral("Fecha_Revision"), QStringLiteral("Cod_Usuario"),
+                         QStringLiteral("Fecha_Sistema")}),
+     .constante = 30,
+     .prueba = QStringLiteral("SELECT * FROM P_Indicador_Matriz WHERE Cod_Ficha = '{Cod_Ficha}'"),
+     .inserta = QStringLiteral(
+         "INSERT INTO P_Indicador_Matriz VALUES ('{Cod_Ficha}', {Utilidad}, '{Definicion_Operacional}', "
+         "{Const_Ponderacion}, '{Periodicidad}','{Responsable}', convert(datetime, '{Fecha_Revision}', 103), "
+         "'{Cod_Usuario}', Convert(datetime, '{Fecha_Sistema}', 103))"),
+     .formas = Formas({QStringLiteral("Utilidad"), QStringLiteral("Const_Ponderacion")})});
 
-MiembroSentencias FechasLimite()
-{
+const MiembroSentencias kFechasLimite = [] {
     const QStringList fechas = {QStringLiteral("Fecha_Lim_Matriz_P"),       QStringLiteral("Fecha_Act_Matriz_P"),
                                 QStringLiteral("Fecha_Lim_Matriz_E_Trim1"), QStringLiteral("Fecha_Lim_Matriz_E_Trim2"),
                                 QStringLiteral("Fecha_Lim_Matriz_E_Trim3"), QStringLiteral("Fecha_Lim_Matriz_E_Trim4")};
@@ -85,10 +79,9 @@ MiembroSentencias FechasLimite()
              "{Fecha_Act_Matriz_P}, {Fecha_Lim_Matriz_E_Trim1}, {Fecha_Lim_Matriz_E_Trim2}, "
              "{Fecha_Lim_Matriz_E_Trim3}, {Fecha_Lim_Matriz_E_Trim4}, {Dias_Tramite})"),
          .formas = Formas({}, {QStringLiteral("Dias_Tramite")}, fechas)});
-}
+}();
 
-MiembroSentencias ParametrosComparacion()
-{
+const MiembroSentencias kParametrosComparacion = [] {
     const QStringList porcentajes = {
         QStringLiteral("Meta"),              QStringLiteral("Porc_Optimo_Min"),         QStringLiteral("Porc_Optimo_Max"),
         QStringLiteral("Porc_Adecuado_Min"), QStringLiteral("Porc_Adecuado_Max"),       QStringLiteral("Porc_Deficiente_Min"),
@@ -107,27 +100,22 @@ MiembroSentencias ParametrosComparacion()
              "{Porc_Deficiente_Min}, {Porc_Deficiente_Max}, {Porc_Muy_Deficiente_Min},  "
              "{Porc_Muy_Deficiente_Max})"),
          .formas = Formas({}, QStringList{QStringLiteral("Cod_Tipo_Eas")} + porcentajes)});
-}
+}();
 
-MiembroSentencias DefinicionArchivo()
-{
-    // The administrator type is a number in the lookup and a text in the
-    // insert; a blank file type matches no stored row.
-    return InsertaSiFalta({.archivo = QStringLiteral("P_Archivo.txt"),
-                           .registro = Campos({QStringLiteral("Tipo_Eas"), QStringLiteral("Num_Campo"),
-                                               QStringLiteral("Tipo_Archivo"), QStringLiteral("Campo"),
-                                               QStringLiteral("Longitud")}),
-                           .constante = 143,
-                           .prueba = QStringLiteral("SELECT * FROM P_Archivo WHERE Tipo_Eas = {Tipo_Eas} And "
-                                                    "Num_Campo = {Num_Campo} And Tipo_Archivo = {Tipo_Archivo}"),
-                           .inserta = QStringLiteral("INSERT INTO P_Archivo VALUES ('{Tipo_Eas}', {Num_Campo}, "
-                                                     "{Tipo_Archivo}, {Campo}, {Longitud})"),
-                           .formas = Formas({QStringLiteral("Tipo_Archivo"), QStringLiteral("Campo")},
-                                            {QStringLiteral("Longitud")})});
-}
+// The administrator type is a number in the lookup and a text in the
+// insert; a blank file type matches no stored row.
+const MiembroSentencias kDefinicionArchivo = InsertaSiFalta(
+    {.archivo = QStringLiteral("P_Archivo.txt"),
+     .registro = Campos({QStringLiteral("Tipo_Eas"), QStringLiteral("Num_Campo"), QStringLiteral("Tipo_Archivo"),
+                         QStringLiteral("Campo"), QStringLiteral("Longitud")}),
+     .constante = 143,
+     .prueba = QStringLiteral("SELECT * FROM P_Archivo WHERE Tipo_Eas = {Tipo_Eas} And "
+                              "Num_Campo = {Num_Campo} And Tipo_Archivo = {Tipo_Archivo}"),
+     .inserta = QStringLiteral("INSERT INTO P_Archivo VALUES ('{Tipo_Eas}', {Num_Campo}, "
+                               "{Tipo_Archivo}, {Campo}, {Longitud})"),
+     .formas = Formas({QStringLiteral("Tipo_Archivo"), QStringLiteral("Campo")}, {QStringLiteral("Longitud")})});
 
-MiembroSentencias Denominador()
-{
+const MiembroSentencias kDenominador = [] {
     const QStringList actividad = {QStringLiteral("Cod_Intervencion"), QStringLiteral("Tipo_Accion"),
                                    QStringLiteral("Cod_Actividad"), QStringLiteral("Cod_Cups")};
     return InsertaSiFalta(
@@ -140,10 +128,9 @@ MiembroSentencias Denominador()
          .inserta = QStringLiteral("INSERT INTO P_Denominador VALUES ('{Cod_Ficha}', {Cod_Secuencial_D}, "
                                    "{Cod_Intervencion}, {Tipo_Accion}, {Cod_Actividad},{Cod_Cups})"),
          .formas = Formas(actividad)});
-}
+}();
 
-MiembroSentencias Numerador()
-{
+const MiembroSentencias kNumerador = [] {
     const QStringList textos = {QStringLiteral("Tabla_Rips"),   QStringLiteral("Tabla_Rips_Alias"),
                                 QStringLiteral("Nombre_Campo"), QStringLiteral("Tipo_Campo"),
                                 QStringLiteral("Valor_Campo1"), QStringLiteral("Valor_Campo2")};
@@ -161,103 +148,19 @@ MiembroSentencias Numerador()
              "{Numerador},{Nombre_Campo_Vb})"),
          .formas = Formas(textos + QStringList{QStringLiteral("Nombre_Campo_Vb")},
                           {QStringLiteral("Numerador")})});
-}
+}();
 
-MiembroSentencias RelacionNumerador()
-{
-    return InsertaSiFalta({.archivo = QStringLiteral("P_Numerador_Relacion.txt"),
-                           .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Tabla_Rips"),
-                                               QStringLiteral("Cod_Secuencial_Op"), QStringLiteral("Operador")},
-                                              false),
-                           .constante = 9,
-                           .prueba = QStringLiteral("SELECT * FROM P_Numerador_Relacion WHERE Cod_Ficha = "
-                                                    "'{Cod_Ficha}' And Cod_Secuencial_Op = {Cod_Secuencial_Op}"),
-                           .inserta = QStringLiteral("INSERT INTO P_Numerador_Relacion VALUES ('{Cod_Ficha}', "
-                                                     "{Tabla_Rips}, {Cod_Secuencial_Op}, {Operador})"),
-                           .formas = Formas({QStringLiteral("Tabla_Rips"), QStringLiteral("Operador")},
-                                            {QStringLiteral("Cod_Secuencial_Op")})});
-}
-
-} // namespace
-
-void CargaIndicadores(Contexto &ctx)
-{
-    CargaSentencias(ctx, Indicadores());
-}
-
-DescripcionArchivo ArchivoIndicadores()
-{
-    return Describe(Indicadores());
-}
-
-void CargaMatrizIndicadores(Contexto &ctx)
-{
-    CargaSentencias(ctx, MatrizIndicadores());
-}
-
-DescripcionArchivo ArchivoMatrizIndicadores()
-{
-    return Describe(MatrizIndicadores());
-}
-
-void CargaFechasLimite(Contexto &ctx)
-{
-    CargaSentencias(ctx, FechasLimite());
-}
-
-DescripcionArchivo ArchivoFechasLimite()
-{
-    return Describe(FechasLimite());
-}
-
-void CargaParametrosComparacion(Contexto &ctx)
-{
-    CargaSentencias(ctx, ParametrosComparacion());
-}
-
-DescripcionArchivo ArchivoParametrosComparacion()
-{
-    return Describe(ParametrosComparacion());
-}
-
-void CargaDefinicionArchivo(Contexto &ctx)
-{
-    CargaSentencias(ctx, DefinicionArchivo());
-}
-
-DescripcionArchivo ArchivoDefinicionArchivo()
-{
-    return Describe(DefinicionArchivo());
-}
-
-void CargaDenominador(Contexto &ctx)
-{
-    CargaSentencias(ctx, Denominador());
-}
-
-DescripcionArchivo ArchivoDenominador()
-{
-    return Describe(Denominador());
-}
-
-void CargaNumerador(Contexto &ctx)
-{
-    CargaSentencias(ctx, Numerador());
-}
-
-DescripcionArchivo ArchivoNumerador()
-{
-    return Describe(Numerador());
-}
-
-void CargaRelacionNumerador(Contexto &ctx)
-{
-    CargaSentencias(ctx, RelacionNumerador());
-}
-
-DescripcionArchivo ArchivoRelacionNumerador()
-{
-    return Describe(RelacionNumerador());
-}
+const MiembroSentencias kRelacionNumerador = InsertaSiFalta(
+    {.archivo = QStringLiteral("P_Numerador_Relacion.txt"),
+     .registro = Campos({QStringLiteral("Cod_Ficha"), QStringLiteral("Tabla_Rips"),
+                         QStringLiteral("Cod_Secuencial_Op"), QStringLiteral("Operador")},
+                        false),
+     .constante = 9,
+     .prueba = QStringLiteral("SELECT * FROM P_Numerador_Relacion WHERE Cod_Ficha = "
+                              "'{Cod_Ficha}' And Cod_Secuencial_Op = {Cod_Secuencial_Op}"),
+     .inserta = QStringLiteral("INSERT INTO P_Numerador_Relacion VALUES ('{Cod_Ficha}', "
+                               "{Tabla_Rips}, {Cod_Secuencial_Op}, {Operador})"),
+     .formas = Formas({QStringLiteral("Tabla_Rips"), QStringLiteral("Operador")},
+                      {QStringLiteral("Cod_Secuencial_Op")})});
 
 } // namespace kelvora

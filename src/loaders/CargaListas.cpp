@@ -3,12 +3,9 @@
 #include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "loaders/CargaSentencias.h"
-#include "loaders/DescripcionArchivo.h"
 #include "loaders/Formatos.h"
 
 namespace kelvora {
-
-namespace {
 
 // The members: file, fields in file order (split at ","), progress constant
 // (the lines of the file as shipped), style and statements. Every member
@@ -127,8 +124,6 @@ const MiembroSentencias kTiposDxRips{
     .tabla = u"Tipo_DXRIPS"_qs,
     .campoClave = u"Codigo"_qs};
 
-} // namespace
-
 void CargaTiposRecurso(Contexto &ctx)
 {
     Cargador cargador(ctx, kTiposRecurso.politica);
@@ -139,91 +134,6 @@ void CargaTiposRecurso(Contexto &ctx)
         return;
     cargador.fijaProgreso(kTiposRecurso.constante);
     CargaSentencias(ctx, cargador, kTiposRecurso);
-}
-
-void CargaCategorias(Contexto &ctx)
-{
-    CargaSentencias(ctx, kCategorias);
-}
-
-void CargaPerfilesAcceso(Contexto &ctx)
-{
-    CargaSentencias(ctx, kPerfilesAcceso);
-}
-
-void CargaProcesos(Contexto &ctx)
-{
-    CargaSentencias(ctx, kProcesos);
-}
-
-void CargaTiposDocumento(Contexto &ctx)
-{
-    CargaSentencias(ctx, kTiposDocumento);
-}
-
-void CargaTiposEas(Contexto &ctx)
-{
-    CargaSentencias(ctx, kTiposEas);
-}
-
-void CargaAdministradoras(Contexto &ctx)
-{
-    CargaSentencias(ctx, kAdministradoras);
-}
-
-void CargaGruposDxRips(Contexto &ctx)
-{
-    CargaSentencias(ctx, kGruposDxRips);
-}
-
-void CargaTiposDxRips(Contexto &ctx)
-{
-    CargaSentencias(ctx, kTiposDxRips);
-}
-
-DescripcionArchivo ArchivoTiposRecurso()
-{
-    return Describe(kTiposRecurso);
-}
-
-DescripcionArchivo ArchivoCategorias()
-{
-    return Describe(kCategorias);
-}
-
-DescripcionArchivo ArchivoPerfilesAcceso()
-{
-    return Describe(kPerfilesAcceso);
-}
-
-DescripcionArchivo ArchivoProcesos()
-{
-    return Describe(kProcesos);
-}
-
-DescripcionArchivo ArchivoTiposDocumento()
-{
-    return Describe(kTiposDocumento);
-}
-
-DescripcionArchivo ArchivoTiposEas()
-{
-    return Describe(kTiposEas);
-}
-
-DescripcionArchivo ArchivoAdministradoras()
-{
-    return Describe(kAdministradoras);
-}
-
-DescripcionArchivo ArchivoGruposDxRips()
-{
-    return Describe(kGruposDxRips);
-}
-
-DescripcionArchivo ArchivoTiposDxRips()
-{
-    return Describe(kTiposDxRips);
 }
 
 } // namespace kelvora

@@ -3,31 +3,24 @@
 namespace kelvora {
 
 struct Contexto;
-struct DescripcionArchivo;
+struct MiembroSentencias;
 
-// The loaders of the small code lists: resource types of the subsidised
-// regime, categories, access profiles, processes, identity-document types,
+// The small code lists: resource types of the subsidised regime,
+// categories, access profiles, processes, identity-document types,
 // administrator types, the health administrators, and the diagnosis types
 // and diagnosis-type groups of the service records.
-void CargaTiposRecurso(Contexto &ctx);
-void CargaCategorias(Contexto &ctx);
-void CargaPerfilesAcceso(Contexto &ctx);
-void CargaProcesos(Contexto &ctx);
-void CargaTiposDocumento(Contexto &ctx);
-void CargaTiposEas(Contexto &ctx);
-void CargaAdministradoras(Contexto &ctx);
-void CargaGruposDxRips(Contexto &ctx);
-void CargaTiposDxRips(Contexto &ctx);
+extern const MiembroSentencias kTiposRecurso;
+extern const MiembroSentencias kCategorias;
+extern const MiembroSentencias kPerfilesAcceso;
+extern const MiembroSentencias kProcesos;
+extern const MiembroSentencias kTiposDocumento;
+extern const MiembroSentencias kTiposEas;
+extern const MiembroSentencias kAdministradoras;
+extern const MiembroSentencias kGruposDxRips;
+extern const MiembroSentencias kTiposDxRips;
 
-// Their files, as they read them.
-DescripcionArchivo ArchivoTiposRecurso();
-DescripcionArchivo ArchivoCategorias();
-DescripcionArchivo ArchivoPerfilesAcceso();
-DescripcionArchivo ArchivoProcesos();
-DescripcionArchivo ArchivoTiposDocumento();
-DescripcionArchivo ArchivoTiposEas();
-DescripcionArchivo ArchivoAdministradoras();
-DescripcionArchivo ArchivoGruposDxRips();
-DescripcionArchivo ArchivoTiposDxRips();
+// The resource types, after a step of their own: every type below 99
+// marked 'N'.
+void CargaTiposRecurso(Contexto &ctx);
 
 } // namespace kelvora

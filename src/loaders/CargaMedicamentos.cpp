@@ -1,7 +1,6 @@
 #include "loaders/CargaMedicamentos.h"
 
 #include "loaders/CargaSentencias.h"
-#include "loaders/DescripcionArchivo.h"
 
 #include <optional>
 
@@ -57,6 +56,8 @@ bool CambiaCodigo(Cargador &cargador, const Valores &valores)
     });
 }
 
+} // namespace
+
 const MiembroSentencias kMedicamentos{
     .archivo = QStringLiteral("Tabla Medicamento.txt"),
     .registro = {.campos = {{QStringLiteral("Cambio")},
@@ -82,22 +83,8 @@ const MiembroSentencias kMedicamentos{
                 medida = QStringLiteral("Sin Medida");
         },
     .ademas = CambiaCodigo,
+    .sentenciasAdemas = {kRepunta, kRegistraPar, kCambiaPar},
     .tabla = QStringLiteral("MEDICAMENTO"),
     .campoClave = QStringLiteral("Codigo")};
-
-} // namespace
-
-void CargaMedicamentos(Contexto &ctx)
-{
-    CargaSentencias(ctx, kMedicamentos);
-}
-
-// A changed code also re-points and records its older code.
-DescripcionArchivo ArchivoMedicamentos()
-{
-    DescripcionArchivo descripcion = Describe(kMedicamentos);
-    descripcion.sentencias << kRepunta << kRegistraPar << kCambiaPar;
-    return descripcion;
-}
 
 } // namespace kelvora

@@ -2,15 +2,11 @@
 
 namespace kelvora {
 
-struct Contexto;
-struct DescripcionArchivo;
+struct MiembroSentencias;
 
 // Replaces the medicine table with "Tabla Medicamento.txt"; a medicine whose
 // code replaces an older one re-points the RIPS medicine records that still
 // hold the older code and is recorded in Medicamento1830.
-void CargaMedicamentos(Contexto &ctx);
-
-// Its file, as it reads it.
-DescripcionArchivo ArchivoMedicamentos();
+extern const MiembroSentencias kMedicamentos;
 
 } // namespace kelvora

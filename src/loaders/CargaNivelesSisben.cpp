@@ -1,12 +1,9 @@
 #include "loaders/CargaNivelesSisben.h"
 
 #include "loaders/CargaSentencias.h"
-#include "loaders/DescripcionArchivo.h"
 #include "updates/ActualizaParametrosSubsidiado.h"
 
 namespace kelvora {
-
-namespace {
 
 // The emptying and the bands commit together: a load left early keeps the
 // old bands. A line whose score is blank is rejected and left out.
@@ -22,17 +19,10 @@ const MiembroSentencias kNivelesSisben{
                               "VALUES ('{Tipo_Zona}', {Nivel}, {PUNTAJE_INICIAL},{PUNTAJE_FINAL})"),
     .vacia = QStringLiteral("DELETE FROM Niveles_SISBEN")};
 
-} // namespace
-
 void CargaNivelesSisben(Contexto &ctx)
 {
     if (CargaSentencias(ctx, kNivelesSisben))
         ActualizaParametrosSubsidiado(ctx);
-}
-
-DescripcionArchivo ArchivoNivelesSisben()
-{
-    return Describe(kNivelesSisben);
 }
 
 } // namespace kelvora

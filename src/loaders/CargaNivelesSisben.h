@@ -3,14 +3,14 @@
 namespace kelvora {
 
 struct Contexto;
-struct DescripcionArchivo;
+struct MiembroSentencias;
 
-// Replaces the SISBEN score bands with those of "NivelesSisben_Local.txt",
-// then brings the subsidised-regime parameters up to date when the whole
-// file was loaded.
+// The SISBEN score bands of "NivelesSisben_Local.txt", which replace the
+// stored ones.
+extern const MiembroSentencias kNivelesSisben;
+
+// Loads the bands, then brings the subsidised-regime parameters up to date
+// when the whole file was loaded.
 void CargaNivelesSisben(Contexto &ctx);
-
-// Its file, as it reads it.
-DescripcionArchivo ArchivoNivelesSisben();
 
 } // namespace kelvora

@@ -3,21 +3,20 @@
 namespace kelvora {
 
 struct Contexto;
-struct DescripcionArchivo;
+struct MiembroConjuntos;
+struct MiembroSentencias;
 
-// Creates or overwrites the user accounts of "Usuario.txt", password
-// included; every user is placed in the installation's municipality.
+// The user accounts of "Usuario.txt", created or overwritten, password
+// included.
+extern const MiembroConjuntos kUsuarios;
+// Loads the users, every one placed in the installation's municipality.
 void CargaUsuarios(Contexto &ctx);
+
 // Replaces the register of health professionals with "ProfesionalSalud.txt",
 // keyed by a numeric registration number.
-void CargaProfesionalesSalud(Contexto &ctx);
+extern const MiembroConjuntos kProfesionalesSalud;
 // Loads the population figures by municipality, year and age of
 // "PoblacionDane.txt", overwriting the counts of rows already there.
-void CargaPoblacionDane(Contexto &ctx);
-
-// Their files, as they read them.
-DescripcionArchivo ArchivoUsuarios();
-DescripcionArchivo ArchivoProfesionalesSalud();
-DescripcionArchivo ArchivoPoblacionDane();
+extern const MiembroSentencias kPoblacionDane;
 
 } // namespace kelvora

@@ -3,7 +3,6 @@
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
 #include "loaders/CargaSentencias.h"
-#include "loaders/DescripcionArchivo.h"
 
 #include <optional>
 
@@ -53,6 +52,8 @@ const QStringList kEsquema = {
     QStringLiteral("ALTER TABLE dbo.Hab_Institucion_Principal CHECK CONSTRAINT ckc00_hab_institucion_principal"),
 };
 
+} // namespace
+
 const MiembroSentencias kPrestadores{
     .archivo = QStringLiteral("Prestadores.txt"),
     .registro = {.separador = QStringLiteral("@@"),
@@ -78,6 +79,8 @@ const MiembroSentencias kPrestadores{
         "WHERE Cod_Prestador = '{Cod_Prestador}'"),
     .preparacion = kEsquema,
 };
+
+namespace {
 
 // The provider code of every institution: department digits and provider
 // number of its institution code.
@@ -126,11 +129,6 @@ void CargaPrestadores(Contexto &ctx)
         if (!sigue)
             return;
     }
-}
-
-DescripcionArchivo ArchivoPrestadores()
-{
-    return Describe(kPrestadores);
 }
 
 } // namespace kelvora

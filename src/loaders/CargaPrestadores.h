@@ -3,14 +3,14 @@
 namespace kelvora {
 
 struct Contexto;
-struct DescripcionArchivo;
+struct MiembroSentencias;
 
-// Creates the provider register when missing, loads "Prestadores.txt" into
-// it (insert or update on the provider code) and stamps every institution
-// with the provider code taken from its institution code.
+// "Prestadores.txt" into the provider register (insert or update on the
+// provider code), the register created when missing.
+extern const MiembroSentencias kPrestadores;
+
+// Loads the register, then stamps every institution with the provider code
+// taken from its institution code.
 void CargaPrestadores(Contexto &ctx);
-
-// Its file, as it reads it.
-DescripcionArchivo ArchivoPrestadores();
 
 } // namespace kelvora

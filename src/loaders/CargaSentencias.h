@@ -61,6 +61,7 @@ struct MiembroSentencias {
     std::function<void(Valores &)> ajusta = {};
     // Further statements of a line after its write; false leaves the loader.
     std::function<bool(Cargador &, const Valores &)> ademas = {};
+    QStringList sentenciasAdemas{}; // the statement texts `ademas` runs, for the check of the file
     // Hears of each line (by its number) whose write the policy passed over.
     std::function<void(qint64, const Valores &)> omitida = {};
     // When set, a write refused by a key or constraint names the table and

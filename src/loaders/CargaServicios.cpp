@@ -4,7 +4,6 @@
 #include "comun/Contexto.h"
 #include "loaders/CargaConjuntos.h"
 #include "loaders/CierrePortafolio.h"
-#include "loaders/DescripcionArchivo.h"
 #include "loaders/Formatos.h"
 
 #include <QPair>
@@ -14,7 +13,8 @@ namespace kelvora {
 namespace {
 
 // What distinguishes one member: its file, its fields (named as the columns
-// they fill, the key columns first), the progress divisor and the lookup.
+// they fill, the key columns first), the progress divisor, the lookup and
+// its derived values.
 struct Lista {
     QString archivo;
     QStringList campos;
@@ -24,80 +24,7 @@ struct Lista {
     QString fuente;
     bool ceroSiVacio = true; // an empty non-key field is written as 0
     QList<QPair<QString, QString>> constantes = {};
-};
-
-const Lista kContrato{
-    .archivo = QStringLiteral("PortafolioServicioContrato.txt"),
-    .campos = {QStringLiteral("Num_Contrato"), QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Cups"),
-               QStringLiteral("Nombre_Servicio"), QStringLiteral("Tipo_Tarifa"), QStringLiteral("Valor_Tarifa"),
-               QStringLiteral("Descuento")},
-    .llaves = 3,
-    .restoDeLinea = false,
-    .divisor = 60,
-    .fuente = QStringLiteral("Portafolio_Servicios_V Where Num_Contrato = '{Num_Contrato}' And Cod_Servicio = "
-                             "'{Cod_Servicio}' And Cod_Cups = '{Cod_Cups}' "),
-};
-
-const Lista kPortafolio{
-    .archivo = QStringLiteral("PortafolioServicio.txt"),
-    .campos = {QStringLiteral("Cod_Institucion"), QStringLiteral("Cod_Servicio"), QStringLiteral("Mod_Ambulatoria"),
-               QStringLiteral("Mod_Hospitalaria"), QStringLiteral("Comp_Baja"), QStringLiteral("Comp_Media"),
-               QStringLiteral("Comp_Alta")},
-    .llaves = 2,
-    .restoDeLinea = false,
-    .divisor = 25,
-    .fuente = QStringLiteral(
-        "Portafolio_Servicio Where Cod_Institucion = '{Cod_Institucion}' And Cod_Servicio = '{Cod_Servicio}' "),
-    // Every entry the file lists is active.
-    .constantes = {{QStringLiteral("Estado"), QStringLiteral("AC")}},
-};
-
-const Lista kPortafolioCups{
-    .archivo = QStringLiteral("PortafolioServicioCUPS.txt"),
-    .campos = {QStringLiteral("Cod_Institucion"), QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Cups")},
-    .llaves = 3,
-    .restoDeLinea = true,
-    .divisor = 26,
-    .fuente = QStringLiteral("Portafolio_Servicio_Cups Where Cod_Institucion = '{Cod_Institucion}' And "
-                             "Cod_Servicio = '{Cod_Servicio}' And Cod_Cups = '{Cod_Cups}' "),
-};
-
-const Lista kPortafolioSoat{
-    .archivo = QStringLiteral("PortafolioServicioSOAT.txt"),
-    .campos = {QStringLiteral("Cod_Institucion"), QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Soat")},
-    .llaves = 3,
-    .restoDeLinea = true,
-    .divisor = 26,
-    .fuente = QStringLiteral("Portafolio_Servicio_Soat Where Cod_Institucion = '{Cod_Institucion}' And "
-                             "Cod_Servicio = '{Cod_Servicio}' And Cod_Soat = '{Cod_Soat}' "),
-};
-
-const Lista kServicios{
-    .archivo = QStringLiteral("Servicios.txt"),
-    .campos = {QStringLiteral("Cod_Servicio"), QStringLiteral("Nombre_Servicio")},
-    .llaves = 1,
-    .restoDeLinea = false,
-    .divisor = 28,
-    .fuente = QStringLiteral("Servicio Where Cod_Servicio='{Cod_Servicio}'"),
-    .ceroSiVacio = false,
-};
-
-const Lista kServicioCups{
-    .archivo = QStringLiteral("ServicioCups.txt"),
-    .campos = {QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Cups")},
-    .llaves = 2,
-    .restoDeLinea = true,
-    .divisor = 11,
-    .fuente = QStringLiteral("Servicio_Cups Where Cod_Servicio = '{Cod_Servicio}' And Cod_Cups = '{Cod_Cups}' "),
-};
-
-const Lista kServicioSoat{
-    .archivo = QStringLiteral("ServicioSoat.txt"),
-    .campos = {QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Soat")},
-    .llaves = 2,
-    .restoDeLinea = true,
-    .divisor = 10,
-    .fuente = QStringLiteral("Servicio_Soat Where Cod_Servicio = '{Cod_Servicio}' And Cod_Soat = '{Cod_Soat}' "),
+    std::function<void(Valores &)> ajusta = {};
 };
 
 // Every field goes into the column of its name; a blank non-key field is
@@ -112,7 +39,7 @@ QList<Destino> Destinos(const Lista &l)
 
 // The key columns go into a new row only; the other fields into every row
 // written.
-MiembroConjuntos Miembro(const Lista &l)
+MiembroConjuntos Conjuntos(const Lista &l)
 {
     Registro registro{.separador = QStringLiteral("@"), .restoDeLinea = l.restoDeLinea, .mayusculas = false};
     for (const QString &campo : l.campos)
@@ -121,8 +48,9 @@ MiembroConjuntos Miembro(const Lista &l)
             .registro = registro,
             .divisor = l.divisor,
             .fuente = l.fuente,
+            .ajusta = l.ajusta,
             .asigna =
-                [&l](const FijaCampo &fija, const Valores &valores, bool nueva) {
+                [l](const FijaCampo &fija, const Valores &valores, bool nueva) {
                     for (qsizetype i = 0; i < l.campos.size(); ++i) {
                         const QString valor = valores.value(l.campos[i]);
                         if (i >= l.llaves)
@@ -133,15 +61,16 @@ MiembroConjuntos Miembro(const Lista &l)
                     for (const auto &[columna, valor] : l.constantes)
                         fija(columna, valor);
                 },
+            .destinos = Destinos(l),
             .politica = PoliticaCarga::Continua};
 }
 
 // A link to a code that the database does not hold stops the load: the
 // message names the code, and the task counts as one that reported an error.
-void CargaVinculos(Contexto &ctx, const Lista &l, const QString &tipo)
+void CargaVinculos(Contexto &ctx, const MiembroConjuntos &declaracion, const QString &tipo)
 {
-    MiembroConjuntos miembro = Miembro(l);
-    const QString columna = l.campos.last();
+    MiembroConjuntos miembro = declaracion;
+    const QString columna = miembro.registro.campos.last().nombre;
     QString codigo;
     const auto asigna = miembro.asigna;
     miembro.asigna = [&](const FijaCampo &fija, const Valores &valores, bool nueva) {
@@ -158,17 +87,92 @@ void CargaVinculos(Contexto &ctx, const Lista &l, const QString &tipo)
 
 } // namespace
 
-void CargaPortafolioContrato(Contexto &ctx)
-{
-    CargaConjuntos(ctx, Miembro(kContrato));
-}
+const MiembroConjuntos kPortafolioContrato = Conjuntos({
+    .archivo = QStringLiteral("PortafolioServicioContrato.txt"),
+    .campos = {QStringLiteral("Num_Contrato"), QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Cups"),
+               QStringLiteral("Nombre_Servicio"), QStringLiteral("Tipo_Tarifa"), QStringLiteral("Valor_Tarifa"),
+               QStringLiteral("Descuento")},
+    .llaves = 3,
+    .restoDeLinea = false,
+    .divisor = 60,
+    .fuente = QStringLiteral("Portafolio_Servicios_V Where Num_Contrato = '{Num_Contrato}' And Cod_Servicio = "
+                             "'{Cod_Servicio}' And Cod_Cups = '{Cod_Cups}' "),
+});
+
+const MiembroConjuntos kPortafolioServicio = Conjuntos({
+    .archivo = QStringLiteral("PortafolioServicio.txt"),
+    .campos = {QStringLiteral("Cod_Institucion"), QStringLiteral("Cod_Servicio"), QStringLiteral("Mod_Ambulatoria"),
+               QStringLiteral("Mod_Hospitalaria"), QStringLiteral("Comp_Baja"), QStringLiteral("Comp_Media"),
+               QStringLiteral("Comp_Alta")},
+    .llaves = 2,
+    .restoDeLinea = false,
+    .divisor = 25,
+    .fuente = QStringLiteral(
+        "Portafolio_Servicio Where Cod_Institucion = '{Cod_Institucion}' And Cod_Servicio = '{Cod_Servicio}' "),
+    // Every entry the file lists is active.
+    .constantes = {{QStringLiteral("Estado"), QStringLiteral("AC")}},
+});
+
+const MiembroConjuntos kPortafolioCups = Conjuntos({
+    .archivo = QStringLiteral("PortafolioServicioCUPS.txt"),
+    .campos = {QStringLiteral("Cod_Institucion"), QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Cups")},
+    .llaves = 3,
+    .restoDeLinea = true,
+    .divisor = 26,
+    .fuente = QStringLiteral("Portafolio_Servicio_Cups Where Cod_Institucion = '{Cod_Institucion}' And "
+                             "Cod_Servicio = '{Cod_Servicio}' And Cod_Cups = '{Cod_Cups}' "),
+});
+
+const MiembroConjuntos kPortafolioSoat = Conjuntos({
+    .archivo = QStringLiteral("PortafolioServicioSOAT.txt"),
+    .campos = {QStringLiteral("Cod_Institucion"), QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Soat")},
+    .llaves = 3,
+    .restoDeLinea = true,
+    .divisor = 26,
+    .fuente = QStringLiteral("Portafolio_Servicio_Soat Where Cod_Institucion = '{Cod_Institucion}' And "
+                             "Cod_Servicio = '{Cod_Servicio}' And Cod_Soat = '{Cod_Soat}' "),
+});
+
+const MiembroConjuntos kServicios = Conjuntos({
+    .archivo = QStringLiteral("Servicios.txt"),
+    .campos = {QStringLiteral("Cod_Servicio"), QStringLiteral("Nombre_Servicio")},
+    .llaves = 1,
+    .restoDeLinea = false,
+    .divisor = 28,
+    .fuente = QStringLiteral("Servicio Where Cod_Servicio='{Cod_Servicio}'"),
+    .ceroSiVacio = false,
+    // 12 becomes 0012, in the lookup and in a new row alike.
+    .ajusta =
+        [](Valores &v) {
+            v[QStringLiteral("Cod_Servicio")] =
+                FormatoNumero(v.value(QStringLiteral("Cod_Servicio")), QStringLiteral("0000"));
+        },
+});
+
+const MiembroConjuntos kServicioCups = Conjuntos({
+    .archivo = QStringLiteral("ServicioCups.txt"),
+    .campos = {QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Cups")},
+    .llaves = 2,
+    .restoDeLinea = true,
+    .divisor = 11,
+    .fuente = QStringLiteral("Servicio_Cups Where Cod_Servicio = '{Cod_Servicio}' And Cod_Cups = '{Cod_Cups}' "),
+});
+
+const MiembroConjuntos kServicioSoat = Conjuntos({
+    .archivo = QStringLiteral("ServicioSoat.txt"),
+    .campos = {QStringLiteral("Cod_Servicio"), QStringLiteral("Cod_Soat")},
+    .llaves = 2,
+    .restoDeLinea = true,
+    .divisor = 10,
+    .fuente = QStringLiteral("Servicio_Soat Where Cod_Servicio = '{Cod_Servicio}' And Cod_Soat = '{Cod_Soat}' "),
+});
 
 void CargaPortafolioServicio(Contexto &ctx)
 {
     Cargador cargador(ctx, PoliticaCarga::Continua);
     // Its statements are SQL Server's: an engine that rejects one skips it.
     cargador.toleraTambien(numero::ComandoRechazado);
-    MiembroConjuntos miembro = Miembro(kPortafolio);
+    MiembroConjuntos miembro = kPortafolioServicio;
     miembro.preparacion = {QStringLiteral("Alter Table Portafolio_Servicio Add Estado Varchar(2)")};
     // Once the file has been read (a missing file is reported and nothing
     // changes), the department's portfolio is marked inactive; the
@@ -199,35 +203,6 @@ void CargaPortafolioServicio(Contexto &ctx)
         cargador.paso([&] { ctx.cnnBD->ejecuta(sql); });
 }
 
-void CargaPortafolioCups(Contexto &ctx)
-{
-    CargaConjuntos(ctx, Miembro(kPortafolioCups));
-}
-
-void CargaPortafolioSoat(Contexto &ctx)
-{
-    CargaConjuntos(ctx, Miembro(kPortafolioSoat));
-}
-
-namespace {
-
-MiembroConjuntos MiembroServicios()
-{
-    MiembroConjuntos miembro = Miembro(kServicios);
-    // 12 becomes 0012, in the lookup and in a new row alike.
-    miembro.ajusta = [](Valores &v) {
-        v[QStringLiteral("Cod_Servicio")] = FormatoNumero(v.value(QStringLiteral("Cod_Servicio")), QStringLiteral("0000"));
-    };
-    return miembro;
-}
-
-} // namespace
-
-void CargaServicios(Contexto &ctx)
-{
-    CargaConjuntos(ctx, MiembroServicios());
-}
-
 void CargaServicioCups(Contexto &ctx)
 {
     CargaVinculos(ctx, kServicioCups, QStringLiteral("CUPS"));
@@ -236,41 +211,6 @@ void CargaServicioCups(Contexto &ctx)
 void CargaServicioSoat(Contexto &ctx)
 {
     CargaVinculos(ctx, kServicioSoat, QStringLiteral("SOAT"));
-}
-
-DescripcionArchivo ArchivoPortafolioContrato()
-{
-    return Describe(Miembro(kContrato), Destinos(kContrato));
-}
-
-DescripcionArchivo ArchivoPortafolioServicio()
-{
-    return Describe(Miembro(kPortafolio), Destinos(kPortafolio));
-}
-
-DescripcionArchivo ArchivoPortafolioCups()
-{
-    return Describe(Miembro(kPortafolioCups), Destinos(kPortafolioCups));
-}
-
-DescripcionArchivo ArchivoPortafolioSoat()
-{
-    return Describe(Miembro(kPortafolioSoat), Destinos(kPortafolioSoat));
-}
-
-DescripcionArchivo ArchivoServicios()
-{
-    return Describe(MiembroServicios(), Destinos(kServicios));
-}
-
-DescripcionArchivo ArchivoServicioCups()
-{
-    return Describe(Miembro(kServicioCups), Destinos(kServicioCups));
-}
-
-DescripcionArchivo ArchivoServicioSoat()
-{
-    return Describe(Miembro(kServicioSoat), Destinos(kServicioSoat));
 }
 
 } // namespace kelvora

@@ -20,17 +20,18 @@ DescripcionArchivo Describe(const MiembroSentencias &m)
         d.sentencias = {m.prueba, m.inserta, m.actualiza};
         break;
     }
+    d.sentencias << m.sentenciasAdemas;
     return d;
 }
 
-DescripcionArchivo Describe(const MiembroConjuntos &m, QList<Destino> destinos)
+DescripcionArchivo Describe(const MiembroConjuntos &m)
 {
     return {.archivo = m.archivo,
             .registro = m.registro,
             .ajusta = m.ajusta,
             .fuente = m.fuente,
             .esquema = m.preparacion + m.alAbrir,
-            .destinos = std::move(destinos)};
+            .destinos = m.destinos};
 }
 
 } // namespace kelvora

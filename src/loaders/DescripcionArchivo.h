@@ -4,14 +4,6 @@
 
 namespace kelvora {
 
-// A field that a result-set member assigns by name as text: the updatable
-// result set converts it to its column's type.
-struct Destino {
-    QString campo{};
-    QString columna{};
-    bool ceroSiVacio = false; // a blank value is written as 0 instead
-};
-
 // A data file as its loader reads it, for the check of the file without the
 // database: the member's record and derived values, the statement texts and
 // result-set source that a line's values fill, the forms of their bare
@@ -33,6 +25,6 @@ struct DescripcionArchivo {
 
 // The description of a member from its own table.
 DescripcionArchivo Describe(const MiembroSentencias &miembro);
-DescripcionArchivo Describe(const MiembroConjuntos &miembro, QList<Destino> destinos);
+DescripcionArchivo Describe(const MiembroConjuntos &miembro);
 
 } // namespace kelvora

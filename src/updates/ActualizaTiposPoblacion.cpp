@@ -4,7 +4,6 @@
 #include "comun/FinPrograma.h"
 #include "comun/Politica.h"
 #include "loaders/CargaSentencias.h"
-#include "loaders/DescripcionArchivo.h"
 #include "updates/ActualizaParametrosSubsidiado.h"
 #include "updates/Migracion.h"
 
@@ -197,6 +196,8 @@ void CambioPoblacional(Contexto &ctx, PoliticaPoblacion &politica)
     PuntoDeControl(ctx, 100);
 }
 
+} // namespace
+
 // The population types of the file.
 const MiembroSentencias kTiposPoblacion{
     .archivo = QStringLiteral("TipoPoblacion.txt"),
@@ -217,8 +218,6 @@ const MiembroSentencias kTiposPoblacion{
                                 "Cod_Ministerio = {CodMinisterio}, Cod_Ministerio_Etnico = {CodMinisterioEtnico} "
                                 "WHERE COD_Tipo_POBLACION = {Codigo}"),
 };
-
-} // namespace
 
 void ActualizaTiposPoblacion(Contexto &ctx)
 {
@@ -275,11 +274,6 @@ void ActualizaTiposPoblacion(Contexto &ctx)
         return;
     if (politica.columnaNueva)
         CambioPoblacional(ctx, politica);
-}
-
-DescripcionArchivo ArchivoTiposPoblacion()
-{
-    return Describe(kTiposPoblacion);
 }
 
 } // namespace kelvora

@@ -3,7 +3,7 @@
 namespace kelvora {
 
 struct Contexto;
-struct DescripcionArchivo;
+struct MiembroSentencias;
 
 // Population types: checks that the affiliates carry their household
 // number, brings Tipo_Poblacion and the ethnic-group columns to the current
@@ -13,7 +13,7 @@ struct DescripcionArchivo;
 // one-time population change of the affiliates.
 void ActualizaTiposPoblacion(Contexto &ctx);
 
-// Its data file, as it reads it.
-DescripcionArchivo ArchivoTiposPoblacion();
+// The population types of TipoPoblacion.txt, as the routine loads them.
+extern const MiembroSentencias kTiposPoblacion;
 
 } // namespace kelvora

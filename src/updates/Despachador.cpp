@@ -11,7 +11,7 @@
 #include "loaders/CargaPersonas.h"
 #include "loaders/CargaPrestadores.h"
 #include "loaders/CargaServicios.h"
-#include "loaders/DescripcionArchivo.h"
+#include "loaders/Miembro.h"
 #include "updates/ActualizaCodigosARS.h"
 #include "updates/ActualizaEstructura.h"
 #include "updates/ActualizaRelacionCabeza.h"
@@ -27,52 +27,47 @@ namespace kelvora {
 
 namespace {
 
-using Rutina = std::function<void(Contexto &)>;
-
 // The homologation of one table's institution codes.
-Rutina Reasigna(const char16_t *tabla, const char16_t *columna)
+Miembro::Rutina Reasigna(const char16_t *tabla, const char16_t *columna)
 {
     return [tabla, columna](Contexto &ctx) {
         ReasignaCodigoIPS(ctx, QString::fromUtf16(tabla), QString::fromUtf16(columna));
     };
 }
 
-using Descripcion = DescripcionArchivo (*)();
-
 struct FilaDespacho {
     const char16_t *clave;
     const char16_t *estado; // null: the status label keeps its text
-    std::initializer_list<Rutina> trabajos; // the row's routines, in order
-    std::initializer_list<Descripcion> archivos = {}; // the data files they read
+    std::initializer_list<Miembro> trabajos; // the row's members and routines, in order
 };
 
 const FilaDespacho kDespacho[] = {
-    {u"P_Indicador", u"Actualizando Indicadores  . . .", {CargaIndicadores}, {ArchivoIndicadores}},
-    {u"P_Indicador_Matriz", u"Actualizando Matriz de Indicadores  . . .", {CargaMatrizIndicadores}, {ArchivoMatrizIndicadores}},
+    {u"P_Indicador", u"Actualizando Indicadores  . . .", {kIndicadores}},
+    {u"P_Indicador_Matriz", u"Actualizando Matriz de Indicadores  . . .", {kMatrizIndicadores}},
     {u"P_Parametro_Comparacion", u"Actualizando Parametros de Comparación  . . .",
-     {CargaParametrosComparacion}, {ArchivoParametrosComparacion}},
-    {u"P_Denominador", u"Actualizando Datos del Denominador  . . .", {CargaDenominador}, {ArchivoDenominador}},
-    {u"P_Numerador", u"Actualizando Datos del Numerador  . . .", {CargaNumerador}, {ArchivoNumerador}},
-    {u"P_Numerador_Relacion", u"Actualizando Relacion del Numerador  . . .", {CargaRelacionNumerador}, {ArchivoRelacionNumerador}},
-    {u"P_Archivo", u"Actualizando Definición del Archivo  . . .", {CargaDefinicionArchivo}, {ArchivoDefinicionArchivo}},
-    {u"P_Matriz_Fecha_Lim", u"Actualizando Fechas Límites  . . .", {CargaFechasLimite}, {ArchivoFechasLimite}},
-    {u"NivelesSisben", u"Actualizando Estructura Base de Datos . . .", {CargaNivelesSisben}, {ArchivoNivelesSisben}},
+     {kParametrosComparacion}},
+    {u"P_Denominador", u"Actualizando Datos del Denominador  . . .", {kDenominador}},
+    {u"P_Numerador", u"Actualizando Datos del Numerador  . . .", {kNumerador}},
+    {u"P_Numerador_Relacion", u"Actualizando Relacion del Numerador  . . .", {kRelacionNumerador}},
+    {u"P_Archivo", u"Actualizando Definición del Archivo  . . .", {kDefinicionArchivo}},
+    {u"P_Matriz_Fecha_Lim", u"Actualizando Fechas Límites  . . .", {kFechasLimite}},
+    {u"NivelesSisben", u"Actualizando Estructura Base de Datos . . .", {Miembro(CargaNivelesSisben, kNivelesSisben)}},
     {u"Modificaciones", u"Actualizando Estructura Base de Datos . . .",
      {ActualizaEstructura,
       AmpliaLlavesContratoInstitucion}},
     {u"ActualizaARS", u"Actualizando Códigos de ARS . . .", {ActualizaCodigosARS}},
-    {u"TipoPoblacion", u"Actualizando Tipos de Poblacion . . .", {ActualizaTiposPoblacion}, {ArchivoTiposPoblacion}},
-    {u"TipoRecurso", u"Actualizando Tipos de Recursos Regimen Subsidiado . . .", {CargaTiposRecurso}, {ArchivoTiposRecurso}},
-    {u"Categoria", u"Actualizando Categorías . . .", {CargaCategorias}, {ArchivoCategorias}},
-    {u"PerfilAcceso", u"Actualizando Perfiles de Acceso . . .", {CargaPerfilesAcceso}, {ArchivoPerfilesAcceso}},
-    {u"Procesos", u"Actualizando Procesos . . .", {CargaProcesos}, {ArchivoProcesos}},
-    {u"TipoDocumento", u"Actualizando Tipos de Documentos . . .", {CargaTiposDocumento}, {ArchivoTiposDocumento}},
-    {u"TipoEas", u"Actualizando Tipos de Administradoras . . .", {CargaTiposEas}, {ArchivoTiposEas}},
-    {u"Administradoras_Salud", nullptr, {CargaAdministradoras}, {ArchivoAdministradoras}},
+    {u"TipoPoblacion", u"Actualizando Tipos de Poblacion . . .", {Miembro(ActualizaTiposPoblacion, kTiposPoblacion)}},
+    {u"TipoRecurso", u"Actualizando Tipos de Recursos Regimen Subsidiado . . .", {Miembro(CargaTiposRecurso, kTiposRecurso)}},
+    {u"Categoria", u"Actualizando Categorías . . .", {kCategorias}},
+    {u"PerfilAcceso", u"Actualizando Perfiles de Acceso . . .", {kPerfilesAcceso}},
+    {u"Procesos", u"Actualizando Procesos . . .", {kProcesos}},
+    {u"TipoDocumento", u"Actualizando Tipos de Documentos . . .", {kTiposDocumento}},
+    {u"TipoEas", u"Actualizando Tipos de Administradoras . . .", {kTiposEas}},
+    {u"Administradoras_Salud", nullptr, {kAdministradoras}},
     // Each of these two keys loads the table of the other key's name.
-    {u"TipoGrupoDxRips", nullptr, {CargaTiposDxRips}, {ArchivoTiposDxRips}},
-    {u"TipoDxRips", nullptr, {CargaGruposDxRips}, {ArchivoGruposDxRips}},
-    {u"Institucion", u"Ejecutando Homologacion de IPS . . .", {HomologaInstituciones}, {ArchivoInstituciones}},
+    {u"TipoGrupoDxRips", nullptr, {kTiposDxRips}},
+    {u"TipoDxRips", nullptr, {kGruposDxRips}},
+    {u"Institucion", u"Ejecutando Homologacion de IPS . . .", {Miembro(HomologaInstituciones, ArchivoInstituciones)}},
     {u"Contrato_Instittucion_V", u"Actualizando Contratos Rips . . .", {Reasigna(u"Contrato_Institucion_V", u"Cod_Institucion")}},
     {u"Rips_Consulta", u"Actualizando Rips de Consultas . . .", {Reasigna(u"Rips_Consulta", u"Cod_Ips")}},
     {u"Rips_Procedimiento", u"Actualizando Rips de Procedimientos . . .", {Reasigna(u"Rips_Procedimiento", u"Cod_Ips")}},
@@ -90,30 +85,30 @@ const FilaDespacho kDespacho[] = {
     {u"Rips_Servicios_Facturados", u"Actualizando Rips de Servicos Facturados . . .",
      {Reasigna(u"Rips_Servicios_Facturados", u"Cod_Ips")}},
     {u"Rips_Otros_Servicios", u"Actualizando Rips de Otros Servicos . . .", {Reasigna(u"Rips_Otros_Servicios", u"Cod_Ips")}},
-    {u"Instituciones", u"Ejecutando Cargue de Instituciones . . .", {ActualizaInstituciones}, {ArchivoInstituciones}},
-    {u"Prestador", u"Ejecutando Cargue de Prestadores . . .", {CargaPrestadores}, {ArchivoPrestadores}},
-    {u"Medicamento", u"Actualizando Tabla de Medicamentos . . .", {CargaMedicamentos}, {ArchivoMedicamentos}},
-    {u"CUPS", u"Actualizando Tabla de Cups . . .", {CargaCups}, {ArchivoCups}},
-    {u"CupsSeccion", u"Actualizando Tabla de Secciones de Cups . . .", {CargaCupsSeccion}, {ArchivoCupsSeccion}},
-    {u"CupsCapitulo", u"Actualizando Tabla de Capitulos de Cups . . .", {CargaCupsCapitulo}, {ArchivoCupsCapitulo}},
-    {u"CupsGrupo", u"Actualizando Tabla de Grupos de Cups . . .", {CargaCupsGrupo}, {ArchivoCupsGrupo}},
-    {u"CupsSubGrupo", u"Actualizando Tabla de SubGrupos de Cups . . .", {CargaCupsSubGrupo}, {ArchivoCupsSubGrupo}},
-    {u"CupsCategoria", u"Actualizando Tabla de Categorias de Cups . . .", {CargaCupsCategoria}, {ArchivoCupsCategoria}},
-    {u"TipoCupsSoat", u"Actualizando Tabla de Cups Vs Soat . . .", {CargaCupsSoat}, {ArchivoCupsSoat}},
-    {u"Usuario", u"Actualizando Tabla de Usuarios . . .", {CargaUsuarios}, {ArchivoUsuarios}},
+    {u"Instituciones", u"Ejecutando Cargue de Instituciones . . .", {Miembro(ActualizaInstituciones, ArchivoInstituciones)}},
+    {u"Prestador", u"Ejecutando Cargue de Prestadores . . .", {Miembro(CargaPrestadores, kPrestadores)}},
+    {u"Medicamento", u"Actualizando Tabla de Medicamentos . . .", {kMedicamentos}},
+    {u"CUPS", u"Actualizando Tabla de Cups . . .", {Miembro(CargaCups, ArchivoCups)}},
+    {u"CupsSeccion", u"Actualizando Tabla de Secciones de Cups . . .", {kCupsSeccion}},
+    {u"CupsCapitulo", u"Actualizando Tabla de Capitulos de Cups . . .", {kCupsCapitulo}},
+    {u"CupsGrupo", u"Actualizando Tabla de Grupos de Cups . . .", {kCupsGrupo}},
+    {u"CupsSubGrupo", u"Actualizando Tabla de SubGrupos de Cups . . .", {kCupsSubGrupo}},
+    {u"CupsCategoria", u"Actualizando Tabla de Categorias de Cups . . .", {kCupsCategoria}},
+    {u"TipoCupsSoat", u"Actualizando Tabla de Cups Vs Soat . . .", {kCupsSoat}},
+    {u"Usuario", u"Actualizando Tabla de Usuarios . . .", {Miembro(CargaUsuarios, kUsuarios)}},
     {u"ActualizaParentesco", u"Actualizando Maestro de Afiliados. . .", {ActualizaRelacionCabeza}},
-    {u"ActualizaDiagnosticoCIE10", u"Actualizando Tabla Diagnostico. . .", {CargaDiagnosticos}, {ArchivoDiagnosticos}},
-    {u"Actualiza21Grupos", u"Actualizando Tabla 21 Grupos. . .", {CargaTabla21Grupos}, {ArchivoTabla21Grupos}},
-    {u"Actualiza298Causas", u"Actualizando Tabla 298 Causas. . .", {CargaTabla298Causas}, {ArchivoTabla298Causas}},
-    {u"Servicios", u"Actualizando Tabla Servicios. . .", {CargaServicios}, {ArchivoServicios}},
+    {u"ActualizaDiagnosticoCIE10", u"Actualizando Tabla Diagnostico. . .", {kDiagnosticos}},
+    {u"Actualiza21Grupos", u"Actualizando Tabla 21 Grupos. . .", {kTabla21Grupos}},
+    {u"Actualiza298Causas", u"Actualizando Tabla 298 Causas. . .", {kTabla298Causas}},
+    {u"Servicios", u"Actualizando Tabla Servicios. . .", {kServicios}},
     {u"PortafolioServiciosIPS", u"Actualizando Tabla Portafolio de Instituciones. . .",
-     {CargaPortafolioServicio, CargaPortafolioCups, CargaPortafolioSoat}, {ArchivoPortafolioServicio, ArchivoPortafolioCups, ArchivoPortafolioSoat}},
+     {Miembro(CargaPortafolioServicio, kPortafolioServicio), kPortafolioCups, kPortafolioSoat}},
     {u"PortafolioServiciosContrato", u"Actualizando Tabla Portafolio de Contratos. . .",
-     {CargaPortafolioContrato}, {ArchivoPortafolioContrato}},
-    {u"ServiciosCUPS", u"Actualizando Tabla Servicios-CUPS. . .", {CargaServicioCups}, {ArchivoServicioCups}},
-    {u"ServiciosSOAT", u"Actualizando Tabla 298 Servicios SOAT. . .", {CargaServicioSoat}, {ArchivoServicioSoat}},
-    {u"PoblacionDane", u"Actualizando Tabla Poblacion Dane. . .", {CargaPoblacionDane}, {ArchivoPoblacionDane}},
-    {u"Medicos", u"Actualizando Tabla Profesionales Salud. . .", {CargaProfesionalesSalud}, {ArchivoProfesionalesSalud}},
+     {kPortafolioContrato}},
+    {u"ServiciosCUPS", u"Actualizando Tabla Servicios-CUPS. . .", {Miembro(CargaServicioCups, kServicioCups)}},
+    {u"ServiciosSOAT", u"Actualizando Tabla 298 Servicios SOAT. . .", {Miembro(CargaServicioSoat, kServicioSoat)}},
+    {u"PoblacionDane", u"Actualizando Tabla Poblacion Dane. . .", {kPoblacionDane}},
+    {u"Medicos", u"Actualizando Tabla Profesionales Salud. . .", {kProfesionalesSalud}},
 };
 
 const FilaDespacho *Busca(const QString &strTabla)
@@ -132,11 +127,11 @@ QList<DescripcionArchivo> ArchivosDeLaClave(const QString &strTabla)
 {
     QList<DescripcionArchivo> archivos;
     if (const FilaDespacho *fila = Busca(strTabla))
-        for (const Descripcion describe : fila->archivos) {
-            DescripcionArchivo d = describe();
-            d.esquema = SentenciasAmpliaLlaves() + d.esquema;
-            archivos << d;
-        }
+        for (const Miembro &miembro : fila->trabajos)
+            if (std::optional<DescripcionArchivo> d = miembro.archivo()) {
+                d->esquema = SentenciasAmpliaLlaves() + d->esquema;
+                archivos << *d;
+            }
     return archivos;
 }
 
@@ -160,8 +155,8 @@ void EjecutaActualizacion(Contexto &ctx, const QString &strTabla)
     if (const FilaDespacho *fila = Busca(strTabla)) {
         if (fila->estado && !Paso(ctx, [&] { pantalla.fijaProceso(QString::fromUtf16(fila->estado)); }))
             return;
-        for (const Rutina &rutina : fila->trabajos)
-            if (!Paso(ctx, [&] { rutina(ctx); }))
+        for (const Miembro &miembro : fila->trabajos)
+            if (!Paso(ctx, [&] { miembro.corre(ctx); }))
                 return;
     }
     if (!Paso(ctx, [&] { pantalla.fijaValor(pantalla.maximo()); }))

@@ -1,6 +1,7 @@
 #include "engine/EnFamilia.h"
 #include "loaders/CargaCups.h"
 #include "loaders/Cargador.h"
+#include "loaders/Miembro.h"
 #include "updates/ControlEjecucion.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ TEST_P(CargaCupsEnMotor, SeccionesCarganRecarganYActualizan)
     archivo(QStringLiteral("Tabla CupsSeccion.txt"),
             QStringLiteral("01, Procedimientos quirúrgicos \n02,Imágenes d'el tórax\n03,%1\n04,A\n05,B\n")
                 .arg(QString(90, u'x')));
-    CargaCupsSeccion(ctx);
+    Miembro(kCupsSeccion).corre(ctx);
     const QStringList cargadas = filas(QStringLiteral("SELECT * FROM Cups_Seccion ORDER BY Cod_Seccion"));
     EXPECT_EQ(cargadas.value(0), u"01|PROCEDIMIENTOS QUIRÚRGICOS");
     EXPECT_EQ(cargadas.value(1), u"02|IMÁGENES D EL TÓRAX");
@@ -32,11 +33,11 @@ TEST_P(CargaCupsEnMotor, SeccionesCarganRecarganYActualizan)
     EXPECT_EQ(pantalla.registros(), u"5");
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
 
-    CargaCupsSeccion(ctx);
+    Miembro(kCupsSeccion).corre(ctx);
     EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Seccion ORDER BY Cod_Seccion")), cargadas);
 
     archivo(QStringLiteral("Tabla CupsSeccion.txt"), QStringLiteral("04,Nuevo nombre\n"));
-    CargaCupsSeccion(ctx);
+    Miembro(kCupsSeccion).corre(ctx);
     EXPECT_EQ(filas(QStringLiteral("SELECT Nombre_Seccion FROM Cups_Seccion WHERE Cod_Seccion = '04'")),
               QStringList{u"NUEVO NOMBRE"_qs});
     EXPECT_EQ(filas(QStringLiteral("SELECT count(*) FROM Cups_Seccion")), QStringList{u"5"_qs});
@@ -47,7 +48,7 @@ TEST_P(CargaCupsEnMotor, SeccionesCarganRecarganYActualizan)
 TEST_P(CargaCupsEnMotor, CadaNivelCargaRecargaYActualiza)
 {
     struct Nivel {
-        void (*carga)(Contexto &);
+        Miembro carga;
         const char *archivo;
         const char *linea;
         const char *cambiada;
@@ -56,26 +57,26 @@ TEST_P(CargaCupsEnMotor, CadaNivelCargaRecargaYActualiza)
         const char *despues;
     };
     const Nivel niveles[] = {
-        {CargaCupsCapitulo, "Tabla CupsCapitulo.txt", "01,Oído, nariz", "01,Ojo", "SELECT * FROM Cups_Capitulo",
+        {kCupsCapitulo, "Tabla CupsCapitulo.txt", "01,Oído, nariz", "01,Ojo", "SELECT * FROM Cups_Capitulo",
          "01|OÍDO, NARIZ", "01|OJO"},
-        {CargaCupsGrupo, "Tabla CupsGrupo.txt", "01,Cráneo", "01,Tórax", "SELECT * FROM Cups_Grupo", "01|CRÁNEO",
+        {kCupsGrupo, "Tabla CupsGrupo.txt", "01,Cráneo", "01,Tórax", "SELECT * FROM Cups_Grupo", "01|CRÁNEO",
          "01|TÓRAX"},
-        {CargaCupsSubGrupo, "Tabla CupsSubGrupo.txt", "01,02,Punción", "01,02,Drenaje", "SELECT * FROM Cups_SubGrupo",
+        {kCupsSubGrupo, "Tabla CupsSubGrupo.txt", "01,02,Punción", "01,02,Drenaje", "SELECT * FROM Cups_SubGrupo",
          "01|02|PUNCIÓN", "01|02|DRENAJE"},
-        {CargaCupsCategoria, "Tabla CupsCategoria.txt", "01,02,03,Niño", "01,02,03,Niña",
+        {kCupsCategoria, "Tabla CupsCategoria.txt", "01,02,03,Niño", "01,02,03,Niña",
          "SELECT * FROM Cups_Categoria", "01|02|03|NIÑO", "01|02|03|NIÑA"},
-        {CargaCupsSoat, "TipoCupsSoat.txt", "a1,b2", "a1,b2,más", "SELECT * FROM Cups_Soat", "A1|B2", "A1|B2"},
+        {kCupsSoat, "TipoCupsSoat.txt", "a1,b2", "a1,b2,más", "SELECT * FROM Cups_Soat", "A1|B2", "A1|B2"},
     };
     for (const Nivel &nivel : niveles) {
         SCOPED_TRACE(nivel.archivo);
         const QString nombre = QString::fromUtf8(nivel.archivo);
         const QString consulta = QString::fromUtf8(nivel.consulta);
         archivo(nombre, QString::fromUtf8(nivel.linea) + u'\n');
-        nivel.carga(ctx);
-        nivel.carga(ctx);
+        nivel.carga.corre(ctx);
+        nivel.carga.corre(ctx);
         EXPECT_EQ(filas(consulta), QStringList{QString::fromUtf8(nivel.antes)});
         archivo(nombre, QString::fromUtf8(nivel.cambiada) + u'\n');
-        nivel.carga(ctx);
+        nivel.carga.corre(ctx);
         EXPECT_EQ(filas(consulta), QStringList{QString::fromUtf8(nivel.despues)});
     }
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
@@ -142,7 +143,7 @@ TEST_P(CargaCupsEnMotor, SinArchivoQuedanLasMarcasYNadaSeBorra)
 TEST_P(CargaCupsEnMotor, LineaConPocosCamposDetieneLaCarga)
 {
     archivo(QStringLiteral("TipoCupsSoat.txt"), QStringLiteral("01,11\n0212\n03,31\n"));
-    CargaCupsSoat(ctx);
+    Miembro(kCupsSoat).corre(ctx);
     ASSERT_EQ(pantalla.preguntas.size(), 1);
     EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArgumentoInvalido);
     EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Soat")), QStringList{u"01|11"_qs});
@@ -154,7 +155,7 @@ TEST_P(CargaCupsEnMotor, LineaConPocosCamposDetieneLaCarga)
 TEST_P(CargaCupsEnMotor, LineaConNuloDetieneLaCargaComoLineaMalFormada)
 {
     archivo(QStringLiteral("TipoCupsSoat.txt"), QStringLiteral("01,11\n02\0009,21\n03,31\n"));
-    CargaCupsSoat(ctx);
+    Miembro(kCupsSoat).corre(ctx);
     ASSERT_EQ(pantalla.preguntas.size(), 1);
     EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArgumentoInvalido);
     EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Soat")), QStringList{u"01|11"_qs});
@@ -169,7 +170,7 @@ TEST_P(CargaCupsEnMotor, MezclaDeCodificacionesSeLeePorLineaYSeAvisa)
     ctx.aviso = [&avisos](const QString &texto) { avisos << texto; };
     carpeta.escribe(QStringLiteral("Archivos/Tabla CupsSeccion.txt"),
                     "01,Punci\xc3\xb3n\r\n02,Cami\xf3n\r\n03,\xc3\x91" "and\xc3\xba\r\n");
-    CargaCupsSeccion(ctx);
+    Miembro(kCupsSeccion).corre(ctx);
     EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Cups_Seccion ORDER BY Cod_Seccion")),
               QStringList({u"01|PUNCIÓN"_qs, u"02|CAMIÓN"_qs, u"03|ÑANDÚ"_qs}));
     ASSERT_EQ(avisos.size(), 1);

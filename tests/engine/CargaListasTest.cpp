@@ -1,5 +1,6 @@
 #include "engine/EnFamilia.h"
 #include "loaders/CargaListas.h"
+#include "loaders/Miembro.h"
 #include "updates/Despachador.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@ using namespace kelvora::prueba;
 
 namespace {
 
-using Carga = void (*)(Contexto &);
 
 // The code-list loaders on the family database (seed rows included), with
 // data files in Windows-1252 and CR LF written by each test.
@@ -32,7 +32,7 @@ protected:
 TEST_P(CargaListasEnMotor, CadaEstiloReconciliaElArchivoConLaTabla)
 {
     struct Caso {
-        Carga carga;
+        Miembro carga;
         const char *archivo;
         QStringList antes;
         const char *contenido;
@@ -40,21 +40,21 @@ TEST_P(CargaListasEnMotor, CadaEstiloReconciliaElArchivoConLaTabla)
         QStringList filas;
         float constante;
     } const casos[] = {
-        {CargaTiposDocumento, "TipoDocumento.txt",
+        {kTiposDocumento, "TipoDocumento.txt",
          {u"INSERT INTO Tipo_DOCUMENTO VALUES ('XX', 'VIEJO')"_qs, u"INSERT INTO Tipo_DOCUMENTO VALUES ('CC', 'ANTES')"_qs},
          " cc , cédula de ciudadanía \nti,Tarjeta de identidad,sobra\n",
          "SELECT * FROM Tipo_DOCUMENTO ORDER BY 1",
          {u"CC|CÉDULA DE CIUDADANÍA"_qs, u"TI|TARJETA DE IDENTIDAD"_qs}, 9},
-        {CargaGruposDxRips, "TiposGruposDxRips.txt", {u"INSERT INTO Tipo_GRUPODXRIPS VALUES ('99', 'VIEJO', 'X')"_qs},
+        {kGruposDxRips, "TiposGruposDxRips.txt", {u"INSERT INTO Tipo_GRUPODXRIPS VALUES ('99', 'VIEJO', 'X')"_qs},
          "01, tumores ,neoplasias\n02,Causas externas,lesiones,y más\n", "SELECT * FROM Tipo_GRUPODXRIPS ORDER BY 1",
          {u"01|TUMORES|NEOPLASIAS"_qs, u"02|CAUSAS EXTERNAS|LESIONES"_qs}, 13},
-        {CargaTiposDxRips, "TiposDxRips.txt", {u"INSERT INTO Tipo_DXRIPS VALUES ('9', 'VIEJO')"_qs},
+        {kTiposDxRips, "TiposDxRips.txt", {u"INSERT INTO Tipo_DXRIPS VALUES ('9', 'VIEJO')"_qs},
          "1,Impresión diagnóstica\n2, confirmado nuevo\n", "SELECT * FROM Tipo_DXRIPS ORDER BY 1",
          {u"1|IMPRESIÓN DIAGNÓSTICA"_qs, u"2|CONFIRMADO NUEVO"_qs}, 230},
-        {CargaTiposEas, "TipoEas.txt", {}, "2, régimen subsidiado \n7,Especial\n",
+        {kTiposEas, "TipoEas.txt", {}, "2, régimen subsidiado \n7,Especial\n",
          "SELECT * FROM Tipo_EAS ORDER BY 1",
          {u"1|CONTRIBUTIVO"_qs, u"2|RÉGIMEN SUBSIDIADO"_qs, u"3|CAJA DE COMPENSACIÓN"_qs, u"7|ESPECIAL"_qs}, 12},
-        {CargaAdministradoras, "Eas.txt",
+        {kAdministradoras, "Eas.txt",
          {u"INSERT INTO ADMINISTRADORAS_SALUD VALUES ('EPS001', 'VIEJA', '1', 1)"_qs},
          "eps001,Nueva EPS,800,2\nccf002, Comfama ,890,3\n",
          "SELECT COD_EAS, NOMBRE_EAS, NIT_EAS, TIPO_EAS FROM ADMINISTRADORAS_SALUD ORDER BY 1",
@@ -73,16 +73,16 @@ TEST_P(CargaListasEnMotor, CadaEstiloReconciliaElArchivoConLaTabla)
          42},
         // Proper-name capitals: short joining words small, "san" and a long
         // word after "(" capitalised.
-        {CargaCategorias, "Categoria.txt", {u"INSERT INTO CATEGORIA VALUES (1, 'Uno', 'Otra')"_qs},
+        {kCategorias, "Categoria.txt", {u"INSERT INTO CATEGORIA VALUES (1, 'Uno', 'Otra')"_qs},
          " 3 , SAN JOSE DE LA MONTAÑA (NORTE) , centro (sur) y del valle\n4,san andrés,la (CAPITAL)\n",
          "SELECT * FROM CATEGORIA ORDER BY 1",
          {u"1|Uno|Otra"_qs, u"3|San Jose de la Montaña (Norte)|Centro (sur) y del Valle"_qs,
           u"4|San Andrés|la (Capital)"_qs},
          7},
-        {CargaPerfilesAcceso, "PerfilAcceso.txt", {u"INSERT INTO Perfil_ACCESO VALUES (1, 1, 3)"_qs},
+        {kPerfilesAcceso, "PerfilAcceso.txt", {u"INSERT INTO Perfil_ACCESO VALUES (1, 1, 3)"_qs},
          "1, 2 ,3\n2,1,1\n", "SELECT * FROM Perfil_ACCESO ORDER BY 1, 2", {u"1|1|3"_qs, u"1|2|3"_qs, u"2|1|1"_qs},
          156},
-        {CargaProcesos, "Procesos.txt", {u"INSERT INTO PROCESOS VALUES (1, 'Uno', 'Otro')"_qs},
+        {kProcesos, "Procesos.txt", {u"INSERT INTO PROCESOS VALUES (1, 'Uno', 'Otro')"_qs},
          "2, Afiliación ,Novedades de AFILIADOS\n", "SELECT * FROM PROCESOS ORDER BY 1",
          {u"1|Uno|Otro"_qs, u"2|Afiliación|Novedades de AFILIADOS"_qs}, 42},
     };
@@ -92,7 +92,7 @@ TEST_P(CargaListasEnMotor, CadaEstiloReconciliaElArchivoConLaTabla)
         ejecuta(caso.antes);
         const QString contenido = QString::fromUtf8(caso.contenido);
         archivo(QString::fromUtf8(caso.archivo), contenido);
-        caso.carga(ctx);
+        caso.carga.corre(ctx);
         EXPECT_EQ(filas(QString::fromUtf8(caso.consulta)), caso.filas);
         EXPECT_TRUE(pantalla.preguntas.isEmpty());
         EXPECT_EQ(pantalla.maximo(), caso.constante);
@@ -106,29 +106,29 @@ TEST_P(CargaListasEnMotor, CadaEstiloReconciliaElArchivoConLaTabla)
 TEST_P(CargaListasEnMotor, SoloInsertaRechazaUnaClaveRepetida)
 {
     struct Caso {
-        Carga carga;
+        Miembro carga;
         const char *archivo;
         const char *contenido;
         const char *consulta;
         const char *tabla;
         const char *clave;
     } const casos[] = {
-        {CargaCategorias, "Categoria.txt", "3,Norte,Sur\n4,Este,Oeste\n", "SELECT * FROM CATEGORIA", "CATEGORIA", "3"},
-        {CargaPerfilesAcceso, "PerfilAcceso.txt", "1,2,3\n1,3,3\n", "SELECT * FROM Perfil_ACCESO", "Perfil_ACCESO",
+        {kCategorias, "Categoria.txt", "3,Norte,Sur\n4,Este,Oeste\n", "SELECT * FROM CATEGORIA", "CATEGORIA", "3"},
+        {kPerfilesAcceso, "PerfilAcceso.txt", "1,2,3\n1,3,3\n", "SELECT * FROM Perfil_ACCESO", "Perfil_ACCESO",
          "1, 2"},
-        {CargaProcesos, "Procesos.txt", "5,Afiliación,Novedades\n6,Auditoría,Cuentas\n", "SELECT * FROM PROCESOS",
+        {kProcesos, "Procesos.txt", "5,Afiliación,Novedades\n6,Auditoría,Cuentas\n", "SELECT * FROM PROCESOS",
          "PROCESOS", "5"},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.archivo);
         reiniciaPantalla();
         archivo(QString::fromUtf8(caso.archivo), QString::fromUtf8(caso.contenido));
-        caso.carga(ctx);
+        caso.carga.corre(ctx);
         ASSERT_TRUE(pantalla.preguntas.isEmpty());
         const QStringList cargadas = filas(QString::fromUtf8(caso.consulta));
         EXPECT_EQ(cargadas.size(), 2);
 
-        caso.carga(ctx);
+        caso.carga.corre(ctx);
         ASSERT_EQ(pantalla.preguntas.size(), 1);
         EXPECT_EQ(pantalla.preguntas[0].numero, numero::ViolacionIntegridad);
         const QString descripcion = pantalla.preguntas[0].descripcion;
@@ -146,18 +146,18 @@ TEST_P(CargaListasEnMotor, SoloInsertaRechazaUnaClaveRepetida)
 TEST_P(CargaListasEnMotor, ReemplazoSinArchivoOInterrumpidoConservaLasFilas)
 {
     struct Caso {
-        Carga carga;
+        Miembro carga;
         const char *archivo;
         const char *antes;
         const char *consulta;
         const char *buena; // a line that loads
         const char *viejas;
     } const casos[] = {
-        {CargaTiposDocumento, "TipoDocumento.txt", "INSERT INTO Tipo_DOCUMENTO VALUES ('XX', 'VIEJO')",
+        {kTiposDocumento, "TipoDocumento.txt", "INSERT INTO Tipo_DOCUMENTO VALUES ('XX', 'VIEJO')",
          "SELECT * FROM Tipo_DOCUMENTO", "CC,Cédula", "XX|VIEJO"},
-        {CargaGruposDxRips, "TiposGruposDxRips.txt", "INSERT INTO Tipo_GRUPODXRIPS VALUES ('99', 'VIEJO', 'X')",
+        {kGruposDxRips, "TiposGruposDxRips.txt", "INSERT INTO Tipo_GRUPODXRIPS VALUES ('99', 'VIEJO', 'X')",
          "SELECT * FROM Tipo_GRUPODXRIPS", "01,Tumores,Neoplasias", "99|VIEJO|X"},
-        {CargaTiposDxRips, "TiposDxRips.txt", "INSERT INTO Tipo_DXRIPS VALUES ('9', 'VIEJO')",
+        {kTiposDxRips, "TiposDxRips.txt", "INSERT INTO Tipo_DXRIPS VALUES ('9', 'VIEJO')",
          "SELECT * FROM Tipo_DXRIPS", "1,Impresión", "9|VIEJO"},
     };
     for (const Caso &caso : casos) {
@@ -168,7 +168,7 @@ TEST_P(CargaListasEnMotor, ReemplazoSinArchivoOInterrumpidoConservaLasFilas)
 
         reiniciaPantalla();
         QFile::remove(carpeta.ruta(QStringLiteral("Archivos/") + nombre));
-        caso.carga(ctx);
+        caso.carga.corre(ctx);
         ASSERT_EQ(pantalla.preguntas.size(), 1);
         EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArchivoNoEncontrado);
         EXPECT_EQ(filas(consulta), QStringList{QString::fromUtf8(caso.viejas)});
@@ -176,7 +176,7 @@ TEST_P(CargaListasEnMotor, ReemplazoSinArchivoOInterrumpidoConservaLasFilas)
         // The second line has no separator: its fields cannot be read.
         reiniciaPantalla();
         archivo(nombre, QString::fromUtf8(caso.buena) + u"\nsinseparador\n"_qs);
-        caso.carga(ctx);
+        caso.carga.corre(ctx);
         ASSERT_EQ(pantalla.preguntas.size(), 1);
         EXPECT_EQ(pantalla.preguntas[0].numero, numero::ArgumentoInvalido);
         EXPECT_EQ(filas(consulta), QStringList{QString::fromUtf8(caso.viejas)});
@@ -191,14 +191,14 @@ TEST_P(CargaListasEnMotor, TiposEasCortanElNombreSoloAlActualizar)
     const QString nombre = QStringLiteral("Empresa solidaria de salud del mu"); // 33
     const QString largo = nombre + QStringLiteral("ñi");                        // 35
     archivo(QStringLiteral("TipoEas.txt"), QStringLiteral("1,%1\n8,%1\n").arg(largo));
-    CargaTiposEas(ctx);
+    Miembro(kTiposEas).corre(ctx);
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
     const QString mayusculas = largo.toUpper();
     EXPECT_EQ(filas(QStringLiteral("SELECT * FROM Tipo_EAS WHERE Cod_Tipo_EAS IN (1, 8) ORDER BY 1")),
               QStringList({u"1|"_qs + mayusculas.left(30), u"8|"_qs + mayusculas}));
 
     archivo(QStringLiteral("TipoEas.txt"), QStringLiteral("X1,Otro\n9,Nueve\n"));
-    CargaTiposEas(ctx);
+    Miembro(kTiposEas).corre(ctx);
     ASSERT_EQ(pantalla.preguntas.size(), 1);
     EXPECT_EQ(pantalla.preguntas[0].numero, 91);
     EXPECT_TRUE(filas(QStringLiteral("SELECT * FROM Tipo_EAS WHERE Cod_Tipo_EAS = 9")).isEmpty());
@@ -209,11 +209,11 @@ TEST_P(CargaListasEnMotor, TiposEasCortanElNombreSoloAlActualizar)
 TEST_P(CargaListasEnMotor, AdministradorasConservanEncargadoYDireccion)
 {
     archivo(QStringLiteral("Eas.txt"), QStringLiteral("EPS001,Uno,1,1\n"));
-    CargaAdministradoras(ctx);
+    Miembro(kAdministradoras).corre(ctx);
     ejecuta({u"UPDATE ADMINISTRADORAS_SALUD SET Encargado_Eas = 'ANA', Direccion = 'CALLE 1' WHERE COD_EAS = 'EPS001'"_qs});
     const QString largo = QStringLiteral("Entidad promotora de salud del régimen común"); // 44, 45 in the file
     archivo(QStringLiteral("Eas.txt"), QStringLiteral("EPS001,%1s,2,2\nEPS009,%1s,9,1\n").arg(largo));
-    CargaAdministradoras(ctx);
+    Miembro(kAdministradoras).corre(ctx);
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
     const QString cortado = largo.toUpper().left(40);
     EXPECT_EQ(filas(QStringLiteral("SELECT COD_EAS, NOMBRE_EAS, NIT_EAS, Encargado_Eas, Direccion FROM "
@@ -228,16 +228,16 @@ TEST_P(CargaListasEnMotor, AdministradorasConservanEncargadoYDireccion)
 TEST_P(CargaListasEnMotor, DecimalesHaciaColumnasEnteras)
 {
     archivo(QStringLiteral("Eas.txt"), QStringLiteral("EPS001,Uno,1,2.9\n"));
-    CargaAdministradoras(ctx);
+    Miembro(kAdministradoras).corre(ctx);
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
     EXPECT_EQ(filas(QStringLiteral("SELECT TIPO_EAS FROM ADMINISTRADORAS_SALUD")), QStringList{u"2"_qs});
     archivo(QStringLiteral("Eas.txt"), QStringLiteral("EPS001,Uno,1,-1.5\n"));
-    CargaAdministradoras(ctx);
+    Miembro(kAdministradoras).corre(ctx);
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
     EXPECT_EQ(filas(QStringLiteral("SELECT TIPO_EAS FROM ADMINISTRADORAS_SALUD")), QStringList{u"-1"_qs});
 
     archivo(QStringLiteral("TipoEas.txt"), QStringLiteral("120.7,Nuevo\n"));
-    CargaTiposEas(ctx);
+    Miembro(kTiposEas).corre(ctx);
     ASSERT_EQ(pantalla.preguntas.size(), 1);
     EXPECT_EQ(pantalla.preguntas[0].numero, numero::ConversionFallida);
     EXPECT_TRUE(filas(QStringLiteral("SELECT * FROM Tipo_EAS WHERE Cod_Tipo_EAS = 120")).isEmpty());
@@ -266,7 +266,7 @@ TEST_P(CargaListasEnMotor, AdministradorasTrasUnSiMuestranElErrorYSiguen)
         reiniciaPantalla();
         ejecuta({u"DELETE FROM ADMINISTRADORAS_SALUD"_qs});
         pantalla.respuestaError = caso.respuesta;
-        CargaAdministradoras(ctx); // a yes that ended the program would throw here
+        Miembro(kAdministradoras).corre(ctx); // a yes that ended the program would throw here
         ASSERT_EQ(pantalla.preguntas.size(), 1);
         EXPECT_EQ(pantalla.preguntas[0].numero, numero::FueraDeRango);
         ASSERT_EQ(pantalla.mensajes.size(), caso.mensajes);

@@ -1,6 +1,7 @@
 #include "engine/EnFamilia.h"
 #include "loaders/CargaMedicamentos.h"
 #include "loaders/CargaPersonas.h"
+#include "loaders/Miembro.h"
 
 #include <QDir>
 
@@ -70,7 +71,7 @@ TEST_P(CargaPersonasEnMotor, MedicamentosReemplazanLaTablaYLlevanElCodigoNuevo)
                                 "M002|IBUPROFENO|" + unidad.toUpper().left(50).toStdString()};
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
-        CargaMedicamentos(ctx);
+        Miembro(kMedicamentos).corre(ctx);
         EXPECT_EQ(preguntas(), QList<qint32>{});
         EXPECT_EQ(filas(u"SELECT COD_MEDICAMENTO, NOMBRE, MEDIDA FROM MEDICAMENTO ORDER BY COD_MEDICAMENTO"_qs),
                   medicamentos);
@@ -95,7 +96,7 @@ TEST_P(CargaPersonasEnMotor, MedicamentoRecodificadoCambiaSuPar)
     ejecuta({"INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F1', 'A1')",
              "INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F2', 'A2')"});
     archivo(kMedicamentos, QStringLiteral("1,A1,B1,Amoxicilina,\n1,A3,B3,Tres,\n"));
-    CargaMedicamentos(ctx);
+    Miembro(kMedicamentos).corre(ctx);
     // A record that arrives later with the older code.
     ejecuta({"INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F3', 'A1')"});
     QStringList avisos;
@@ -109,7 +110,7 @@ TEST_P(CargaPersonasEnMotor, MedicamentoRecodificadoCambiaSuPar)
                                           "0,,X1,Otra,\n"));
     {
         const TareaEnCurso tarea(ctx.informe, *ctx.cnnBD, u"Medicamento"_qs, u"Medicamentos"_qs);
-        CargaMedicamentos(ctx);
+        Miembro(kMedicamentos).corre(ctx);
     }
     EXPECT_EQ(preguntas(), QList<qint32>{numero::ViolacionIntegridad});
     EXPECT_EQ(filas(u"SELECT Cod_Medicamento, Cod_Medicamento228 FROM Medicamento1830 ORDER BY 1"_qs),
@@ -123,7 +124,7 @@ TEST_P(CargaPersonasEnMotor, MedicamentoRecodificadoCambiaSuPar)
     {
         const TareaEnCurso tarea(ctx.informe, *ctx.cnnBD, u"Medicamento"_qs, u"Medicamentos"_qs);
         pantalla.preguntas.clear();
-        CargaMedicamentos(ctx);
+        Miembro(kMedicamentos).corre(ctx);
     }
     EXPECT_EQ(preguntas(), QList<qint32>{});
     EXPECT_EQ(filas(u"SELECT Cod_Medicamento, Cod_Medicamento228 FROM Medicamento1830 ORDER BY 1"_qs),
@@ -159,7 +160,7 @@ TEST_P(CargaPersonasEnMotor, MedicamentosQuedanSiLaCargaNoTermina)
         if (caso.contenido)
             archivo(kMedicamentos, QString::fromUtf8(caso.contenido));
         pantalla.preguntas.clear();
-        CargaMedicamentos(ctx);
+        Miembro(kMedicamentos).corre(ctx);
         EXPECT_EQ(preguntas(), QList<qint32>{caso.numero});
         EXPECT_EQ(filas(u"SELECT COD_MEDICAMENTO FROM MEDICAMENTO"_qs), Filas{"M900"});
         EXPECT_EQ(filas(u"SELECT COD_MEDICAMENTO FROM Rips_Medicamentos"_qs), Filas{"A1"});
@@ -234,7 +235,7 @@ TEST_P(CargaPersonasEnMotor, ProfesionalesReemplazanElRegistro)
     ASSERT_EQ(largo.size(), 61);
     const QString contenido = QStringLiteral("1001@%1\n 1002 @ Pedro Gómez \n1001@Otro nombre\n").arg(largo);
     archivo(kProfesionales, contenido);
-    CargaProfesionalesSalud(ctx);
+    Miembro(kProfesionalesSalud).corre(ctx);
     EXPECT_EQ(preguntas(), QList<qint32>{});
     EXPECT_EQ(profesionales(), Filas({"1001|" + largo.left(50).toStdString(), "1002|Pedro Gómez"}));
     EXPECT_EQ(filas(u"SELECT count(*) FROM Profesional_Salud WHERE Fecha_Sistema IS NULL"_qs), Filas{"0"});
@@ -247,7 +248,7 @@ TEST_P(CargaPersonasEnMotor, ProfesionalesReemplazanElRegistro)
     // The number is bound as a number: a condition in its place is refused,
     // not run, and the other lines load.
     archivo(kProfesionales, QStringLiteral("1 OR 1=1@Todos\n1002@Pedro\n"));
-    CargaProfesionalesSalud(ctx);
+    Miembro(kProfesionalesSalud).corre(ctx);
     EXPECT_EQ(preguntas().value(0), numero::ComandoRechazado);
     EXPECT_EQ(profesionales(), Filas{"1002|Pedro"});
 }
@@ -259,7 +260,7 @@ TEST_P(CargaPersonasEnMotor, ProfesionalesRegistroViejoArchivoFaltanteYViolacion
     // key becomes numeric, so the change succeeds.
     cnn.ejecuta(u"INSERT INTO Profesional_Salud (MATRICULA, Nombres) VALUES ('RM-0457', 'Antiguo')"_qs);
     archivo(kProfesionales, QStringLiteral("1001@Ana\n1002@Pedro\n"));
-    CargaProfesionalesSalud(ctx);
+    Miembro(kProfesionalesSalud).corre(ctx);
     ASSERT_EQ(preguntas(), QList<qint32>{});
     const Filas antes = profesionales();
     EXPECT_EQ(antes, (Filas{"1001|Ana", "1002|Pedro"}));
@@ -267,7 +268,7 @@ TEST_P(CargaPersonasEnMotor, ProfesionalesRegistroViejoArchivoFaltanteYViolacion
     // No file: ManejaError, and under the continue policy the loader still
     // ends without reading.
     QFile::remove(carpeta.ruta(QStringLiteral("Archivos/") + kProfesionales));
-    CargaProfesionalesSalud(ctx);
+    Miembro(kProfesionalesSalud).corre(ctx);
     EXPECT_EQ(preguntas(), QList<qint32>{numero::ArchivoNoEncontrado});
     EXPECT_EQ(profesionales(), antes);
 
@@ -276,7 +277,7 @@ TEST_P(CargaPersonasEnMotor, ProfesionalesRegistroViejoArchivoFaltanteYViolacion
     cnn.ejecuta(u"CREATE UNIQUE INDEX Prueba_Nombres ON Profesional_Salud (Nombres)"_qs);
     pantalla.preguntas.clear();
     archivo(kProfesionales, QStringLiteral("2001@Luis\n2002@Luis\n2003@Eva\n"));
-    CargaProfesionalesSalud(ctx);
+    Miembro(kProfesionalesSalud).corre(ctx);
     EXPECT_EQ(preguntas(), QList<qint32>{});
     ASSERT_EQ(pantalla.mensajes.size(), 1);
     EXPECT_EQ(pantalla.mensajes[0].icono, Icono::Informacion);
@@ -297,7 +298,7 @@ TEST_P(CargaPersonasEnMotor, PoblacionDaneCargaYSobrescribe)
                                              "2021; 76 ;1;85;12 abc;;7;3;más texto\n");
     archivo(u"PoblacionDane.txt"_qs, contenido);
     pantalla.respuestaError = false;
-    CargaPoblacionDane(ctx);
+    Miembro(kPoblacionDane).corre(ctx);
     // The line with a broken age goes to ManejaError; the next one loads.
     EXPECT_EQ(preguntas().value(0), numero::ComandoRechazado);
     EXPECT_EQ(poblacion(), Filas({"05001|2020|0|120|80|118|79", "76001|2021|85|12|0|7|3"}));
@@ -307,7 +308,7 @@ TEST_P(CargaPersonasEnMotor, PoblacionDaneCargaYSobrescribe)
 
     pantalla.preguntas.clear();
     archivo(u"PoblacionDane.txt"_qs, QStringLiteral("2020;05;001;0;121;81;119;80\n"));
-    CargaPoblacionDane(ctx);
+    Miembro(kPoblacionDane).corre(ctx);
     EXPECT_EQ(preguntas(), QList<qint32>{});
     EXPECT_EQ(poblacion(), Filas({"05001|2020|0|121|81|119|80", "76001|2021|85|12|0|7|3"}));
 }
@@ -317,7 +318,7 @@ TEST_P(CargaPersonasEnMotor, PoblacionDaneCargaYSobrescribe)
 TEST_P(CargaPersonasEnMotor, PoblacionDaneCortaLosDecimales)
 {
     archivo(u"PoblacionDane.txt"_qs, QStringLiteral("2020;5;1;0;120.7;80.9;118;79\n"));
-    CargaPoblacionDane(ctx);
+    Miembro(kPoblacionDane).corre(ctx);
     EXPECT_EQ(preguntas(), QList<qint32>{});
     EXPECT_EQ(filas(u"SELECT Hombre_Urbana, Hombre_Rural, Mujer_Urbana, Mujer_Rural FROM PoblacionDane"_qs),
               Filas({"120|80|118|79"}));

@@ -1,6 +1,7 @@
 #include "engine/EnFamilia.h"
 #include "loaders/CargaCups.h"
 #include "loaders/CargaListas.h"
+#include "loaders/Miembro.h"
 
 using namespace kelvora;
 using namespace kelvora::prueba;
@@ -45,7 +46,7 @@ TEST_P(CorteEnMotor, NingunCorteParteUnCaracterFueraDelPlanoBasico)
     for (qsizetype i = 0; i < secciones.size(); ++i)
         lineas += QStringLiteral("0%1,%2\r\n").arg(i + 1).arg(secciones[i].valor);
     archivoUtf8(u"Tabla CupsSeccion.txt"_qs, lineas);
-    CargaCupsSeccion(ctx);
+    Miembro(kCupsSeccion).corre(ctx);
     for (qsizetype i = 0; i < secciones.size(); ++i)
         EXPECT_EQ(filas(QStringLiteral("SELECT Nombre_Seccion FROM Cups_Seccion WHERE Cod_Seccion = '0%1'").arg(i + 1)),
                   QStringList{secciones[i].guardado})
@@ -57,8 +58,8 @@ TEST_P(CorteEnMotor, NingunCorteParteUnCaracterFueraDelPlanoBasico)
     for (qsizetype i = 0; i < tipos.size(); ++i)
         lineas += QStringLiteral("%1,%2\r\n").arg(i + 1).arg(tipos[i].valor);
     archivoUtf8(u"TipoEas.txt"_qs, lineas);
-    CargaTiposEas(ctx);
-    CargaTiposEas(ctx);
+    Miembro(kTiposEas).corre(ctx);
+    Miembro(kTiposEas).corre(ctx);
     for (qsizetype i = 0; i < tipos.size(); ++i)
         EXPECT_EQ(filas(QStringLiteral("SELECT Tipo_EAS FROM Tipo_EAS WHERE Cod_Tipo_EAS = %1").arg(i + 1)),
                   QStringList{tipos[i].guardado})
