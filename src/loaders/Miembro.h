@@ -18,13 +18,21 @@ class Miembro {
 public:
     using Rutina = std::function<void(Contexto &)>;
 
+    // A member that is its declaration, run by CargaSentencias or CargaConjuntos.
     Miembro(const MiembroSentencias &declaracion);
     Miembro(const MiembroConjuntos &declaracion);
+    // A routine with steps of its own around the file of its declaration.
     Miembro(void (*rutina)(Contexto &), const MiembroSentencias &declaracion);
     Miembro(void (*rutina)(Contexto &), const MiembroConjuntos &declaracion);
     Miembro(void (*rutina)(Contexto &), DescripcionArchivo (*describe)());
+    // A routine that reads no data file.
     Miembro(void (*rutina)(Contexto &));
     Miembro(Rutina rutina);
+    // Never from a declaration that would not outlive it.
+    Miembro(MiembroSentencias &&) = delete;
+    Miembro(MiembroConjuntos &&) = delete;
+    Miembro(void (*)(Contexto &), MiembroSentencias &&) = delete;
+    Miembro(void (*)(Contexto &), MiembroConjuntos &&) = delete;
 
     void corre(Contexto &ctx) const { rutina_(ctx); }
     // The data file it reads, as it reads it; none for a routine without one.

@@ -51,7 +51,7 @@ protected:
 
 // ------------------------------------------------------------ medicines
 
-const QString kMedicamentos = QStringLiteral("Tabla Medicamento.txt");
+const QString kArchivoMedicamentos = QStringLiteral("Tabla Medicamento.txt");
 
 TEST_P(CargaPersonasEnMotor, MedicamentosReemplazanLaTablaYLlevanElCodigoNuevo)
 {
@@ -63,7 +63,7 @@ TEST_P(CargaPersonasEnMotor, MedicamentosReemplazanLaTablaYLlevanElCodigoNuevo)
     ASSERT_EQ(unidad.size(), 60);
     // The flagged line comes first: a run that stopped there would lose the
     // lines after it.
-    archivo(kMedicamentos, QStringLiteral(" 1 ,A1,B1, Amoxicilina 500 mg ,cápsula\n"
+    archivo(kArchivoMedicamentos, QStringLiteral(" 1 ,A1,B1, Amoxicilina 500 mg ,cápsula\n"
                                           "0,A2,M001,Acetaminofén,   \n"
                                           "0,,M002,Ibuprofeno,%1\n")
                                .arg(unidad));
@@ -95,7 +95,7 @@ TEST_P(CargaPersonasEnMotor, MedicamentoRecodificadoCambiaSuPar)
 {
     ejecuta({"INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F1', 'A1')",
              "INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F2', 'A2')"});
-    archivo(kMedicamentos, QStringLiteral("1,A1,B1,Amoxicilina,\n1,A3,B3,Tres,\n"));
+    archivo(kArchivoMedicamentos, QStringLiteral("1,A1,B1,Amoxicilina,\n1,A3,B3,Tres,\n"));
     Miembro(kMedicamentos).corre(ctx);
     // A record that arrives later with the older code.
     ejecuta({"INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F3', 'A1')"});
@@ -103,7 +103,7 @@ TEST_P(CargaPersonasEnMotor, MedicamentoRecodificadoCambiaSuPar)
     ctx.aviso = [&avisos](const QString &texto) { avisos << texto; };
     // The repeated code of the last line is refused: its batch is undone
     // and written again before the load stops there, keeping the old rows.
-    archivo(kMedicamentos, QStringLiteral("1,A1,X1,Amoxicilina,\n"
+    archivo(kArchivoMedicamentos, QStringLiteral("1,A1,X1,Amoxicilina,\n"
                                           "1,A2,B2,Uno,\n"
                                           "1,A2,C2,Dos,\n"
                                           "1,A3,B3,Tres,\n"
@@ -117,7 +117,7 @@ TEST_P(CargaPersonasEnMotor, MedicamentoRecodificadoCambiaSuPar)
               Filas({"A1|B1", "A3|B3"}));
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
 
-    archivo(kMedicamentos, QStringLiteral("1,A1,X1,Amoxicilina,\n"
+    archivo(kArchivoMedicamentos, QStringLiteral("1,A1,X1,Amoxicilina,\n"
                                           "1,A2,B2,Uno,\n"
                                           "1,A2,C2,Dos,\n"
                                           "1,A3,B3,Tres,\n"));
@@ -156,9 +156,9 @@ TEST_P(CargaPersonasEnMotor, MedicamentosQuedanSiLaCargaNoTermina)
              "INSERT INTO Rips_Medicamentos (COD_IPS, NUM_FACTURA, COD_MEDICAMENTO) VALUES ('050010000101', 'F1', 'A1')"});
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        QFile::remove(carpeta.ruta(QStringLiteral("Archivos/") + kMedicamentos));
+        QFile::remove(carpeta.ruta(QStringLiteral("Archivos/") + kArchivoMedicamentos));
         if (caso.contenido)
-            archivo(kMedicamentos, QString::fromUtf8(caso.contenido));
+            archivo(kArchivoMedicamentos, QString::fromUtf8(caso.contenido));
         pantalla.preguntas.clear();
         Miembro(kMedicamentos).corre(ctx);
         EXPECT_EQ(preguntas(), QList<qint32>{caso.numero});
