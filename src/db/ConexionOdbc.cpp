@@ -5,6 +5,7 @@
 #include "db/LexicoSql.h"
 #include "db/ReconstruccionSqlite.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -213,6 +214,17 @@ QString TextoLargo(SQLHSTMT stmt, SQLUSMALLINT columna, bool &nulo)
             break;
     }
     return texto;
+}
+
+// What tells the credentials of an opening apart without keeping them.
+QByteArray HuellaDeCredenciales(const QString &dataSource, const QString &usuario, const QString &clave)
+{
+    QCryptographicHash huella(QCryptographicHash::Sha256);
+    for (const QString &parte : {dataSource, usuario, clave}) {
+        huella.addData(parte.toUtf8());
+        huella.addData(QByteArrayView("\0", 1));
+    }
+    return huella.result();
 }
 
 // A statement on one line of the log.
@@ -585,6 +597,12 @@ void ConexionOdbc::abre(const QString &dataSource, const QString &usuario, const
         return SQLConnectW(dbc, W(fuente), SQLSMALLINT(fuente.size()), W(usuarioW), SQLSMALLINT(usuarioW.size()),
                            W(claveW), SQLSMALLINT(claveW.size()));
     });
+    credenciales_ = HuellaDeCredenciales(dataSource, usuario, clave);
+}
+
+bool ConexionOdbc::abiertaCon(const QString &dataSource, const QString &usuario, const QString &clave) const
+{
+    return abierta_ && !credenciales_.isEmpty() && credenciales_ == HuellaDeCredenciales(dataSource, usuario, clave);
 }
 
 void ConexionOdbc::abreConTexto(const QString &conexion)
@@ -643,6 +661,7 @@ void ConexionOdbc::conecta(const std::function<short(void *)> &conexion)
 
 void ConexionOdbc::cierra()
 {
+    credenciales_.clear();
     terminaVistaPrevia();
     preparadas_.clear();
     traducciones_.clear();

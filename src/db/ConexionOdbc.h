@@ -142,6 +142,9 @@ public:
     void abreConTexto(const QString &conexion);
     void cierra();
     bool abierta() const { return abierta_; }
+    // Whether it is open on this data source with these credentials (kept
+    // as a digest, never in the clear).
+    bool abiertaCon(const QString &dataSource, const QString &usuario, const QString &clave) const;
 
     // Every later statement is written to this log.
     void fijaBitacora(Bitacora bitacora) { *bitacora_ = std::move(bitacora); }
@@ -226,6 +229,7 @@ private:
 
     std::shared_ptr<odbc::Entorno> entorno_;
     bool abierta_ = false;
+    QByteArray credenciales_; // digest of the data source and credentials it was opened with
     bool enTransaccion_ = false;
     bool vistaPrevia_ = false;
     qint32 tiempoComando_ = 30;

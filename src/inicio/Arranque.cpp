@@ -118,7 +118,9 @@ std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombreProg
         if (!asistente || !asistente())
             throw FinPrograma(FinPrograma::kAccesoRechazado);
     } while (true);
-    ctx.cnnBD->cierra();
+    // 6. The start-up connection stays open for the login: when the login
+    // opens the data source with the same credentials it goes on with this
+    // one, otherwise it closes it before its own opening.
     // 7.
     ctx.intIntentos = 0;
     return bloqueo;
