@@ -118,9 +118,12 @@ std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombreProg
         if (!asistente || !asistente())
             throw FinPrograma(FinPrograma::kAccesoRechazado);
     } while (true);
-    // 6. The start-up connection stays open for the login: when the login
-    // opens the data source with the same credentials it goes on with this
-    // one, otherwise it closes it before its own opening.
+    // 6. The start-up connection stays open for the login only when the login
+    // could go on with it (it opens the data source with the same
+    // credentials); a login with other credentials closes it before its own
+    // opening.
+    if (!ConexionSirveAlIngreso(ctx))
+        ctx.cnnBD->cierra();
     // 7.
     ctx.intIntentos = 0;
     return bloqueo;

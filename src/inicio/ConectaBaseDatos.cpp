@@ -227,6 +227,15 @@ bool ConectaBaseDatos(Contexto &ctx, const QString &strUsuario, const QString &s
     return Conecta(ctx, strUsuario, strClave, kConectaBaseDatos);
 }
 
+bool ConexionSirveAlIngreso(const Contexto &ctx)
+{
+    const QString controlador = ConexionOdbc::DescripcionControlador(ctx.strNombreBD).toUpper();
+    if (controlador.contains(u"ORACLE") || controlador.contains(u"ACCESS"))
+        return true;
+    return !ctx.strUsuarioBD.isEmpty() && ctx.strUsuarioBD == ctx.strUsuarioBD.trimmed() && !ctx.strClaveBD.isEmpty()
+           && ctx.strClaveBD == ctx.strClaveBD.toUpper().trimmed();
+}
+
 void ConectaDB(Contexto &ctx, const QString &strUsuarioSQL, const QString &strClaveSQL,
                bool &blnConectado)
 {

@@ -1,3 +1,5 @@
+#include "comun/BloqueoArchivo.h"
+#include "inicio/Arranque.h"
 #include "inicio/ConectaBaseDatos.h"
 #include "db/ConjuntoActualizable.h"
 #include "db/OrigenDatos.h"
@@ -10,6 +12,7 @@
 #include <unistd.h>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include "engine/EntornoOdbc.h"
 
 using namespace kelvora;
@@ -311,6 +314,40 @@ TEST(ConexionDeArranque, ElIngresoConLasMismasCredencialesSigueConElla)
     EXPECT_NE(sesion(otros.ctx), otra);
     EXPECT_FALSE(viva(otra));
     EXPECT_TRUE(otros.pantalla.mensajes.isEmpty());
+}
+
+// The start-up keeps its connection open only for a login that could go on
+// with it; otherwise it closes it, as before.
+TEST(ConexionDeArranque, QuedaAbiertaSoloSiElIngresoPuedeSeguirConElla)
+{
+    if (!HayPostgres())
+        GTEST_SKIP() << "sin servidor PostgreSQL";
+    PreparaRoles();
+    const struct {
+        QString dataSource, usuario, clave;
+        bool sirve;
+    } casos[] = {
+        {kDsnPostgres, u"kelvora_login"_qs, u"CLAVE1"_qs, true},
+        {kDsnPostgres, u"kelvora_login"_qs, u"clave1"_qs, false},
+        {kDsnPostgres, QString(), QString(), false},
+        {kDsnSQLite, QString(), QString(), false},
+        {kDsnOracleEnPostgres, QString(), QString(), true},
+        {kDsnAccessEnPostgres, QString(), QString(), true},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE((caso.dataSource + u' ' + caso.usuario + u'/' + caso.clave).toStdString());
+        Instalacion instalacion(AjustesPara(caso.dataSource, caso.usuario, caso.clave));
+        EXPECT_EQ(ConexionSirveAlIngreso(instalacion.ctx), caso.sirve);
+    }
+    ConexionOdbc().abre(kDsnSQLite, QString(), QString()); // its database file
+    for (const auto &[dataSource, usuario, clave, abierta] :
+         {std::tuple{kDsnPostgres, u"kelvora_login"_qs, u"CLAVE1"_qs, true},
+          std::tuple{kDsnSQLite, QString(), QString(), false}}) {
+        Instalacion instalacion(AjustesPara(dataSource, usuario, clave));
+        const auto bloqueo = Arranca(instalacion.ctx, QStringLiteral("prueba"));
+        EXPECT_EQ(instalacion.ctx.cnnBD->abierta(), abierta) << dataSource.toStdString();
+        EXPECT_TRUE(instalacion.pantalla.mensajes.isEmpty());
+    }
 }
 
 // A database that cannot be reached: beside the fixed message, the driver's
