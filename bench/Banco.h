@@ -60,19 +60,26 @@ protected:
     void muestra(Control) override {}
 };
 
-// Runs one psql command (a \copy) on the server of KELVORA_PG_PORT and
-// KELVORA_PG_DB and waits for it.
-inline void Psql(const QString &usuario, const QString &clave, const QString &orden)
+// Runs psql commands (\copy ones) in one session on the server of
+// KELVORA_PG_PORT and KELVORA_PG_DB and waits for them.
+inline void Psql(const QString &usuario, const QString &clave, const QStringList &ordenes)
 {
     QProcess psql;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert(QStringLiteral("PGPASSWORD"), clave);
     psql.setProcessEnvironment(entorno);
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                qEnvironmentVariable("KELVORA_PG_PORT"), QStringLiteral("-U"), usuario, QStringLiteral("-d"),
-                qEnvironmentVariable("KELVORA_PG_DB"), QStringLiteral("-c"), orden});
+    QStringList argumentos{QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                           QStringLiteral("-p"), qEnvironmentVariable("KELVORA_PG_PORT"), QStringLiteral("-U"),
+                           usuario, QStringLiteral("-d"), qEnvironmentVariable("KELVORA_PG_DB")};
+    for (const QString &orden : ordenes)
+        argumentos << QStringLiteral("-c") << orden;
+    psql.start(QStringLiteral("psql"), argumentos);
     psql.waitForFinished(-1);
+}
+
+inline void Psql(const QString &usuario, const QString &clave, const QString &orden)
+{
+    Psql(usuario, clave, QStringList{orden});
 }
 
 } // namespace kelvora::banco

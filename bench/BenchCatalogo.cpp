@@ -185,6 +185,51 @@ void ConErrores(const QString &origen, const QString &destino)
         salida.write(linea.toLatin1() + "\r\n");
 }
 
+// The CUPS family on PostgreSQL beside COPY of the same rows: the family is
+// loaded on a new database, the rows of its tables are written out and then
+// loaded with COPY into empty tables of the same definition (indexes and
+// checks included), in one psql session.
+QString CupsFrenteACopy(const MotorBanco &motor, const QString &aplicacion, const QString &temporal)
+{
+    const QHash<QString, Medida> medidas = Ejecuta(motor, aplicacion, kFamilias[0].claves);
+    double familia = 0;
+    for (const Medida &m : medidas)
+        familia += m.segundos;
+    const QStringList tablas = {QStringLiteral("cups"),          QStringLiteral("cups_seccion"),
+                                QStringLiteral("cups_capitulo"), QStringLiteral("cups_grupo"),
+                                QStringLiteral("cups_subgrupo"), QStringLiteral("cups_categoria"),
+                                QStringLiteral("cups_soat")};
+    ConexionOdbc cnn;
+    cnn.abre(motor.dataSource, motor.usuario, motor.clave);
+    cnn.ejecutaNativo(QStringLiteral("DROP SCHEMA IF EXISTS banco_copia CASCADE"));
+    cnn.ejecutaNativo(QStringLiteral("CREATE SCHEMA banco_copia"));
+    QStringList salen, entran;
+    qint64 filas = 0;
+    for (const QString &tabla : tablas) {
+        filas += cnn.consultaNativa(QStringLiteral("SELECT count(*) FROM banco.%1").arg(tabla)).campo(0).toLongLong();
+        cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_copia.%1 (LIKE banco.%1 INCLUDING ALL)").arg(tabla));
+        const QString csv = QDir(temporal).filePath(tabla + QStringLiteral(".csv"));
+        salen << QStringLiteral("\\copy banco.%1 TO '%2' CSV").arg(tabla, csv);
+        entran << QStringLiteral("\\copy banco_copia.%1 FROM '%2' CSV").arg(tabla, csv);
+    }
+    banco::Psql(motor.usuario, motor.clave, salen);
+    QElapsedTimer reloj;
+    reloj.start();
+    banco::Psql(motor.usuario, motor.clave, entran);
+    const double copia = reloj.nsecsElapsed() / 1e9;
+    const qint64 copiadas =
+        cnn.consultaNativa(QStringLiteral("SELECT count(*) FROM banco_copia.cups")).campo(0).toLongLong();
+    cnn.ejecutaNativo(QStringLiteral("DROP SCHEMA banco_copia CASCADE"));
+    return QStringLiteral("CUPS frente a COPY (%1): la familia CUPS deja %2 filas en %3 s; COPY de las mismas filas, "
+                          "%4 s: %5x el tiempo de COPY%6\n")
+        .arg(motor.nombre)
+        .arg(filas)
+        .arg(familia, 0, 'f', 2)
+        .arg(copia, 0, 'f', 2)
+        .arg(familia / copia, 0, 'f', 2)
+        .arg(copiadas > 0 ? QString() : QStringLiteral(" (COPY no copió filas)"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -245,6 +290,7 @@ int main(int argc, char *argv[])
                << QString::number(double(m.cuentas.confirmaciones) / lineas, 'f', 3) << '\t' << m.preguntas << '\n';
         salida.flush();
     };
+    QString frenteACopy;
     for (const MotorBanco &motor : motores) {
         // The CUPS loader alone, on a clean file and with a refused line in
         // every thousand.
@@ -259,6 +305,8 @@ int main(int argc, char *argv[])
              techoCups);
         if (motor.soloCups)
             continue;
+        if (motor.postgres)
+            frenteACopy += CupsFrenteACopy(motor, tmp.filePath(QStringLiteral("app")), temporal.path());
 
         const QHash<QString, Medida> medidas = Ejecuta(motor, tmp.filePath(QStringLiteral("app")));
         Medida total;
@@ -288,5 +336,7 @@ int main(int argc, char *argv[])
         fila(motor.nombre, QStringLiteral("catálogo entero"), todas.size(), total, Ingenua(motor, todas),
              Techo(motor, todas, temporal.path()));
     }
+    if (!frenteACopy.isEmpty())
+        salida << '\n' << frenteACopy;
     return 0;
 }

@@ -3,7 +3,9 @@
 # PostgreSQL (fsync on, as a real server runs) and prints, on SQLite and
 # PostgreSQL, records per second of the CUPS loader against the naive way and
 # the ceiling, then the whole catalogue per loader family with the statements
-# and commits per line, the CUPS family through the desktop program's window
+# and commits per line and the CUPS family on PostgreSQL against COPY of the
+# same rows, the scale table (CUPS and institutions at 1, 4 and 16 times the
+# shipped size: microseconds per line and peak memory), the CUPS family through the desktop program's window
 # (offscreen) beside kelvora-cli; last, the peak memory of kelvora-cli run and
 # check on files far beyond the shipped sizes (`--memoria`: only that table).
 # Timings and memory are for reading, never for pass or fail.
@@ -75,6 +77,12 @@ datos="$build/datos-envio"
 "$build/bench/kelvora-bench-cups" "$datos"
 echo
 "$build/bench/kelvora-bench-catalogo" "$datos"
+echo
+# The CUPS and institution files at 4 and 16 times the shipped size.
+for veces in 4 16; do
+  "$build/tools/kelvora-genera-datos" "$build/datos-x$veces" "$veces"
+done
+"$build/bench/kelvora-bench-escala" 1="$datos" 4="$build/datos-x4" 16="$build/datos-x16"
 echo
 "$build/bench/kelvora-bench-escritorio" "$datos" "$build/src/kelvora-cli"
 memoria

@@ -8,6 +8,8 @@
 
 // Writes data files of the size the program ships with (the loaders'
 // progress constants) for benchmarks: Windows-1252, CR LF, accented names.
+// With VECES, the CUPS and institution files are that many times as long
+// (up to 16: their codes stay unique), for the growth of the load time.
 
 namespace {
 
@@ -57,8 +59,9 @@ void Escribe(const QDir &carpeta, const QString &archivo, const QStringList &lin
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        QTextStream(stderr) << "uso: kelvora-genera-datos CARPETA\n";
+    const int veces = argc == 3 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
+    if (argc < 2 || argc > 3 || veces < 1 || veces > 16) {
+        QTextStream(stderr) << "uso: kelvora-genera-datos CARPETA [VECES de 1 a 16]\n";
         return 64;
     }
     const QDir carpeta(QString::fromLocal8Bit(argv[1]));
@@ -83,7 +86,7 @@ int main(int argc, char *argv[])
                 return Codigo(i / 64 + 1, 2) + u',' + Codigo(i / 8 % 8 + 1, 2) + u',' + Codigo(i % 8 + 1, 2) + u','
                        + Nombre(azar, 6, 160);
             }));
-    Escribe(carpeta, QStringLiteral("Tabla CUPS.txt"), lista(7277, [&](int i) {
+    Escribe(carpeta, QStringLiteral("Tabla CUPS.txt"), lista(7277 * veces, [&](int i) {
                 const int valor = 10000 + azar.bounded(3000000);
                 return QStringList{Codigo(100000 + i * 7, 6), Nombre(azar, 6, 150), QString::number(valor),
                                    QString::number(valor - valor / 20), QString::number(2 + i % 3),
@@ -187,7 +190,7 @@ int main(int argc, char *argv[])
     const auto anterior = [&](int i) { return institucion(i).left(10); };
     const QStringList telefonos = {QStringLiteral("(604) 444-55.66"), QStringLiteral("604 452 1100 ext 20"),
                                    QStringLiteral("3001234567"), QStringLiteral("EXT 3"), QString()};
-    Escribe(carpeta, QStringLiteral("Tabla Instituciones.txt"), lista(8512, [&](int i) {
+    Escribe(carpeta, QStringLiteral("Tabla Instituciones.txt"), lista(8512 * veces, [&](int i) {
                 const bool sede = i % 3 != 0;
                 return QStringList{institucion(i), sede ? QStringLiteral("1") : QStringLiteral("0"),
                                    Nombre(azar, 4, 120), QString(), sede ? Nombre(azar, 3, 120) : QString(),

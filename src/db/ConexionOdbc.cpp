@@ -1,9 +1,11 @@
 #include "db/ConexionOdbc.h"
 
+#include "db/Conversiones.h"
 #include "db/HiloDeEspera.h"
 #include "db/LexicoSql.h"
 #include "db/ReconstruccionSqlite.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -212,6 +214,17 @@ QString TextoLargo(SQLHSTMT stmt, SQLUSMALLINT columna, bool &nulo)
             break;
     }
     return texto;
+}
+
+// What tells the credentials of an opening apart without keeping them.
+QByteArray HuellaDeCredenciales(const QString &dataSource, const QString &usuario, const QString &clave)
+{
+    QCryptographicHash huella(QCryptographicHash::Sha256);
+    for (const QString &parte : {dataSource, usuario, clave}) {
+        huella.addData(parte.toUtf8());
+        huella.addData(QByteArrayView("\0", 1));
+    }
+    return huella.result();
 }
 
 // A statement on one line of the log.
@@ -434,11 +447,20 @@ qint64 FilasOdbc::*Escritura(const QString &sql)
 
 SentenciaPreparada::SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia, QString plantilla,
                                        QString enviada, std::shared_ptr<Bitacora> bitacora, VersionEsquema esquema,
-                                       bool esDefinicion)
+                                       bool esDefinicion, QList<int> fechasEnlazadas)
     : sentencia_(std::move(sentencia)), plantilla_(std::move(plantilla)), enviada_(std::move(enviada)),
       bitacora_(std::move(bitacora)), esquema_(std::move(esquema)), preparadaEn_(*esquema_),
-      esDefinicion_(esDefinicion), escritura_(Escritura(plantilla_))
+      esDefinicion_(esDefinicion), fechasEnlazadas_(std::move(fechasEnlazadas)), escritura_(Escritura(plantilla_))
 {
+}
+
+QVariantList SentenciaPreparada::enviados(const QVariantList &valores) const
+{
+    QVariantList convertidos = valores;
+    for (const int i : fechasEnlazadas_)
+        if (i < convertidos.size())
+            convertidos[i] = FechaConvertidaSqlite(convertidos[i]);
+    return convertidos;
 }
 
 void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
@@ -518,15 +540,17 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
         ++*esquema_;
 }
 
-std::pair<QString, QString> SentenciaPreparada::textos(const QVariantList &valores) const
+std::pair<QString, QString> SentenciaPreparada::textos(const QVariantList &valores,
+                                                       const QVariantList &enviados) const
 {
-    return {ConValores(plantilla_, valores), enviada_ == plantilla_ ? QString() : ConValores(enviada_, valores)};
+    return {ConValores(plantilla_, valores), enviada_ == plantilla_ ? QString() : ConValores(enviada_, enviados)};
 }
 
 qint64 SentenciaPreparada::ejecuta(const QVariantList &valores)
 {
-    return Anota(*bitacora_, [&] { return textos(valores); }, [&] {
-        enlazaYEjecuta(valores);
+    const QVariantList convertidos = enviados(valores);
+    return Anota(*bitacora_, [&] { return textos(valores, convertidos); }, [&] {
+        enlazaYEjecuta(convertidos);
         const qint64 filas = FilasAfectadas(*sentencia_);
         SQLFreeStmt(sentencia_->stmt, SQL_CLOSE);
         if (escritura_ && filas > 0)
@@ -537,8 +561,9 @@ qint64 SentenciaPreparada::ejecuta(const QVariantList &valores)
 
 Resultado SentenciaPreparada::consulta(const QVariantList &valores)
 {
-    return Anota(*bitacora_, [&] { return textos(valores); }, [&] {
-        enlazaYEjecuta(valores);
+    const QVariantList convertidos = enviados(valores);
+    return Anota(*bitacora_, [&] { return textos(valores, convertidos); }, [&] {
+        enlazaYEjecuta(convertidos);
         return Resultado(sentencia_);
     });
 }
@@ -572,6 +597,12 @@ void ConexionOdbc::abre(const QString &dataSource, const QString &usuario, const
         return SQLConnectW(dbc, W(fuente), SQLSMALLINT(fuente.size()), W(usuarioW), SQLSMALLINT(usuarioW.size()),
                            W(claveW), SQLSMALLINT(claveW.size()));
     });
+    credenciales_ = HuellaDeCredenciales(dataSource, usuario, clave);
+}
+
+bool ConexionOdbc::abiertaCon(const QString &dataSource, const QString &usuario, const QString &clave) const
+{
+    return abierta_ && !credenciales_.isEmpty() && credenciales_ == HuellaDeCredenciales(dataSource, usuario, clave);
 }
 
 void ConexionOdbc::abreConTexto(const QString &conexion)
@@ -630,6 +661,7 @@ void ConexionOdbc::conecta(const std::function<short(void *)> &conexion)
 
 void ConexionOdbc::cierra()
 {
+    credenciales_.clear();
     terminaVistaPrevia();
     preparadas_.clear();
     traducciones_.clear();
@@ -727,7 +759,7 @@ qint64 ConexionOdbc::ejecuta(const QString &sql)
 SentenciaPreparada &ConexionOdbc::prepara(const QString &plantilla)
 {
     const Traduccion t = traduce(plantilla);
-    return preparaNativa(t.texto, plantilla, t.esDefinicion);
+    return preparaNativa(t.texto, plantilla, t.esDefinicion, t.fechasEnlazadas);
 }
 
 Resultado ConexionOdbc::consultaNativa(const QString &sql, const QVariantList &valores)
@@ -758,9 +790,14 @@ qint64 ConexionOdbc::ejecutaNativo(const QString &sql)
     return FilasAfectadas(*s);
 }
 
-SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QString &plantilla, bool esDefinicion)
+SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QString &plantilla, bool esDefinicion,
+                                                const QList<int> &fechasEnlazadas)
 {
-    if (auto encontrada = preparadas_.value(texto))
+    // One text sent may stand for statements that convert different values.
+    QString clave = texto;
+    for (const int i : fechasEnlazadas)
+        clave += QStringLiteral("\n#fecha %1").arg(i);
+    if (auto encontrada = preparadas_.value(clave))
         return *encontrada;
     auto s = nuevaSentencia();
     std::u16string w = texto.toStdU16String();
@@ -769,8 +806,9 @@ SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QStr
                                  *s);
     });
     auto preparada = std::make_shared<SentenciaPreparada>(
-        std::move(s), plantilla.isEmpty() ? texto : plantilla, texto, bitacora_, esquema_, esDefinicion);
-    preparadas_.insert(texto, preparada);
+        std::move(s), plantilla.isEmpty() ? texto : plantilla, texto, bitacora_, esquema_, esDefinicion,
+        fechasEnlazadas);
+    preparadas_.insert(clave, preparada);
     return *preparada;
 }
 

@@ -90,15 +90,18 @@ class SentenciaPreparada {
 public:
     SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia, QString plantilla,
                        QString enviada, std::shared_ptr<Bitacora> bitacora, VersionEsquema esquema,
-                       bool esDefinicion);
+                       bool esDefinicion, QList<int> fechasEnlazadas = {});
 
     qint64 ejecuta(const QVariantList &valores);
     Resultado consulta(const QVariantList &valores);
 
 private:
     void enlazaYEjecuta(const QVariantList &valores);
+    // The values as the text sent takes them: the dates that the dialect
+    // left to the program converted.
+    QVariantList enviados(const QVariantList &valores) const;
     // The statement with its values, as built and as sent, for the log.
-    std::pair<QString, QString> textos(const QVariantList &valores) const;
+    std::pair<QString, QString> textos(const QVariantList &valores, const QVariantList &enviados) const;
 
     std::shared_ptr<odbc::Sentencia> sentencia_;
     QString plantilla_;
@@ -107,6 +110,7 @@ private:
     VersionEsquema esquema_;
     quint64 preparadaEn_;
     bool esDefinicion_;
+    QList<int> fechasEnlazadas_;
     qint64 FilasOdbc::*escritura_; // the counter its rows go to, or null
     std::vector<std::u16string> textos_;
     std::vector<qint64> enteros_;
@@ -138,6 +142,9 @@ public:
     void abreConTexto(const QString &conexion);
     void cierra();
     bool abierta() const { return abierta_; }
+    // Whether it is open on this data source with these credentials (kept
+    // as a digest, never in the clear).
+    bool abiertaCon(const QString &dataSource, const QString &usuario, const QString &clave) const;
 
     // Every later statement is written to this log.
     void fijaBitacora(Bitacora bitacora) { *bitacora_ = std::move(bitacora); }
@@ -212,7 +219,7 @@ private:
     std::shared_ptr<odbc::Sentencia> nuevaSentencia();
     Traduccion traduce(const QString &sql);
     SentenciaPreparada &preparaNativa(const QString &texto, const QString &plantilla = {},
-                                      bool esDefinicion = false);
+                                      bool esDefinicion = false, const QList<int> &fechasEnlazadas = {});
     void terminaTransaccion(bool confirmar);
     void terminaPuntoDeTransaccion(bool confirmar);
     void conecta(const std::function<short(void *)> &conexion);
@@ -222,6 +229,7 @@ private:
 
     std::shared_ptr<odbc::Entorno> entorno_;
     bool abierta_ = false;
+    QByteArray credenciales_; // digest of the data source and credentials it was opened with
     bool enTransaccion_ = false;
     bool vistaPrevia_ = false;
     qint32 tiempoComando_ = 30;

@@ -3,6 +3,7 @@
 #include "db/Error.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <sql.h>
 #include <sqlext.h>
@@ -34,6 +35,67 @@ std::optional<QDateTime> FechaDiaMesAno(const QString &texto)
             return QDateTime(fecha, hora);
     }
     return std::nullopt;
+}
+
+namespace {
+
+bool SoloDigitos(const QString &t, qsizetype minimo, qsizetype maximo)
+{
+    return t.size() >= minimo && t.size() <= maximo
+           && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// SQLite's time(t) = t for a text of eight characters: "hh:mm:ss", the hour
+// up to 24, minutes and seconds up to 59.
+bool HoraDeSqlite(const QString &t)
+{
+    if (t.size() != 8 || t[2] != u':' || t[5] != u':')
+        return false;
+    const QString h = t.left(2), m = t.mid(3, 2), s = t.mid(6, 2);
+    return SoloDigitos(h, 2, 2) && SoloDigitos(m, 2, 2) && SoloDigitos(s, 2, 2) && h.toInt() <= 24
+           && m.toInt() <= 59 && s.toInt() <= 59;
+}
+
+// SQLite's trim(): blanks only.
+QString SinBlancosSqlite(const QString &t)
+{
+    qsizetype desde = 0, hasta = t.size();
+    while (desde < hasta && t[desde] == u' ')
+        ++desde;
+    while (hasta > desde && t[hasta - 1] == u' ')
+        --hasta;
+    return t.mid(desde, hasta - desde);
+}
+
+} // namespace
+
+// The steps of the SQL form (TraductorSql's FechaDeTexto), one by one: the
+// day before the first '/', the month up to the next, four characters of
+// year, the rest trimmed as the time. SQLite's date() gives back any day
+// from 01 to 31 of a month from 01 to 12 unchanged.
+QVariant FechaConvertidaSqlite(const QVariant &valor)
+{
+    if (valor.isNull() || valor.typeId() != QMetaType::QString)
+        return valor;
+    const QString v = valor.toString();
+    if (v.isEmpty())
+        return QStringLiteral("1900-01-01 00:00:00");
+    const qsizetype p1 = v.indexOf(u'/');
+    const qsizetype p2 = p1 < 0 ? -1 : v.indexOf(u'/', p1 + 1);
+    if (p2 < 0)
+        return valor;
+    const QString d = v.left(p1), m = v.mid(p1 + 1, p2 - p1 - 1), y = v.mid(p2 + 1, 4);
+    const QString t = SinBlancosSqlite(v.mid(p2 + 5));
+    if (!SoloDigitos(d, 1, 2) || !SoloDigitos(m, 1, 2) || !SoloDigitos(y, 4, 4))
+        return valor;
+    const int dia = d.toInt(), mes = m.toInt();
+    if (dia < 1 || dia > 31 || mes < 1 || mes > 12 || (!t.isEmpty() && !HoraDeSqlite(t)))
+        return valor;
+    return QStringLiteral("%1-%2-%3 %4")
+        .arg(y)
+        .arg(mes, 2, 10, QLatin1Char('0'))
+        .arg(dia, 2, 10, QLatin1Char('0'))
+        .arg(t.isEmpty() ? QStringLiteral("00:00:00") : t);
 }
 
 namespace {

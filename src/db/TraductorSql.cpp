@@ -256,9 +256,19 @@ QString FechaDeTexto(const QString &x, Motor motor)
     }
 }
 
-void ConvierteFechas(Piezas &p, Motor motor)
+// On SQLite a bound value converted alone, CONVERT(datetime, ?, 103), stays
+// a bare marker and its position among the markers goes to `enlazadas`: the
+// program binds the text that the conversion gives (FechaConvertidaSqlite).
+// The driver compiles a statement with markers again on every execution, and
+// the conversion's subqueries cost most of that.
+void ConvierteFechas(Piezas &p, Motor motor, QList<int> *enlazadas = nullptr)
 {
+    int marcas = 0; // the ? markers before piece i
     for (qsizetype i = 0; i < p.size(); ++i) {
+        if (p[i].es(u"?")) {
+            ++marcas;
+            continue;
+        }
         const auto llamada = LlamadaEn(p, i, u"convert");
         if (!llamada)
             continue;
@@ -267,8 +277,16 @@ void ConvierteFechas(Piezas &p, Motor motor)
         if (args.size() != 3 || !MismoNombre(Une(args[0]).trimmed(), u"datetime")
             || Une(args[2]).trimmed() != u"103")
             continue;
+        const QString valor = Une(args[1]).trimmed();
         p.remove(i, cierra - i + 1);
-        p.insert(i, {T::Palabra, FechaDeTexto(Une(args[1]).trimmed(), motor)});
+        if (valor == u"?" && motor == Motor::SQLite && enlazadas) {
+            enlazadas->append(marcas++);
+            p.insert(i, {T::Simbolo, valor});
+            continue;
+        }
+        for (const Pieza &pieza : args[1])
+            marcas += pieza.es(u"?") ? 1 : 0;
+        p.insert(i, {T::Palabra, FechaDeTexto(valor, motor)});
     }
 }
 
@@ -941,12 +959,12 @@ QString NombreIndice(const QString &tabla, const QString &indice)
 namespace {
 
 // The rewrites that every target dialect shares, each in its own words.
-Piezas PiezasReescritas(const QString &sql, Motor motor)
+Piezas PiezasReescritas(const QString &sql, Motor motor, QList<int> *fechasEnlazadas = nullptr)
 {
     Piezas p = Trocea(sql);
     QuitaPropietario(p);
     UneTextos(p, motor);
-    ConvierteFechas(p, motor);
+    ConvierteFechas(p, motor, fechasEnlazadas);
     PruebaNumerica(p, motor);
     RenombraFunciones(p, motor);
     return p;
@@ -968,16 +986,19 @@ Traduccion TraduceSql(const QString &sql, Motor motor)
         t.texto = sql;
         return t;
     }
-    Piezas p = PiezasReescritas(sql, motor);
+    QList<int> fechasEnlazadas;
+    Piezas p = PiezasReescritas(sql, motor, &fechasEnlazadas);
     QuitaClausulasDeAlmacenamiento(p);
 
     const QList<qsizetype> s = Significativas(p);
     const auto es = [&](qsizetype i, QStringView palabra) { return s.size() > i && p[s[i]].es(palabra); };
     t.esDefinicion = es(0, u"CREATE") || es(0, u"ALTER") || es(0, u"DROP");
+    t.fechasEnlazadas = fechasEnlazadas;
 
     std::optional<QString> texto;
     if (auto alteracion = AlteraTabla(p, s, motor)) {
         t = *alteracion;
+        t.fechasEnlazadas = fechasEnlazadas;
         if (t.forma != Traduccion::Forma::Texto)
             return t;
         texto = t.texto;

@@ -2,6 +2,7 @@
 
 #include "db/Error.h"
 
+#include <QList>
 #include <QString>
 
 namespace kelvora {
@@ -25,6 +26,11 @@ struct Traduccion {
     // A schema statement: a refusal because of the data (a foreign key that
     // rows violate, a type the values do not fit) is a rejected command.
     bool esDefinicion = false;
+    // The bound values (by position among the ? markers, from 0) that the
+    // statement converts as day/month/year dates: on SQLite the text carries
+    // a bare marker there, and the value is bound converted by
+    // FechaConvertidaSqlite.
+    QList<int> fechasEnlazadas;
 };
 
 // Motor::SQLite or Motor::PostgreSQL; other engines take the text unchanged.

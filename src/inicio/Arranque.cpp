@@ -118,7 +118,12 @@ std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombreProg
         if (!asistente || !asistente())
             throw FinPrograma(FinPrograma::kAccesoRechazado);
     } while (true);
-    ctx.cnnBD->cierra();
+    // 6. The start-up connection stays open for the login only when the login
+    // could go on with it (it opens the data source with the same
+    // credentials); a login with other credentials closes it before its own
+    // opening.
+    if (!ConexionSirveAlIngreso(ctx))
+        ctx.cnnBD->cierra();
     // 7.
     ctx.intIntentos = 0;
     return bloqueo;

@@ -71,16 +71,34 @@ std::optional<QString> BaseSqliteInservible(ConexionOdbc &cnn, const QString &da
     }
 }
 
-// A new, unopened connection in place of the old one: it gives up an
-// opening after the login time-out, shows how long a server keeps a
-// statement waiting, and writes to the statement log when somebody listens.
-void NuevaConexion(Contexto &ctx)
+// The connection's ways: it gives up an opening after the login time-out,
+// shows how long a server keeps a statement waiting, and writes to the
+// statement log when somebody listens.
+void AjustaConexion(Contexto &ctx)
 {
-    ctx.cnnBD = std::make_unique<ConexionOdbc>();
     ctx.cnnBD->fijaTiempoConexion(ctx.lngTiempoConexion);
     ctx.cnnBD->fijaEspera([&ctx](qint64 milisegundos) { ctx.pantalla.fijaEspera(milisegundos); });
     if (ctx.bitacora)
         ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+}
+
+// A new, unopened connection in place of the old one.
+void NuevaConexion(Contexto &ctx)
+{
+    ctx.cnnBD = std::make_unique<ConexionOdbc>();
+    AjustaConexion(ctx);
+}
+
+// Whether an open connection still answers: a server may have ended it
+// while it waited.
+bool Responde(ConexionOdbc &cnn)
+{
+    try {
+        cnn.consultaNativa(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
 }
 
 // An opening that the server left unanswered until the login time-out.
@@ -107,9 +125,13 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
     if (variante.punteroOcupado)
         ctx.pantalla.fijaPuntero(Puntero::Ocupado);
 
-    // 1. Nothing open, nothing detected yet.
+    // 1. Nothing open, nothing detected yet. The connection left open before
+    // (the start-up's) is kept aside: an opening of the same data source with
+    // the same credentials goes on with it, while it still answers, instead
+    // of logging in once more; any other opening closes it first.
     ctx.blnEsAccess = false;
     bool respuesta = false;
+    std::unique_ptr<ConexionOdbc> anterior = std::move(ctx.cnnBD);
     NuevaConexion(ctx);
 
     // 2. A data source must be configured.
@@ -122,6 +144,12 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
     const QString controlador = ConexionOdbc::DescripcionControlador(ctx.strNombreBD).toUpper();
     std::optional<Error> ultimoError;
     const auto abre = [&](const QString &usuario, const QString &clave) {
+        if (anterior && anterior->abiertaCon(ctx.strNombreBD, usuario, clave) && Responde(*anterior)) {
+            ctx.cnnBD = std::move(anterior);
+            AjustaConexion(ctx);
+            return true;
+        }
+        anterior.reset();
         try {
             ctx.cnnBD->abre(ctx.strNombreBD, usuario, clave);
             return true;
@@ -133,6 +161,7 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
 
     if (const auto faltante = BaseSqliteFaltante(ctx.strNombreBD)) {
         // The data source's database file is missing: nothing is opened.
+        anterior.reset();
         ultimoError = faltante;
     } else if (controlador.contains(u"ORACLE")) {
         // 4. Oracle always takes the settings' credentials.
@@ -196,6 +225,15 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
 bool ConectaBaseDatos(Contexto &ctx, const QString &strUsuario, const QString &strClave)
 {
     return Conecta(ctx, strUsuario, strClave, kConectaBaseDatos);
+}
+
+bool ConexionSirveAlIngreso(const Contexto &ctx)
+{
+    const QString controlador = ConexionOdbc::DescripcionControlador(ctx.strNombreBD).toUpper();
+    if (controlador.contains(u"ORACLE") || controlador.contains(u"ACCESS"))
+        return true;
+    return !ctx.strUsuarioBD.isEmpty() && ctx.strUsuarioBD == ctx.strUsuarioBD.trimmed() && !ctx.strClaveBD.isEmpty()
+           && ctx.strClaveBD == ctx.strClaveBD.toUpper().trimmed();
 }
 
 void ConectaDB(Contexto &ctx, const QString &strUsuarioSQL, const QString &strClaveSQL,

@@ -11,6 +11,13 @@ struct Contexto;
 // has been shown and the connection is not open.
 bool ConectaBaseDatos(Contexto &ctx, const QString &strUsuario, const QString &strClave);
 
+// Whether a login could go on with the connection that ConectaBaseDatos
+// just opened with the settings' credentials: Oracle and Access open with
+// the same credentials whoever logs in; the other kinds only when the
+// settings hold a user and password as a login sends them (the user without
+// blanks around it, the password in capitals).
+bool ConexionSirveAlIngreso(const Contexto &ctx);
+
 // The progress window's twin: busy pointer, its own messages, the first
 // Access password only; the answer comes back through blnConectado.
 void ConectaDB(Contexto &ctx, const QString &strUsuarioSQL, const QString &strClaveSQL,

@@ -1,3 +1,5 @@
+#include "comun/BloqueoArchivo.h"
+#include "inicio/Arranque.h"
 #include "inicio/ConectaBaseDatos.h"
 #include "db/ConjuntoActualizable.h"
 #include "db/OrigenDatos.h"
@@ -10,6 +12,7 @@
 #include <unistd.h>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include "engine/EntornoOdbc.h"
 
 using namespace kelvora;
@@ -248,6 +251,104 @@ const CasoFalla kFallas[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casos, FallaDeConexion, ::testing::ValuesIn(kFallas),
                          [](const auto &info) { return std::string(info.param.nombre); });
+
+// The start-up connection left open is what the login goes on with when it
+// opens the data source with the same credentials and the server still has
+// it; any other opening logs in anew, as before, with the same messages.
+TEST(ConexionDeArranque, ElIngresoConLasMismasCredencialesSigueConElla)
+{
+    if (!HayPostgres())
+        GTEST_SKIP() << "sin servidor PostgreSQL";
+    PreparaRoles();
+    ConexionOdbc administrador;
+    administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
+    const auto sesion = [](Contexto &ctx) {
+        return ctx.cnnBD->consultaNativa(QStringLiteral("SELECT pg_backend_pid()")).campo(0).toLongLong();
+    };
+    // A backend leaves the server's list a moment after its client hung up.
+    const auto viva = [&](qint64 pid) {
+        for (int i = 0; i < 200; ++i) {
+            if (administrador
+                    .consultaNativa(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid))
+                    .campo(0)
+                    .toInt()
+                == 0)
+                return false;
+            usleep(50000);
+        }
+        return true;
+    };
+    Instalacion instalacion(AjustesPara(kDsnPostgres, QStringLiteral("kelvora_login"), QStringLiteral("CLAVE1"), 45));
+    Contexto &ctx = instalacion.ctx;
+
+    // The same user and password (typed in small letters, sent in capitals).
+    ASSERT_TRUE(ConectaBaseDatos(ctx, QString(), QString()));
+    const qint64 arranque = sesion(ctx);
+    ASSERT_TRUE(ConectaBaseDatos(ctx, QStringLiteral(" kelvora_login "), QStringLiteral("clave1")));
+    EXPECT_EQ(sesion(ctx), arranque);
+    EXPECT_EQ(ctx.cnnBD->tiempoComando(), 45);
+
+    // Another password: a new login, refused with its message; nothing of the
+    // start-up connection is left.
+    ASSERT_FALSE(ConectaBaseDatos(ctx, QStringLiteral("kelvora_login"), QStringLiteral("otra")));
+    EXPECT_FALSE(ctx.cnnBD->abierta());
+    ASSERT_EQ(instalacion.pantalla.mensajes.size(), 1);
+    EXPECT_EQ(instalacion.pantalla.mensajes[0].texto, kUsuarioInvalido);
+    EXPECT_FALSE(viva(arranque));
+
+    // The server ended the start-up connection while it waited: a new login.
+    ASSERT_TRUE(ConectaBaseDatos(ctx, QString(), QString()));
+    const qint64 terminada = sesion(ctx);
+    administrador.consultaNativa(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(terminada));
+    ASSERT_TRUE(ConectaBaseDatos(ctx, QStringLiteral("kelvora_login"), QStringLiteral("CLAVE1")));
+    EXPECT_NE(sesion(ctx), terminada);
+
+    EXPECT_EQ(instalacion.pantalla.mensajes.size(), 1);
+
+    // Settings of another user: the start-up connection is closed, the
+    // user's opened.
+    Instalacion otros(AjustesPara(kDsnPostgres, UsuarioPostgres(), ClavePostgres(), 45));
+    ASSERT_TRUE(ConectaBaseDatos(otros.ctx, QString(), QString()));
+    const qint64 otra = sesion(otros.ctx);
+    ASSERT_TRUE(ConectaBaseDatos(otros.ctx, QStringLiteral("kelvora_login"), QStringLiteral("clave1")));
+    EXPECT_NE(sesion(otros.ctx), otra);
+    EXPECT_FALSE(viva(otra));
+    EXPECT_TRUE(otros.pantalla.mensajes.isEmpty());
+}
+
+// The start-up keeps its connection open only for a login that could go on
+// with it; otherwise it closes it, as before.
+TEST(ConexionDeArranque, QuedaAbiertaSoloSiElIngresoPuedeSeguirConElla)
+{
+    if (!HayPostgres())
+        GTEST_SKIP() << "sin servidor PostgreSQL";
+    PreparaRoles();
+    const struct {
+        QString dataSource, usuario, clave;
+        bool sirve;
+    } casos[] = {
+        {kDsnPostgres, u"kelvora_login"_qs, u"CLAVE1"_qs, true},
+        {kDsnPostgres, u"kelvora_login"_qs, u"clave1"_qs, false},
+        {kDsnPostgres, QString(), QString(), false},
+        {kDsnSQLite, QString(), QString(), false},
+        {kDsnOracleEnPostgres, QString(), QString(), true},
+        {kDsnAccessEnPostgres, QString(), QString(), true},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE((caso.dataSource + u' ' + caso.usuario + u'/' + caso.clave).toStdString());
+        Instalacion instalacion(AjustesPara(caso.dataSource, caso.usuario, caso.clave));
+        EXPECT_EQ(ConexionSirveAlIngreso(instalacion.ctx), caso.sirve);
+    }
+    ConexionOdbc().abre(kDsnSQLite, QString(), QString()); // its database file
+    for (const auto &[dataSource, usuario, clave, abierta] :
+         {std::tuple{kDsnPostgres, u"kelvora_login"_qs, u"CLAVE1"_qs, true},
+          std::tuple{kDsnSQLite, QString(), QString(), false}}) {
+        Instalacion instalacion(AjustesPara(dataSource, usuario, clave));
+        const auto bloqueo = Arranca(instalacion.ctx, QStringLiteral("prueba"));
+        EXPECT_EQ(instalacion.ctx.cnnBD->abierta(), abierta) << dataSource.toStdString();
+        EXPECT_TRUE(instalacion.pantalla.mensajes.isEmpty());
+    }
+}
 
 // A database that cannot be reached: beside the fixed message, the driver's
 // own text goes to the warnings that the front ends log.

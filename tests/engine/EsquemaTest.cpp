@@ -613,6 +613,49 @@ TEST_P(Familia, FechasEnUnaSolaForma)
               QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
 }
 
+// A date bound alone into CONVERT(datetime, ?, 103) is converted by the
+// program on SQLite; a converted expression (? + '') keeps the statement's
+// own conversion. Both give the same value, store the same text and are
+// refused under the same number.
+TEST_P(Familia, FechaEnlazadaComoLaConvierteLaSentencia)
+{
+    if (esPostgres())
+        return;
+    const QVariant casos[] = {
+        u"31/12/2020"_qs, u"1/2/2020"_qs, u"01/02/0099"_qs, u""_qs, QVariant(), u"31/12/2020 14:05:09"_qs,
+        u"31/12/2020   14:05:09  "_qs, u"31/12/202014:05:09"_qs, u"31/12/2020 14:05"_qs, u"31/12/2020 24:00:00"_qs,
+        u"31/12/2020 24:60:00"_qs, u"30/02/2020"_qs, u"31/04/2021"_qs, u"32/01/2020"_qs, u"0/1/2020"_qs,
+        u"1/13/2020"_qs, u"1/00/2020"_qs, u"001/1/2020"_qs, u"1/1/20"_qs, u"1/1/20201"_qs, u" 1/1/2020"_qs,
+        u"1-1-2020"_qs, u"1//2020"_qs, u"/1/2020"_qs, u"1/1/"_qs, u" "_qs, u"ab/cd/efgh"_qs,
+        u"1/1/2020\t10:00:00"_qs, u"2020-12-31 10:20:30"_qs, u"\u0661/\u0661/\u0662\u0660\u0662\u0660"_qs,
+        qint64(20201231), QDateTime(QDate(2020, 1, 31), QTime(0, 0)),
+    };
+    const auto prueba = [&](const char *valor) {
+        const QString v = QString::fromUtf8(valor);
+        return std::pair{&cnn.prepara(u"SELECT CONVERT(datetime, %1, 103)"_qs.arg(v)),
+                         &cnn.prepara(u"INSERT INTO Rips_Remision VALUES ('1', 'R1', convert(datetime, %1, 103))"_qs
+                                          .arg(v))};
+    };
+    const auto programa = prueba("?"), sentencia = prueba("? + ''");
+    const auto guarda = [&](SentenciaPreparada *inserta, const QVariant &caso) -> std::pair<qint32, QString> {
+        cnn.ejecuta(QStringLiteral("DELETE FROM Rips_Remision"));
+        try {
+            inserta->ejecuta({caso});
+        } catch (const Error &e) {
+            return {e.numero(), QString()};
+        }
+        return {0, valor(QStringLiteral("SELECT CAST(Fecha_Remision AS varchar(30)) FROM Rips_Remision")).toString()};
+    };
+    for (const QVariant &caso : casos) {
+        SCOPED_TRACE(caso.toString().toStdString());
+        const QVariant obtenido = programa.first->consulta({caso}).campo(0);
+        const QVariant esperado = sentencia.first->consulta({caso}).campo(0);
+        EXPECT_EQ(obtenido.isNull(), esperado.isNull());
+        EXPECT_EQ(obtenido.toString(), esperado.toString());
+        EXPECT_EQ(guarda(programa.second, caso), guarda(sentencia.second, caso));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Familia, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 

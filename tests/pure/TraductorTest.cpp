@@ -131,6 +131,20 @@ TEST(Traductor, PruebaNumericaNombraSuValorUnaVez)
     }
 }
 
+// On SQLite a bound value converted alone is left to the program: the text
+// keeps a bare marker and names its position; a converted expression keeps
+// the SQL form, and PostgreSQL converts in SQL.
+TEST(Traductor, FechaEnlazadaQuedaParaElPrograma)
+{
+    const QString sql = QStringLiteral("UPDATE T SET A = CONVERT(datetime, ? + ' 10:00:00', 103), B = ?, "
+                                       "C = CONVERT(Datetime,?, 103), D = CONVERT(datetime, ?, 101)");
+    const Traduccion sqlite = TraduceSql(sql, Motor::SQLite);
+    EXPECT_EQ(sqlite.fechasEnlazadas, QList<int>{2});
+    EXPECT_TRUE(sqlite.texto.contains(u", C = ?, D = CONVERT(datetime, ?, 101)")) << sqlite.texto.toStdString();
+    EXPECT_TRUE(sqlite.texto.contains(u"SELECT ? || ' 10:00:00' AS v")) << sqlite.texto.toStdString();
+    EXPECT_TRUE(TraduceSql(sql, Motor::PostgreSQL).fechasEnlazadas.isEmpty());
+}
+
 // A column kept by a table rebuild takes today's form of its type check and
 // keeps its other checks as they were.
 TEST(Traductor, ReconstruccionRenuevaLaVerificacionDeTipo)
