@@ -319,8 +319,9 @@ TEST_P(Busqueda, ElPrimeroQueExisteSeLeeYNadaSeCrea)
         ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
         EXPECT_TRUE(leido.readAll().contains("QueryTimeout=60;"));
     }
-    if (caso.enSistemaDado && caso.enUsuario)
+    if (caso.enSistemaDado && caso.enUsuario) {
         EXPECT_FALSE(usuario.lee(QStringLiteral("kelvora/Tervion.INI")).contains("QueryTimeout"));
+    }
     qunsetenv("XDG_CONFIG_HOME");
 }
 

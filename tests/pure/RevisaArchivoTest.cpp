@@ -30,6 +30,8 @@ QString Nombre(Problema::Tipo tipo)
         return QStringLiteral("rango");
     case Problema::Tipo::ClaveRepetida:
         return QStringLiteral("clave");
+    case Problema::Tipo::LineaLarga:
+        return QStringLiteral("línea larga");
     }
     return {};
 }
