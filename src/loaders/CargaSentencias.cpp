@@ -3,6 +3,7 @@
 #include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "loaders/ArchivoDatos.h"
+#include "loaders/Escalonado.h"
 
 #include <QScopeGuard>
 #include <optional>
@@ -59,8 +60,10 @@ bool LineaExcedida(Cargador &cargador, const QString &archivo, qint64 numero)
     return true;
 }
 
-// One line of the member: its fields, then the statements of its style.
-bool CargaLinea(Cargador &cargador, const MiembroSentencias &m, qint64 numero, const QString &linea)
+// One line of the member: its fields, then the statements of its style, or
+// on the staged path its values left to the batch.
+bool CargaLinea(Cargador &cargador, const MiembroSentencias &m, Escalonado *escalonado, qint64 numero,
+                const QString &linea)
 {
     Valores valores;
     std::optional<Resultado> prueba;
@@ -84,6 +87,10 @@ bool CargaLinea(Cargador &cargador, const MiembroSentencias &m, qint64 numero, c
     };
     if (const Lectura lectura = LeeCampos(cargador, m.registro, m.ajusta, linea, valores); lectura != Lectura::Leida)
         return lectura == Lectura::Omitida;
+    if (escalonado && cargador.escalona() && escalonado->acepta(numero, valores)) {
+        cargador.avanza();
+        return true;
+    }
     switch (m.estilo) {
     case Estilo::Reemplaza:
     case Estilo::SoloInserta:
@@ -174,8 +181,10 @@ bool CargaSentencias(Contexto &ctx, Cargador &cargador, const MiembroSentencias 
         .saltaVacias = m.registro.saltaVacias};
     if (m.estilo == Estilo::Reemplaza)
         marco.vacia = [&] { cargador.ejecuta(m.vacia, {}, m.adapta); };
-    return CargaArchivo(ctx, cargador, marco,
-                        [&](qint64 numero, const QString &linea) { return CargaLinea(cargador, m, numero, linea); });
+    const std::unique_ptr<Escalonado> escalonado = Escalonado::Para(ctx, cargador, m);
+    return CargaArchivo(ctx, cargador, marco, [&](qint64 numero, const QString &linea) {
+        return CargaLinea(cargador, m, escalonado.get(), numero, linea);
+    });
 }
 
 bool CargaSentencias(Contexto &ctx, const MiembroSentencias &m)
