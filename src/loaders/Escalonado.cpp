@@ -207,9 +207,12 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
     const QString literal = u'\'' + QString(tabla.texto).replace(u'\'', u"''"_qs) + u'\'';
     if (postgres) {
         Resultado r = ctx_.cnnBD->consultaNativa(
-            QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), a.atttypmod, t.typname FROM pg_attribute "
-                           "a JOIN pg_type t ON t.oid = a.atttypid WHERE a.attrelid = to_regclass(%1) AND a.attnum > 0 "
-                           "AND NOT a.attisdropped ORDER BY a.attnum")
+            // The type by its qualified name, which carries no width:
+            // "character" alone would mean character(1) and cut the value.
+            QStringLiteral("SELECT a.attname, quote_ident(n.nspname) || '.' || quote_ident(t.typname), a.atttypmod, "
+                           "t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid JOIN pg_namespace n ON "
+                           "n.oid = t.typnamespace WHERE a.attrelid = to_regclass(%1) AND a.attnum > 0 AND NOT "
+                           "a.attisdropped ORDER BY a.attnum")
                 .arg(literal));
         for (; !r.eof(); r.mueveSiguiente()) {
             const QString tipo = r.campo(3).toString();
@@ -233,6 +236,17 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
     }
     if (columnas.isEmpty())
         return false;
+    // A row that refers to another row of its own table: line by line an
+    // earlier line's row must already be there, while one set statement
+    // checks the reference only at its end.
+    const QString referencias =
+        postgres ? QStringLiteral("SELECT 1 FROM pg_constraint WHERE contype = 'f' AND conrelid = to_regclass(%1) AND "
+                                  "confrelid = conrelid")
+                       .arg(literal)
+                 : QStringLiteral("PRAGMA foreign_key_list(%1)").arg(literal);
+    for (Resultado r = ctx_.cnnBD->consultaNativa(referencias); !r.eof(); r.mueveSiguiente())
+        if (postgres || r.campo(QStringLiteral("table")).toString().compare(tabla.nombre(), Qt::CaseInsensitive) == 0)
+            return false;
     const auto columna = [&](const QString &nombre) -> const ColumnaTabla * {
         for (const ColumnaTabla &c : columnas)
             if (c.nombre == nombre)

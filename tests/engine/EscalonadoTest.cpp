@@ -30,7 +30,7 @@ protected:
               "INSERT INTO prueba_escalon_padre VALUES ('P1')",
               "CREATE TABLE prueba_escalon (cod varchar(3) PRIMARY KEY, padre varchar(2) REFERENCES "
               "prueba_escalon_padre (cod) DEFERRABLE INITIALLY DEFERRED, valor int CHECK (valor <> 13), "
-              "nombre varchar(5), entero int)"})
+              "nombre varchar(5), entero int, clase char(3))"})
             cnn.ejecutaNativo(QString::fromUtf8(sql));
         QDir().mkpath(carpeta.ruta(QStringLiteral("Archivos")));
         QByteArray contenido;
@@ -82,7 +82,7 @@ protected:
         cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_escalon"));
         // Rows that exist before the load: the odd keys up to 15.
         for (int i = 1; i <= 15; i += 2)
-            cnn.ejecutaNativo(QStringLiteral("INSERT INTO prueba_escalon VALUES ('%1', 'P1', 0, 'viejo', 0)")
+            cnn.ejecutaNativo(QStringLiteral("INSERT INTO prueba_escalon VALUES ('%1', 'P1', 0, 'viejo', 0, 'V')")
                                   .arg(i, 2, 10, QLatin1Char('0')));
         PantallaGrabadora pantalla;
         Contexto ctx(pantalla);
@@ -96,11 +96,11 @@ protected:
             Cargador cargador(ctx, politica, lineasPorLote);
             huella.completa = CargaSentencias(ctx, cargador, miembro);
         }
-        for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, padre, valor, nombre, entero FROM prueba_escalon "
-                                                       "ORDER BY cod"));
+        for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, padre, valor, nombre, entero, clase FROM "
+                                                       "prueba_escalon ORDER BY cod"));
              !r.eof(); r.mueveSiguiente()) {
             QStringList campos;
-            for (int i = 0; i < 5; ++i)
+            for (int i = 0; i < 6; ++i)
                 campos << (r.campo(i).isNull() ? u"NULL"_qs : r.campo(i).toString());
             huella.filas << campos.join(u'|');
         }
@@ -131,9 +131,10 @@ MiembroSentencias Miembro(Estilo estilo)
                          .mayusculas = false},
             .estilo = estilo,
             .prueba = u"SELECT cod FROM prueba_escalon WHERE cod = '{Cod}'"_qs,
-            .inserta = u"INSERT INTO prueba_escalon (cod, padre, valor, nombre, entero) VALUES ('{Cod}', '{Padre}', "
-                       u"{Valor}, '{Nombre}', {Entero})"_qs,
-            .actualiza = u"UPDATE prueba_escalon SET valor = {Valor}, nombre = '{Nombre}' WHERE cod = '{Cod}'"_qs};
+            .inserta = u"INSERT INTO prueba_escalon (cod, padre, valor, nombre, entero, clase) VALUES ('{Cod}', "
+                       u"'{Padre}', {Valor}, '{Nombre}', {Entero}, '{Padre}')"_qs,
+            .actualiza = u"UPDATE prueba_escalon SET valor = {Valor}, nombre = '{Nombre}', clase = '{Padre}' WHERE cod = "
+                         u"'{Cod}'"_qs};
 }
 
 // The same member with a further step per line that does nothing: its
@@ -196,7 +197,7 @@ TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
                 EXPECT_EQ(QSet<int>(escalonadas.cbegin(), escalonadas.cend()).size(), escalonadas.size())
                     << "una línea escalonada se anota una vez";
                 EXPECT_TRUE(std::any_of(lotes.bitacora.cbegin(), lotes.bitacora.cend(), [](const QString &l) {
-                    return l.startsWith(u"INSERT INTO prueba_escalon (cod, padre, valor, nombre, entero) SELECT")
+                    return l.startsWith(u"INSERT INTO prueba_escalon (cod, padre, valor, nombre, entero, clase) SELECT")
                            && l.contains(u"FROM kelvora_escalon");
                 }));
                 if (estilo != Estilo::InsertaSiFalta) {
