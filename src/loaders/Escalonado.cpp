@@ -247,6 +247,46 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
     for (Resultado r = ctx_.cnnBD->consultaNativa(referencias); !r.eof(); r.mueveSiguiente())
         if (postgres || r.campo(QStringLiteral("table")).toString().compare(tabla.nombre(), Qt::CaseInsensitive) == 0)
             return false;
+    // Every other unique index holds the whole key: rows of different keys
+    // never meet there, so neither does the order in which the set
+    // statements write them matter.
+    QSet<QString> columnasClave;
+    for (const auto &[nombre, ordinal] : *clave)
+        columnasClave << nombre;
+    const auto indicesUnicos = [&] {
+        QList<QSet<QString>> indices;
+        if (postgres) {
+            Resultado r = ctx_.cnnBD->consultaNativa(
+                QStringLiteral("SELECT i.indexrelid, a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
+                               "i.indrelid AND a.attnum = ANY (i.indkey) WHERE i.indrelid = to_regclass(%1) AND "
+                               "i.indisunique ORDER BY 1")
+                    .arg(literal));
+            QString anterior;
+            for (; !r.eof(); r.mueveSiguiente()) {
+                if (r.campo(0).toString() != anterior)
+                    indices.append(QSet<QString>());
+                anterior = r.campo(0).toString();
+                indices.last() << r.campo(1).toString().toLower();
+            }
+            return indices;
+        }
+        QStringList nombres;
+        for (Resultado r = ctx_.cnnBD->consultaNativa(QStringLiteral("PRAGMA index_list(%1)").arg(literal)); !r.eof();
+             r.mueveSiguiente())
+            if (r.campo(QStringLiteral("unique")).toInt() == 1)
+                nombres << r.campo(QStringLiteral("name")).toString();
+        for (const QString &nombre : nombres) {
+            indices.append(QSet<QString>());
+            const QString indice = u'\'' + QString(nombre).replace(u'\'', u"''"_qs) + u'\'';
+            for (Resultado r = ctx_.cnnBD->consultaNativa(QStringLiteral("PRAGMA index_info(%1)").arg(indice));
+                 !r.eof(); r.mueveSiguiente())
+                indices.last() << r.campo(QStringLiteral("name")).toString().toLower();
+        }
+        return indices;
+    };
+    for (const QSet<QString> &indice : indicesUnicos())
+        if (!indice.contains(columnasClave))
+            return false;
     const auto columna = [&](const QString &nombre) -> const ColumnaTabla * {
         for (const ColumnaTabla &c : columnas)
             if (c.nombre == nombre)

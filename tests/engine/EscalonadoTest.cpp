@@ -217,6 +217,57 @@ TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
         }
 }
 
+// Where the order of the lines decides whether a line is refused, the set
+// statements, which write a batch at once, are not used: a row that refers
+// to another row of its table, a unique column other than the key. Staged,
+// the first line of each file would be written.
+TEST_P(Escalonado, ElOrdenDeLasLineasImportaLineaALinea)
+{
+    struct Caso {
+        const char *nombre;
+        const char *tabla;
+        const char *previa; // a row there before the load, or nullptr
+        QByteArray archivo;
+        QStringList filas;
+    } const casos[] = {
+        {"referencia a la misma tabla",
+         "CREATE TABLE prueba_orden (cod varchar(3) PRIMARY KEY, otro varchar(3) REFERENCES prueba_orden (cod))",
+         nullptr, "B,A\r\nA,A\r\n", {u"A|A"_qs}},
+        {"otra columna única", "CREATE TABLE prueba_orden (cod varchar(3) PRIMARY KEY, otro varchar(3) UNIQUE)",
+         "INSERT INTO prueba_orden VALUES ('X', 'U')", "N,U\r\nX,V\r\n", {u"X|V"_qs}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        cnn.ejecutaNativo(QStringLiteral("DROP TABLE IF EXISTS prueba_orden"));
+        cnn.ejecutaNativo(QString::fromUtf8(caso.tabla));
+        if (caso.previa)
+            cnn.ejecutaNativo(QString::fromUtf8(caso.previa));
+        carpeta.escribe(QStringLiteral("Archivos/Orden.txt"), caso.archivo);
+        PantallaGrabadora pantalla;
+        Contexto ctx(pantalla);
+        ctx.strRutaAplicacion = carpeta.ruta();
+        QStringList bitacora;
+        ctx.bitacora = [&bitacora](const QString &linea) { bitacora << linea; };
+        abre(*ctx.cnnBD);
+        ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+        CargaSentencias(ctx, MiembroSentencias{
+                                 .archivo = u"Orden.txt"_qs,
+                                 .registro = {.campos = {{u"Cod"_qs}, {u"Otro"_qs}}},
+                                 .estilo = Estilo::InsertaOActualiza,
+                                 .prueba = u"SELECT cod FROM prueba_orden WHERE cod = '{Cod}'"_qs,
+                                 .inserta = u"INSERT INTO prueba_orden (cod, otro) VALUES ('{Cod}', '{Otro}')"_qs,
+                                 .actualiza = u"UPDATE prueba_orden SET otro = '{Otro}' WHERE cod = '{Cod}'"_qs,
+                                 .politica = PoliticaCarga::Continua});
+        QStringList filas;
+        for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, otro FROM prueba_orden ORDER BY cod")); !r.eof();
+             r.mueveSiguiente())
+            filas << r.campo(0).toString() + u'|' + r.campo(1).toString();
+        EXPECT_EQ(filas, caso.filas);
+        EXPECT_EQ(pantalla.preguntas.size(), 1);
+        EXPECT_FALSE(bitacora.join(u'\n').contains(u"escalonada"_qs)) << bitacora.join(u'\n').toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion"),
                          [](const auto &info) { return std::string(info.param); });
 
