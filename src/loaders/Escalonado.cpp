@@ -26,6 +26,7 @@ struct ColumnaTabla {
     QString nombre;
     QString tipo; // the type its bound values are read as (PostgreSQL)
     bool texto;   // values compared as texts, exactly
+    bool entero;  // an integer column
     int ancho;    // the most characters it takes; 0 when not limited
 };
 
@@ -130,6 +131,7 @@ struct Escalonado::Marcador {
 struct Escalonado::Derivacion {
     std::vector<std::vector<Marcador>> marcadores; // by statement, by ordinal
     QStringList grupos;                             // the marker name of each staging column
+    QList<bool> claveEntera;                        // by marker of the lookup: compared with an integer column
     QStringList sentencias;                         // the set statements, in order
     QString crea;                                   // the staging table
     int filasPorInsercion = 1;
@@ -219,6 +221,7 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
             const int modificador = r.campo(2).toInt();
             columnas << ColumnaTabla{r.campo(0).toString().toLower(), r.campo(1).toString(),
                                      tipo == u"varchar" || tipo == u"text",
+                                     tipo == u"int2" || tipo == u"int4" || tipo == u"int8",
                                      tipo == u"varchar" && modificador > 4 ? modificador - 4 : 0};
         }
     } else {
@@ -231,7 +234,7 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
                                && (tipo.contains(u"CHAR"_qs) || tipo.contains(u"CLOB"_qs) || tipo.contains(u"TEXT"_qs));
             const QRegularExpressionMatch m = ancho.match(tipo);
             columnas << ColumnaTabla{r.campo(QStringLiteral("name")).toString().toLower(), tipo, texto,
-                                     m.hasMatch() ? m.captured(1).toInt() : 0};
+                                     tipo.contains(u"INT"_qs), m.hasMatch() ? m.captured(1).toInt() : 0};
         }
     }
     if (columnas.isEmpty())
@@ -318,11 +321,15 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
         d->marcadores[s][std::size_t(ordinal)].ancho = c->ancho;
         return true;
     };
-    // The key is compared as text: a key repeated in the batch is one the
-    // program can see.
+    // The key is compared as a text or as an integer: a key repeated in the
+    // batch is one the program can see.
     for (const auto &[nombre, ordinal] : *clave)
-        if (!fija(0, ordinal, nombre) || !contexto[0][std::size_t(ordinal)]->texto)
+        if (!fija(0, ordinal, nombre) || !(contexto[0][std::size_t(ordinal)]->texto
+                                           || contexto[0][std::size_t(ordinal)]->entero))
             return false;
+    d->claveEntera.resize(enlaces[0].nombres.size());
+    for (const auto &[nombre, ordinal] : *clave)
+        d->claveEntera[ordinal] = contexto[0][std::size_t(ordinal)]->entero;
     const auto nombreDe = [&](std::size_t s, int ordinal) { return enlaces[s].nombres[ordinal]; };
     QHash<QString, QString> marcaDeClave; // key column → its marker's name
     for (const auto &[nombre, ordinal] : *clave)
@@ -489,9 +496,13 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
                 return false;
             }
         }
+    // A key whose value the engine converts before comparing it (a text
+    // read as a number, a number with decimals) could meet another one.
     QString clave;
-    for (const QVariant &valor : std::as_const(enlaces[0].valores)) {
-        if (valor.typeId() != QMetaType::QString || valor.isNull())
+    for (qsizetype k = 0; k < enlaces[0].valores.size(); ++k) {
+        const QVariant &valor = enlaces[0].valores[k];
+        const bool entero = valor.typeId() == QMetaType::LongLong;
+        if (valor.isNull() || !(entero || (valor.typeId() == QMetaType::QString && !d_->claveEntera[k])))
             return false;
         clave += valor.toString() + u'\x1f';
     }

@@ -268,6 +268,44 @@ TEST_P(Escalonado, ElOrdenDeLasLineasImportaLineaALinea)
     }
 }
 
+// A key compared with an integer column: "05" and "5" are one key, so the
+// second line cuts the batch and updates the row the first one inserted.
+TEST_P(Escalonado, ClaveEntera)
+{
+    cnn.ejecutaNativo(QStringLiteral("DROP TABLE IF EXISTS prueba_entera"));
+    cnn.ejecutaNativo(QStringLiteral("CREATE TABLE prueba_entera (cod int PRIMARY KEY, nombre varchar(10))"));
+    carpeta.escribe(QStringLiteral("Archivos/Entera.txt"), "5,a\r\n7,c\r\n05,b\r\n1.5,d\r\n");
+    const MiembroSentencias miembro{.archivo = u"Entera.txt"_qs,
+                                    .registro = {.campos = {{u"Cod"_qs}, {u"Nombre"_qs}}},
+                                    .estilo = Estilo::InsertaOActualiza,
+                                    .prueba = u"SELECT cod FROM prueba_entera WHERE cod = {Cod}"_qs,
+                                    .inserta = u"INSERT INTO prueba_entera VALUES ({Cod}, '{Nombre}')"_qs,
+                                    .actualiza = u"UPDATE prueba_entera SET nombre = '{Nombre}' WHERE cod = {Cod}"_qs,
+                                    .politica = PoliticaCarga::Continua};
+    QList<QStringList> filas;
+    QStringList bitacora;
+    for (const int tamano : {1, 0}) {
+        cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_entera"));
+        PantallaGrabadora pantalla;
+        Contexto ctx(pantalla);
+        ctx.strRutaAplicacion = carpeta.ruta();
+        ctx.bitacora = [&bitacora](const QString &linea) { bitacora << linea; };
+        abre(*ctx.cnnBD);
+        ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+        {
+            Cargador cargador(ctx, PoliticaCarga::Continua, tamano);
+            CargaSentencias(ctx, cargador, miembro);
+        }
+        filas.append(QStringList());
+        for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, nombre FROM prueba_entera ORDER BY cod")); !r.eof();
+             r.mueveSiguiente())
+            filas.last() << r.campo(0).toString() + u'|' + r.campo(1).toString();
+    }
+    EXPECT_EQ(filas[1], filas[0]);
+    EXPECT_TRUE(filas[0].contains(u"5|B"_qs)) << filas[0].join(u' ').toStdString();
+    EXPECT_EQ(bitacora.filter(u"\tescalonada: "_qs).size(), 3) << bitacora.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion"),
                          [](const auto &info) { return std::string(info.param); });
 
