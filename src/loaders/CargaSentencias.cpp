@@ -154,19 +154,31 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
     ctx.pantalla.fijaPuntero(Puntero::Ocupado);
     // The report names the line of each error passed over while the lines run.
     const auto fueraDeLineas = qScopeGuard([&] { ctx.informe.enLinea({}, 0); });
+    // A load left at a line counts the lines up to it, though its batch read
+    // further.
+    qint64 leidas = 0;
+    qint64 ultima = 0; // the last line that ran
+    const auto sale = [&] {
+        ctx.informe.lineasNoLeidas(leidas - ultima);
+        return false;
+    };
     for (qint64 numero = 1; !archivo->fin(); ++numero) {
         QString texto = archivo->leeLinea();
         ctx.informe.lineaLeida();
+        leidas = numero;
         const bool excedida = archivo->excedida();
         if (!excedida && marco.saltaVacias && SinBlancos(texto).isEmpty())
             continue;
         if (!cargador.linea([&, numero, excedida, texto = std::move(texto)] {
                 ctx.informe.enLinea(marco.archivo, numero);
+                ultima = numero;
                 return excedida ? LineaExcedida(cargador, marco.archivo, numero) : linea(numero, texto);
             }))
-            return false;
+            return sale();
     }
-    if (!(marco.vacia ? cargador.terminaReemplazo() : cargador.confirma()))
+    if (!cargador.confirma())
+        return sale();
+    if (marco.vacia && !cargador.terminaReemplazo())
         return false;
     if (marco.llenaBarra)
         cargador.llenaBarra();

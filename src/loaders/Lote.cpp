@@ -171,6 +171,10 @@ bool Lote::corre(Linea linea)
         sigue = lineas_.back()();
         enLote_ = false;
     } catch (const Error &) {
+        // On the staged path the lines before the refused one wrote nothing
+        // yet: running them again costs no round trip, so the batches keep
+        // their size.
+        const bool escalonado = escalona();
         enLote_ = false;
         std::vector<Linea> previas = std::move(lineas_);
         deshace();
@@ -180,7 +184,8 @@ bool Lote::corre(Linea linea)
             if (!corre(std::move(previa)))
                 return false;
         const bool sigueTrasFallo = confirma() && sola(fallida);
-        tamano_ = 1;
+        if (!escalonado)
+            tamano_ = 1;
         return sigueTrasFallo;
     } catch (const EscalonFallido &fallo) {
         // The line had written nothing yet: the lines before it run again

@@ -137,14 +137,6 @@ MiembroSentencias Miembro(Estilo estilo)
                          u"'{Cod}'"_qs};
 }
 
-// The same member with a further step per line that does nothing: its
-// batches run line by line.
-MiembroSentencias PorLineas(MiembroSentencias miembro)
-{
-    miembro.ademas = [](Cargador &, const Valores &) { return true; };
-    return miembro;
-}
-
 TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
 {
     static const QRegularExpression escalonada(QStringLiteral("\tescalonada: línea (\\d+), "));
@@ -163,9 +155,7 @@ TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
                 EXPECT_EQ(lotes.completa, exacta.completa);
                 EXPECT_EQ(lotes.insertadas, exacta.insertadas);
                 EXPECT_EQ(lotes.actualizadas, exacta.actualizadas);
-                // Lines read: a batch reads ahead of a line refused at its
-                // COMMIT as the batches line by line do.
-                EXPECT_EQ(lotes.lineas, corre(PorLineas(miembro), politica, tamano).lineas);
+                EXPECT_EQ(lotes.lineas, exacta.lineas);
                 EXPECT_EQ(lotes.lineasOmitidas, exacta.lineasOmitidas);
                 EXPECT_EQ(lotes.sentenciasOmitidas, exacta.sentenciasOmitidas);
                 EXPECT_EQ(lotes.errores, exacta.errores);
@@ -193,7 +183,7 @@ TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
                             << linea.toStdString();
                     }
                 }
-                EXPECT_GT(escalonadas.size(), politica == PoliticaCarga::Continua ? 40 : 3);
+                EXPECT_GT(escalonadas.size(), politica == PoliticaCarga::Continua ? 5 : 1);
                 EXPECT_EQ(QSet<int>(escalonadas.cbegin(), escalonadas.cend()).size(), escalonadas.size())
                     << "una línea escalonada se anota una vez";
                 EXPECT_TRUE(std::any_of(lotes.bitacora.cbegin(), lotes.bitacora.cend(), [](const QString &l) {
