@@ -47,6 +47,12 @@ void InformeEjecucion::lineaLeida()
         ++tarea->lineas;
 }
 
+void InformeEjecucion::lineasNoLeidas(qint64 lineas)
+{
+    if (TareaInforme *tarea = actual())
+        tarea->lineas -= lineas;
+}
+
 void InformeEjecucion::omite(qint32 numero, const QString &descripcion)
 {
     TareaInforme *tarea = actual();

@@ -75,6 +75,9 @@ public:
     // 0 once the lines are over.
     void enLinea(const QString &archivo, qint64 numero);
     void lineaLeida();
+    // Lines that were read ahead for a batch after the line at which the
+    // load was left: a run without batches would never have read them.
+    void lineasNoLeidas(qint64 lineas);
     void omite(qint32 numero, const QString &descripcion);
     void informaError(qint32 numero, const QString &descripcion);
     void avisa(const QString &texto);

@@ -244,6 +244,8 @@ QString Resumen(const Resultado &)
     return QStringLiteral("consulta");
 }
 
+} // namespace
+
 // The statement as built: each ? marker replaced by its value as the
 // statement text would carry it.
 QString ConValores(const QString &plantilla, const QVariantList &valores)
@@ -269,8 +271,6 @@ QString ConValores(const QString &plantilla, const QVariantList &valores)
     }
     return texto;
 }
-
-} // namespace
 
 void odbc::Entorno::directa(const QString &sql)
 {
@@ -540,9 +540,17 @@ void SentenciaPreparada::enlazaYEjecuta(const QVariantList &valores)
         ++*esquema_;
 }
 
+void SentenciaPreparada::esAuxiliar()
+{
+    auxiliar_ = true;
+    escritura_ = nullptr;
+}
+
 std::pair<QString, QString> SentenciaPreparada::textos(const QVariantList &valores,
                                                        const QVariantList &enviados) const
 {
+    if (auxiliar_)
+        return {plantilla_, QString()};
     return {ConValores(plantilla_, valores), enviada_ == plantilla_ ? QString() : ConValores(enviada_, enviados)};
 }
 
@@ -754,6 +762,23 @@ qint64 ConexionOdbc::ejecuta(const QString &sql)
             return filas;
         });
     });
+}
+
+qint64 ConexionOdbc::ejecutaPropio(const QString &sql)
+{
+    return Anota(*bitacora_, [&] { return std::pair(sql, QString()); }, [&] {
+        const qint64 filas = ejecutaNativo(sql);
+        if (const auto escritura = Escritura(sql); escritura && filas > 0)
+            entorno_->filas.*escritura += filas;
+        return filas;
+    });
+}
+
+qint64 ConexionOdbc::ejecutaAuxiliar(const QString &sql, const QVariantList &valores)
+{
+    SentenciaPreparada &sentencia = preparaNativa(sql);
+    sentencia.esAuxiliar();
+    return sentencia.ejecuta(valores);
 }
 
 SentenciaPreparada &ConexionOdbc::prepara(const QString &plantilla)

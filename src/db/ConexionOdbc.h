@@ -76,6 +76,10 @@ struct FilasOdbc {
     }
 };
 
+// The statement as built: each ? marker replaced by its value as the
+// statement text would carry it.
+QString ConValores(const QString &plantilla, const QVariantList &valores);
+
 // A statement prepared once and run many times with bound values. Values are
 // never pasted into the text, so data cannot change what the statement does.
 // Where a connection writes a line per statement, when somebody listens.
@@ -94,6 +98,9 @@ public:
 
     qint64 ejecuta(const QVariantList &valores);
     Resultado consulta(const QVariantList &valores);
+    // A statement on the program's own work tables: its rows are not counted
+    // and the log shows it without its values.
+    void esAuxiliar();
 
 private:
     void enlazaYEjecuta(const QVariantList &valores);
@@ -111,6 +118,7 @@ private:
     quint64 preparadaEn_;
     bool esDefinicion_;
     QList<int> fechasEnlazadas_;
+    bool auxiliar_ = false;
     qint64 FilasOdbc::*escritura_; // the counter its rows go to, or null
     std::vector<std::u16string> textos_;
     std::vector<qint64> enteros_;
@@ -176,6 +184,14 @@ public:
     qint64 ejecuta(const QString &sql);
     // Prepared once per statement template and kept for the connection's life.
     SentenciaPreparada &prepara(const QString &plantilla);
+
+    // A data statement in the engine's own dialect, sent as written, logged
+    // and its rows counted as the statements above count theirs.
+    qint64 ejecutaPropio(const QString &sql);
+    // A statement in the engine's own dialect on the program's own work
+    // tables (a staging table): prepared once, its rows not counted, logged
+    // without its values.
+    qint64 ejecutaAuxiliar(const QString &sql, const QVariantList &valores);
 
     // Statements in the engine's own dialect, sent as written.
     Resultado consultaNativa(const QString &sql, const QVariantList &valores = {});

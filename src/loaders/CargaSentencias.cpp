@@ -3,6 +3,7 @@
 #include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "loaders/ArchivoDatos.h"
+#include "loaders/Escalonado.h"
 
 #include <QScopeGuard>
 #include <optional>
@@ -59,8 +60,10 @@ bool LineaExcedida(Cargador &cargador, const QString &archivo, qint64 numero)
     return true;
 }
 
-// One line of the member: its fields, then the statements of its style.
-bool CargaLinea(Cargador &cargador, const MiembroSentencias &m, qint64 numero, const QString &linea)
+// One line of the member: its fields, then the statements of its style, or
+// on the staged path its values left to the batch.
+bool CargaLinea(Cargador &cargador, const MiembroSentencias &m, Escalonado *escalonado, qint64 numero,
+                const QString &linea)
 {
     Valores valores;
     std::optional<Resultado> prueba;
@@ -84,6 +87,10 @@ bool CargaLinea(Cargador &cargador, const MiembroSentencias &m, qint64 numero, c
     };
     if (const Lectura lectura = LeeCampos(cargador, m.registro, m.ajusta, linea, valores); lectura != Lectura::Leida)
         return lectura == Lectura::Omitida;
+    if (escalonado && cargador.escalona() && escalonado->acepta(numero, valores)) {
+        cargador.avanza();
+        return true;
+    }
     switch (m.estilo) {
     case Estilo::Reemplaza:
     case Estilo::SoloInserta:
@@ -147,19 +154,31 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
     ctx.pantalla.fijaPuntero(Puntero::Ocupado);
     // The report names the line of each error passed over while the lines run.
     const auto fueraDeLineas = qScopeGuard([&] { ctx.informe.enLinea({}, 0); });
+    // A load left at a line counts the lines up to it, though its batch read
+    // further.
+    qint64 leidas = 0;
+    qint64 ultima = 0; // the last line that ran
+    const auto sale = [&] {
+        ctx.informe.lineasNoLeidas(leidas - ultima);
+        return false;
+    };
     for (qint64 numero = 1; !archivo->fin(); ++numero) {
         QString texto = archivo->leeLinea();
         ctx.informe.lineaLeida();
+        leidas = numero;
         const bool excedida = archivo->excedida();
         if (!excedida && marco.saltaVacias && SinBlancos(texto).isEmpty())
             continue;
         if (!cargador.linea([&, numero, excedida, texto = std::move(texto)] {
                 ctx.informe.enLinea(marco.archivo, numero);
+                ultima = numero;
                 return excedida ? LineaExcedida(cargador, marco.archivo, numero) : linea(numero, texto);
             }))
-            return false;
+            return sale();
     }
-    if (!(marco.vacia ? cargador.terminaReemplazo() : cargador.confirma()))
+    if (!cargador.confirma())
+        return sale();
+    if (marco.vacia && !cargador.terminaReemplazo())
         return false;
     if (marco.llenaBarra)
         cargador.llenaBarra();
@@ -174,8 +193,10 @@ bool CargaSentencias(Contexto &ctx, Cargador &cargador, const MiembroSentencias 
         .saltaVacias = m.registro.saltaVacias};
     if (m.estilo == Estilo::Reemplaza)
         marco.vacia = [&] { cargador.ejecuta(m.vacia, {}, m.adapta); };
-    return CargaArchivo(ctx, cargador, marco,
-                        [&](qint64 numero, const QString &linea) { return CargaLinea(cargador, m, numero, linea); });
+    const std::unique_ptr<Escalonado> escalonado = Escalonado::Para(ctx, cargador, m);
+    return CargaArchivo(ctx, cargador, marco, [&](qint64 numero, const QString &linea) {
+        return CargaLinea(cargador, m, escalonado.get(), numero, linea);
+    });
 }
 
 bool CargaSentencias(Contexto &ctx, const MiembroSentencias &m)

@@ -33,7 +33,7 @@ int LineasPorLote(Motor motor)
 
 Cargador::Cargador(Contexto &ctx, PoliticaCarga politica, int lineasPorLote)
     : ctx_(ctx), politica_(politica),
-      lote_(ctx, lineasPorLote > 0 ? lineasPorLote : LineasPorLote(ctx.cnnBD->motor()))
+      lote_(ctx, lineasPorLote > 0 ? lineasPorLote : LineasPorLote(ctx.cnnBD->motor())), tamanoFijo_(lineasPorLote > 0)
 {
 }
 
@@ -214,6 +214,12 @@ qint64 Cargador::ejecuta(const QString &texto, const Valores &valores, bool adap
 {
     const Preparada &p = prepara(texto);
     return ctx_.cnnBD->prepara(adapta ? AdaptaSQL(ctx_, p.sql) : p.sql).ejecuta(enlaza(p, valores));
+}
+
+Cargador::Enlace Cargador::enlace(const QString &texto, const Valores &valores, bool adapta)
+{
+    const Preparada &p = prepara(texto);
+    return {adapta ? AdaptaSQL(ctx_, p.sql) : p.sql, p.nombres, enlaza(p, valores)};
 }
 
 qint64 Cargador::ejecutaLeidos(const QString &texto, const QVariantHash &valores, bool adapta)

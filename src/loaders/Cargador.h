@@ -67,6 +67,14 @@ public:
     bool linea(Lote::Linea linea) { return lote_.corre(std::move(linea)); }
     // Commits the lines run so far; false when the loader must return.
     bool confirma() { return lote_.confirma(); }
+    // The batches of the staged path (Lote::fijaEscalon, escalona, corta).
+    // A batch size given to the constructor stays.
+    void fijaEscalon(Lote::Escalon *escalon, int lineasPorLote)
+    {
+        lote_.fijaEscalon(escalon, tamanoFijo_ ? 0 : lineasPorLote);
+    }
+    bool escalona() const { return lote_.escalona(); }
+    void corta() { lote_.corta(); }
     // A table replaced whole: from here to the end of the load one transaction.
     void iniciaReemplazo() { lote_.iniciaTransaccionUnica(); }
     // Commits the replacement; false when the loader must return (a failed
@@ -78,6 +86,7 @@ public:
 
     // Rules of the loader's own in place of the policy.
     void fijaReglas(ReglasDeError reglas) { reglas_ = std::move(reglas); }
+    bool tieneReglas() const { return bool(reglas_); }
 
     // A branch in front of the policy for the errors of one number: it
     // reports the error its own way and the loader returns.
@@ -104,6 +113,16 @@ public:
     // for a number; through AdaptaSQL when `adapta`, else as written.
     Resultado consulta(const QString &texto, const Valores &valores, bool adapta = true);
     qint64 ejecuta(const QString &texto, const Valores &valores, bool adapta = true);
+    // What a statement text binds for a record, as consulta and ejecuta bind
+    // it: the text with ? markers (through AdaptaSQL when `adapta`), each
+    // marker's name and value. Throws as they would for a value its form
+    // refuses.
+    struct Enlace {
+        QString sql;
+        QStringList nombres;
+        QVariantList valores;
+    };
+    Enlace enlace(const QString &texto, const Valores &valores, bool adapta = true);
     // The same with values bound as they are, quoted or bare: a null value
     // binds NULL, a number stays a number. For values read from the database.
     qint64 ejecutaLeidos(const QString &texto, const QVariantHash &valores, bool adapta);
@@ -129,6 +148,7 @@ private:
     PoliticaCarga politica_;
     QHash<QString, Preparada> preparadas_;
     Lote lote_;
+    bool tamanoFijo_;
     int omitidos_ = 0;
     QHash<qint32, std::function<void(const Error &)>> ramas_;
     ReglasDeError reglas_;

@@ -2,11 +2,13 @@
 
 #include "comun/Contexto.h"
 
+#include <QScopeGuard>
+
 namespace kelvora {
 
 Lote::Lote(Contexto &ctx, int lineasPorLote)
     : ctx_(ctx), lineasPorLote_(lineasPorLote > 1 ? std::size_t(lineasPorLote) : 1),
-      tamano_(std::min<std::size_t>(16, lineasPorLote_))
+      lineasPropias_(lineasPorLote_), tamano_(std::min<std::size_t>(16, lineasPorLote_))
 {
 }
 
@@ -60,6 +62,37 @@ bool Lote::terminaTransaccionUnica()
     return true;
 }
 
+void Lote::fijaEscalon(Escalon *escalon, int lineasPorLote)
+{
+    escalon_ = escalon;
+    // Without batches (one line each) there is nothing to leave to it.
+    if (escalon && lineasPropias_ > 1 && lineasPorLote > 0)
+        lineasPorLote_ = std::max(lineasPropias_, std::size_t(lineasPorLote));
+    else
+        lineasPorLote_ = lineasPropias_;
+    tamano_ = std::min(tamano_, lineasPorLote_);
+}
+
+void Lote::corta()
+{
+    try {
+        escalon_->envia();
+    } catch (const Error &e) {
+        throw EscalonFallido{e.numero()};
+    }
+}
+
+bool Lote::porLineas(std::vector<Linea> lineas)
+{
+    const bool antes = porLinea_;
+    porLinea_ = true;
+    const auto restaura = qScopeGuard([&] { porLinea_ = antes; });
+    for (Linea &linea : lineas)
+        if (!corre(std::move(linea)))
+            return false;
+    return confirma();
+}
+
 void Lote::diceAvisos()
 {
     const QStringList avisos = ctx_.avisosRetenidos.value_or(QStringList());
@@ -89,6 +122,8 @@ void Lote::abre()
 void Lote::deshace()
 {
     lineas_.clear();
+    if (escalon_)
+        escalon_->descarta();
     ctx_.bitacoraRetenida.reset();
     if (ctx_.avisosRetenidos)
         ctx_.avisosRetenidos->resize(avisosAlAbrir_);
@@ -136,6 +171,10 @@ bool Lote::corre(Linea linea)
         sigue = lineas_.back()();
         enLote_ = false;
     } catch (const Error &) {
+        // On the staged path the lines before the refused one wrote nothing
+        // yet: running them again costs no round trip, so the batches keep
+        // their size.
+        const bool escalonado = escalona();
         enLote_ = false;
         std::vector<Linea> previas = std::move(lineas_);
         deshace();
@@ -145,8 +184,20 @@ bool Lote::corre(Linea linea)
             if (!corre(std::move(previa)))
                 return false;
         const bool sigueTrasFallo = confirma() && sola(fallida);
-        tamano_ = 1;
+        if (!escalonado)
+            tamano_ = 1;
         return sigueTrasFallo;
+    } catch (const EscalonFallido &fallo) {
+        // The line had written nothing yet: the lines before it run again
+        // one by one, then the line itself.
+        enLote_ = false;
+        std::vector<Linea> previas = std::move(lineas_);
+        deshace();
+        Linea actual = std::move(previas.back());
+        previas.pop_back();
+        ctx_.anota(QStringLiteral("lote: envío escalonado fallido (error %1); sus líneas se escriben una a una")
+                       .arg(fallo.numero));
+        return porLineas(std::move(previas)) && corre(std::move(actual));
     }
     if (!sigue) {
         confirma();
@@ -159,6 +210,17 @@ bool Lote::confirma()
 {
     if (lineas_.empty())
         return true;
+    if (escalon_) {
+        try {
+            escalon_->envia();
+        } catch (const Error &e) {
+            std::vector<Linea> lineas = std::move(lineas_);
+            deshace();
+            ctx_.anota(QStringLiteral("lote: envío escalonado fallido (error %1); sus líneas se escriben una a una")
+                           .arg(e.numero()));
+            return porLineas(std::move(lineas));
+        }
+    }
     std::vector<Linea> lineas = std::move(lineas_);
     lineas_.clear();
     try {

@@ -25,6 +25,22 @@ public:
     // A line's work; false when the loader must return.
     using Linea = std::function<bool()>;
 
+    // Writes that the lines of a batch leave to be sent together before the
+    // batch commits (a staging table merged with set statements).
+    class Escalon {
+    public:
+        virtual ~Escalon() = default;
+        // Sends what the lines left; throws Error when the engine refuses.
+        virtual void envia() = 0;
+        // Forgets what the lines left: their batch was rolled back.
+        virtual void descarta() = 0;
+    };
+    // Thrown through a line by corta when what the earlier lines left was
+    // refused: the batch runs again line by line and the line after it.
+    struct EscalonFallido {
+        qint32 numero;
+    };
+
     // With 1 line per batch or fewer, every line runs alone.
     Lote(Contexto &ctx, int lineasPorLote);
     // A batch still open here was left by an exception: it is rolled back.
@@ -47,6 +63,19 @@ public:
     // True when a step of a line that runs alone needs its own savepoint.
     bool protegePasos() const { return unica_ && !enLote_; }
 
+    // From here on a batch may leave its lines' writes to `escalon` and
+    // holds up to `lineasPorLote` lines. When sending them fails the batch is
+    // rolled back and its lines run again one by one, as a batch without it.
+    // Null gives the batches back their own size. No batch may be open.
+    void fijaEscalon(Escalon *escalon, int lineasPorLote = 0);
+    // True while a line runs inside a batch that may leave its writes to the
+    // escalon; false while lines are replayed after a refused send.
+    bool escalona() const { return enLote_ && escalon_ && !porLinea_; }
+    // Sends what the earlier lines of the batch left, so that the running
+    // line comes after them (a key repeated in the batch). Throws
+    // EscalonFallido when it is refused.
+    void corta();
+
     // Runs one line; false when the loader must return.
     bool corre(Linea linea);
     // Commits the open batch; false when the loader must return. Called
@@ -57,15 +86,21 @@ private:
     void abre();
     void deshace();
     bool sola(const Linea &linea);
+    // Runs the lines again without the escalon; false when the loader must
+    // return.
+    bool porLineas(std::vector<Linea> lineas);
     // Tells the warnings held until now.
     void diceAvisos();
 
     Contexto &ctx_;
     std::size_t lineasPorLote_;
+    std::size_t lineasPropias_; // the largest batch without an escalon
     std::size_t tamano_; // lines of the next batch
     std::vector<Linea> lineas_; // the lines of the open batch
     bool enLote_ = false;
     bool unica_ = false;
+    Escalon *escalon_ = nullptr;
+    bool porLinea_ = false; // lines replayed without the escalon
     // The progress display when the open batch began.
     float maximo_ = 0;
     float valor_ = 0;

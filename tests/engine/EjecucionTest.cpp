@@ -81,8 +81,15 @@ TEST_F(EjecucionDemo, IngresoCorrectoEjecutaLasClavesEnElOrdenDado)
     // The statements as built, values included, and their outcome.
     const QString log = QString::fromUtf8(temporal.lee(QStringLiteral("sql.log")));
     EXPECT_TRUE(log.startsWith(u"Select * From Usuario Where Cod_Usuario = 'DEMO'\t\tconsulta\n"));
+    // Its lines go through a staging table: each is one line with the writes
+    // it stands for, then the set statements sent.
     EXPECT_TRUE(log.contains(u"INSERT INTO Cups_SECCION (Cod_Seccion, Nombre_Seccion) VALUES ('01', "
-                             u"'PROCEDIMIENTOS NO QUIRÚRGICOS')\t\t1 filas\n"));
+                             u"'PROCEDIMIENTOS NO QUIRÚRGICOS') ; UPDATE Cups_SECCION SET Nombre_Seccion = "
+                             u"'PROCEDIMIENTOS NO QUIRÚRGICOS' WHERE Cod_Seccion = '01'\t\tescalonada: línea 1, inserta "
+                             u"o actualiza según SELECT COD_SECCION FROM Cups_SECCION WHERE COD_SECCION = '01'\n"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(u"\nINSERT INTO Cups_SECCION (Cod_Seccion, Nombre_Seccion) SELECT +kelvora_s.kelvora_c0, "
+                             u"+kelvora_s.kelvora_c1 FROM kelvora_escalon_"_qs));
 }
 
 TEST_F(EjecucionDemo, LosCargadoresCupsConLosArchivosDeMuestra)

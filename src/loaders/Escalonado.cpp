@@ -1,0 +1,573 @@
+#include "loaders/Escalonado.h"
+
+#include "comun/Contexto.h"
+#include "db/LexicoSql.h"
+#include "db/TraductorSql.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <atomic>
+#include <optional>
+
+namespace kelvora {
+
+namespace {
+
+// The lines of a batch on the staged path: one round trip per statement,
+// whatever the batch holds, so the batch is as large as a replay after a
+// refusal allows.
+constexpr int kLineasEscalonadas = 1000;
+// Values per INSERT into the staging table.
+constexpr int kValoresPorInsercion = 4000;
+const QString kAlias = QStringLiteral("kelvora_s");
+
+// A column of the member's table as the staged statements need it.
+struct ColumnaTabla {
+    QString nombre;
+    QString tipo; // the type its bound values are read as (PostgreSQL)
+    bool texto;   // values compared as texts, exactly
+    bool entero;  // an integer column
+    int ancho;    // the most characters it takes; 0 when not limited
+};
+
+// A condition "column = marker AND ...": each marker's column by its
+// ordinal in the statement.
+using Pares = QList<std::pair<QString, int>>;
+
+// Index of the first top-level piece equal to `palabra` from `desde` on;
+// -1 when there is none.
+qsizetype Busca(const Piezas &p, QStringView palabra, qsizetype desde = 0)
+{
+    int nivel = 0;
+    for (qsizetype i = desde; i < p.size(); ++i) {
+        if (nivel == 0 && p[i].es(palabra))
+            return i;
+        nivel += p[i].es(u"(") ? 1 : p[i].es(u")") ? -1 : 0;
+    }
+    return -1;
+}
+
+// The ordinal of each ? marker by piece (-1 elsewhere).
+QList<int> Ordinales(const Piezas &p)
+{
+    QList<int> ordinales(p.size(), -1);
+    int n = 0;
+    for (qsizetype i = 0; i < p.size(); ++i)
+        if (p[i].es(u"?"))
+            ordinales[i] = n++;
+    return ordinales;
+}
+
+bool EsNombre(const Pieza &pieza)
+{
+    return pieza.es(Pieza::Tipo::Palabra) || pieza.es(Pieza::Tipo::Corchetes);
+}
+
+// The pairs of a condition made only of "column = ?" joined by AND.
+std::optional<Pares> Condicion(const Piezas &p, const QList<int> &ordinales, qsizetype desde)
+{
+    Pares pares;
+    for (qsizetype i = desde;; i += 4) {
+        if (i + 2 >= p.size() || !p[i + 1].es(u"="))
+            return std::nullopt;
+        if (EsNombre(p[i]) && p[i + 2].es(u"?"))
+            pares << std::pair(p[i].nombre().toLower(), ordinales[i + 2]);
+        else if (p[i].es(u"?") && EsNombre(p[i + 2]))
+            pares << std::pair(p[i + 2].nombre().toLower(), ordinales[i]);
+        else
+            return std::nullopt;
+        if (i + 3 == p.size())
+            return pares;
+        if (!p[i + 3].es(u"AND"))
+            return std::nullopt;
+    }
+}
+
+// An expression of a SET or VALUES list: one marker alone, or none.
+// Returns the marker's ordinal, -1 for none, nullopt otherwise.
+std::optional<int> MarcaSola(const Piezas &expresion, const QList<int> &ordinales, qsizetype desde)
+{
+    int marcas = 0;
+    for (const Pieza &pieza : expresion)
+        marcas += pieza.es(u"?") ? 1 : 0;
+    if (marcas == 0)
+        return -1;
+    if (expresion.size() == 1 && marcas == 1)
+        return ordinales[desde];
+    return std::nullopt;
+}
+
+// The pieces from `desde` to `hasta` as one text, each marker replaced by
+// `marca` of its ordinal, a blank between pieces except inside parentheses
+// and before commas.
+QString Junta(const Piezas &p, qsizetype desde, qsizetype hasta, const std::function<QString(int)> &marca,
+              const QList<int> &ordinales)
+{
+    QString texto;
+    for (qsizetype i = desde; i < hasta; ++i) {
+        if (i > desde && !p[i].es(u",") && !p[i].es(u")") && !p[i - 1].es(u"("))
+            texto += u' ';
+        texto += ordinales[i] >= 0 ? marca(ordinales[i]) : p[i].texto;
+    }
+    return texto;
+}
+
+bool MismoValor(const QVariant &a, const QVariant &b)
+{
+    return a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b;
+}
+
+std::atomic<int> tablasDeEscalon{0};
+
+} // namespace
+
+// One ? marker of one statement: its staging column and the width of the
+// column it is written to or compared with.
+struct Escalonado::Marcador {
+    int grupo = 0;
+    int ancho = 0;
+};
+
+struct Escalonado::Derivacion {
+    std::vector<std::vector<Marcador>> marcadores; // by statement, by ordinal
+    QStringList grupos;                             // the marker name of each staging column
+    QList<bool> claveEntera;                        // by marker of the lookup: compared with an integer column
+    QStringList sentencias;                         // the set statements, in order
+    QString crea;                                   // the staging table
+    int filasPorInsercion = 1;
+    QHash<int, QString> inserciones;                // INSERT into the staging table by rows
+};
+
+std::unique_ptr<Escalonado> Escalonado::Para(Contexto &ctx, Cargador &cargador, const MiembroSentencias &m)
+{
+    const Motor motor = ctx.cnnBD->motor();
+    const bool estilo = m.estilo == Estilo::InsertaSiFalta || m.estilo == Estilo::InsertaOActualiza
+                        || m.estilo == Estilo::InsertaYActualiza;
+    if (!estilo || m.ademas || cargador.tieneReglas() || ctx.blnEsAccess
+        || (motor != Motor::SQLite && motor != Motor::PostgreSQL))
+        return nullptr;
+    auto escalonado = std::unique_ptr<Escalonado>(new Escalonado(ctx, cargador, m));
+    cargador.fijaEscalon(escalonado.get(), kLineasEscalonadas);
+    return escalonado;
+}
+
+Escalonado::Escalonado(Contexto &ctx, Cargador &cargador, const MiembroSentencias &m)
+    : ctx_(ctx), cargador_(cargador), miembro_(m),
+      tabla_(QStringLiteral("kelvora_escalon_%1").arg(++tablasDeEscalon))
+{
+    textos_ << m.prueba << m.inserta;
+    if (m.estilo != Estilo::InsertaSiFalta)
+        textos_ << m.actualiza;
+}
+
+Escalonado::~Escalonado()
+{
+    cargador_.fijaEscalon(nullptr, 0);
+    if (estado_ != Estado::Listo)
+        return;
+    try {
+        ctx_.cnnBD->ejecutaNativo(QStringLiteral("DROP TABLE IF EXISTS ") + tabla_);
+    } catch (const Error &) {
+        // The connection's end takes the temporary table with it.
+    }
+}
+
+bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
+{
+    const Motor motor = ctx_.cnnBD->motor();
+    const bool postgres = motor == Motor::PostgreSQL;
+    std::vector<Piezas> piezas;
+    std::vector<QList<int>> ordinales;
+    for (const Cargador::Enlace &enlace : enlaces) {
+        const Traduccion t = TraduceSql(enlace.sql, motor);
+        if (t.forma != Traduccion::Forma::Texto || t.esDefinicion)
+            return false;
+        piezas.push_back(SinEspacios(Trocea(t.texto)));
+        ordinales.push_back(Ordinales(piezas.back()));
+        if (std::count_if(piezas.back().cbegin(), piezas.back().cend(), [](const Pieza &p) { return p.es(u"?"); })
+            != enlace.nombres.size())
+            return false;
+    }
+
+    // The lookup: SELECT ... FROM table WHERE column = ? AND ...
+    const Piezas &prueba = piezas[0];
+    const qsizetype desde = Busca(prueba, u"FROM");
+    if (!prueba.value(0).es(u"SELECT") || desde < 0 || desde + 2 >= prueba.size() || !EsNombre(prueba[desde + 1])
+        || !prueba[desde + 2].es(u"WHERE"))
+        return false;
+    const Pieza tabla = prueba[desde + 1];
+    const std::optional<Pares> clave = Condicion(prueba, ordinales[0], desde + 3);
+    if (!clave)
+        return false;
+    // Comparing ordinals through ? is fine within the lookup: the markers
+    // between FROM and WHERE are none.
+    if (std::count_if(prueba.cbegin(), prueba.cbegin() + desde + 3, [](const Pieza &p) { return p.es(u"?"); }) != 0)
+        return false;
+
+    // The table's columns, from the engine's own catalogue.
+    QList<ColumnaTabla> columnas;
+    const QString literal = u'\'' + QString(tabla.texto).replace(u'\'', u"''"_qs) + u'\'';
+    if (postgres) {
+        Resultado r = ctx_.cnnBD->consultaNativa(
+            // The type by its qualified name, which carries no width:
+            // "character" alone would mean character(1) and cut the value.
+            QStringLiteral("SELECT a.attname, quote_ident(n.nspname) || '.' || quote_ident(t.typname), a.atttypmod, "
+                           "t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid JOIN pg_namespace n ON "
+                           "n.oid = t.typnamespace WHERE a.attrelid = to_regclass(%1) AND a.attnum > 0 AND NOT "
+                           "a.attisdropped ORDER BY a.attnum")
+                .arg(literal));
+        for (; !r.eof(); r.mueveSiguiente()) {
+            const QString tipo = r.campo(3).toString();
+            const int modificador = r.campo(2).toInt();
+            columnas << ColumnaTabla{r.campo(0).toString().toLower(), r.campo(1).toString(),
+                                     tipo == u"varchar" || tipo == u"text",
+                                     tipo == u"int2" || tipo == u"int4" || tipo == u"int8",
+                                     tipo == u"varchar" && modificador > 4 ? modificador - 4 : 0};
+        }
+    } else {
+        static const QRegularExpression ancho(QStringLiteral(R"(CHAR\s*\(\s*(\d+)\s*\))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        Resultado r = ctx_.cnnBD->consultaNativa(QStringLiteral("PRAGMA table_info(%1)").arg(literal));
+        for (; !r.eof(); r.mueveSiguiente()) {
+            const QString tipo = r.campo(QStringLiteral("type")).toString().toUpper();
+            const bool texto = !tipo.contains(u"INT"_qs)
+                               && (tipo.contains(u"CHAR"_qs) || tipo.contains(u"CLOB"_qs) || tipo.contains(u"TEXT"_qs));
+            const QRegularExpressionMatch m = ancho.match(tipo);
+            columnas << ColumnaTabla{r.campo(QStringLiteral("name")).toString().toLower(), tipo, texto,
+                                     tipo.contains(u"INT"_qs), m.hasMatch() ? m.captured(1).toInt() : 0};
+        }
+    }
+    if (columnas.isEmpty())
+        return false;
+    // A row that refers to another row of its own table: line by line an
+    // earlier line's row must already be there, while one set statement
+    // checks the reference only at its end.
+    const QString referencias =
+        postgres ? QStringLiteral("SELECT 1 FROM pg_constraint WHERE contype = 'f' AND conrelid = to_regclass(%1) AND "
+                                  "confrelid = conrelid")
+                       .arg(literal)
+                 : QStringLiteral("PRAGMA foreign_key_list(%1)").arg(literal);
+    for (Resultado r = ctx_.cnnBD->consultaNativa(referencias); !r.eof(); r.mueveSiguiente())
+        if (postgres || r.campo(QStringLiteral("table")).toString().compare(tabla.nombre(), Qt::CaseInsensitive) == 0)
+            return false;
+    // Every other unique index holds the whole key: rows of different keys
+    // never meet there, so neither does the order in which the set
+    // statements write them matter.
+    QSet<QString> columnasClave;
+    for (const auto &[nombre, ordinal] : *clave)
+        columnasClave << nombre;
+    const auto indicesUnicos = [&] {
+        QList<QSet<QString>> indices;
+        if (postgres) {
+            Resultado r = ctx_.cnnBD->consultaNativa(
+                QStringLiteral("SELECT i.indexrelid, a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
+                               "i.indrelid AND a.attnum = ANY (i.indkey) WHERE i.indrelid = to_regclass(%1) AND "
+                               "i.indisunique ORDER BY 1")
+                    .arg(literal));
+            QString anterior;
+            for (; !r.eof(); r.mueveSiguiente()) {
+                if (r.campo(0).toString() != anterior)
+                    indices.append(QSet<QString>());
+                anterior = r.campo(0).toString();
+                indices.last() << r.campo(1).toString().toLower();
+            }
+            return indices;
+        }
+        QStringList nombres;
+        for (Resultado r = ctx_.cnnBD->consultaNativa(QStringLiteral("PRAGMA index_list(%1)").arg(literal)); !r.eof();
+             r.mueveSiguiente())
+            if (r.campo(QStringLiteral("unique")).toInt() == 1)
+                nombres << r.campo(QStringLiteral("name")).toString();
+        for (const QString &nombre : nombres) {
+            indices.append(QSet<QString>());
+            const QString indice = u'\'' + QString(nombre).replace(u'\'', u"''"_qs) + u'\'';
+            for (Resultado r = ctx_.cnnBD->consultaNativa(QStringLiteral("PRAGMA index_info(%1)").arg(indice));
+                 !r.eof(); r.mueveSiguiente())
+                indices.last() << r.campo(QStringLiteral("name")).toString().toLower();
+        }
+        return indices;
+    };
+    for (const QSet<QString> &indice : indicesUnicos())
+        if (!indice.contains(columnasClave))
+            return false;
+    const auto columna = [&](const QString &nombre) -> const ColumnaTabla * {
+        for (const ColumnaTabla &c : columnas)
+            if (c.nombre == nombre)
+                return &c;
+        return nullptr;
+    };
+
+    // Every marker's column, by statement and ordinal; its staging column by
+    // the marker's name.
+    auto d = std::make_unique<Derivacion>();
+    std::vector<std::vector<const ColumnaTabla *>> contexto(enlaces.size());
+    for (std::size_t s = 0; s < enlaces.size(); ++s) {
+        contexto[s].assign(std::size_t(enlaces[s].nombres.size()), nullptr);
+        d->marcadores.emplace_back(std::size_t(enlaces[s].nombres.size()));
+        for (qsizetype k = 0; k < enlaces[s].nombres.size(); ++k) {
+            qsizetype grupo = d->grupos.indexOf(enlaces[s].nombres[k]);
+            if (grupo < 0) {
+                grupo = d->grupos.size();
+                d->grupos << enlaces[s].nombres[k];
+            }
+            d->marcadores[s][std::size_t(k)].grupo = int(grupo);
+        }
+    }
+    const auto fija = [&](std::size_t s, int ordinal, const QString &nombre) {
+        const ColumnaTabla *c = columna(nombre);
+        if (!c)
+            return false;
+        contexto[s][std::size_t(ordinal)] = c;
+        d->marcadores[s][std::size_t(ordinal)].ancho = c->ancho;
+        return true;
+    };
+    // The key is compared as a text or as an integer: a key repeated in the
+    // batch is one the program can see.
+    for (const auto &[nombre, ordinal] : *clave)
+        if (!fija(0, ordinal, nombre) || !(contexto[0][std::size_t(ordinal)]->texto
+                                           || contexto[0][std::size_t(ordinal)]->entero))
+            return false;
+    d->claveEntera.resize(enlaces[0].nombres.size());
+    for (const auto &[nombre, ordinal] : *clave)
+        d->claveEntera[ordinal] = contexto[0][std::size_t(ordinal)]->entero;
+    const auto nombreDe = [&](std::size_t s, int ordinal) { return enlaces[s].nombres[ordinal]; };
+    QHash<QString, QString> marcaDeClave; // key column → its marker's name
+    for (const auto &[nombre, ordinal] : *clave)
+        marcaDeClave.insert(nombre, nombreDe(0, ordinal));
+
+    // The staged value of a marker, read as the engine reads the bound one.
+    const auto expresion = [&](std::size_t s) {
+        return [&, s](int ordinal) {
+            const QString columnaEscalon =
+                QStringLiteral("%1.kelvora_c%2").arg(kAlias).arg(d->marcadores[s][std::size_t(ordinal)].grupo);
+            return postgres ? QStringLiteral("CAST(%1 AS %2)").arg(columnaEscalon, contexto[s][std::size_t(ordinal)]->tipo)
+                            : u'+' + columnaEscalon;
+        };
+    };
+    const QString condicion = Junta(prueba, desde + 3, prueba.size(), expresion(0), ordinales[0]);
+    const auto mismaTabla = [&](const Pieza &pieza) {
+        return EsNombre(pieza) && pieza.nombre().compare(tabla.nombre(), Qt::CaseInsensitive) == 0;
+    };
+
+    // The insert: INSERT INTO table [(columns)] VALUES (values), each value a
+    // marker alone or without markers.
+    const Piezas &ins = piezas[1];
+    if (!ins.value(0).es(u"INSERT") || !ins.value(1).es(u"INTO") || ins.size() < 3 || !mismaTabla(ins[2]))
+        return false;
+    qsizetype i = 3;
+    QStringList destinos;
+    QString listaColumnas;
+    if (ins.value(i).es(u"(")) {
+        const qsizetype cierra = Cierre(ins, i);
+        if (cierra < 0)
+            return false;
+        for (const Piezas &c : Argumentos(ins, i, cierra)) {
+            if (c.size() != 1 || !EsNombre(c[0]))
+                return false;
+            destinos << c[0].nombre().toLower();
+        }
+        listaColumnas = u' ' + Junta(ins, i, cierra + 1, expresion(1), ordinales[1]);
+        i = cierra + 1;
+    } else {
+        for (const ColumnaTabla &c : columnas)
+            destinos << c.nombre;
+    }
+    if (!ins.value(i).es(u"VALUES") || !ins.value(i + 1).es(u"(") || Cierre(ins, i + 1) != ins.size() - 1)
+        return false;
+    const QList<Piezas> valores = Argumentos(ins, i + 1, ins.size() - 1);
+    if (valores.size() != destinos.size())
+        return false;
+    QStringList selecciones;
+    qsizetype pos = i + 2;
+    for (qsizetype k = 0; k < valores.size(); ++k) {
+        const std::optional<int> marca = MarcaSola(valores[k], ordinales[1], pos);
+        if (!marca || (*marca >= 0 && !fija(1, *marca, destinos[k])))
+            return false;
+        selecciones << Junta(ins, pos, pos + valores[k].size(), expresion(1), ordinales[1]);
+        pos += valores[k].size() + 1;
+    }
+    const QString inserta =
+        QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4 AS %5 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %6) "
+                       "ORDER BY %5.kelvora_linea")
+            .arg(tabla.texto, listaColumnas, selecciones.join(u", "_qs), tabla_, kAlias, condicion);
+
+    // The update: UPDATE table SET column = value, ... WHERE the lookup's own
+    // condition. A key column is only set to its own key.
+    QString actualiza;
+    if (enlaces.size() > 2) {
+        const Piezas &upd = piezas[2];
+        if (!upd.value(0).es(u"UPDATE") || upd.size() < 3 || !mismaTabla(upd[1]) || !upd.value(2).es(u"SET"))
+            return false;
+        const qsizetype donde = Busca(upd, u"WHERE", 3);
+        if (donde < 0)
+            return false;
+        qsizetype inicio = 3;
+        int nivel = 0;
+        for (qsizetype j = 3; j <= donde; ++j) {
+            if (j < donde && !(nivel == 0 && upd[j].es(u","))) {
+                nivel += upd[j].es(u"(") ? 1 : upd[j].es(u")") ? -1 : 0;
+                continue;
+            }
+            if (j - inicio < 3 || !EsNombre(upd[inicio]) || !upd[inicio + 1].es(u"="))
+                return false;
+            const QString destino = upd[inicio].nombre().toLower();
+            const std::optional<int> marca = MarcaSola(upd.mid(inicio + 2, j - inicio - 2), ordinales[2], inicio + 2);
+            if (!marca || (*marca >= 0 && !fija(2, *marca, destino)))
+                return false;
+            if (marcaDeClave.contains(destino) && (*marca < 0 || nombreDe(2, *marca) != marcaDeClave.value(destino)))
+                return false;
+            inicio = j + 1;
+        }
+        const std::optional<Pares> donde2 = Condicion(upd, ordinales[2], donde + 1);
+        if (!donde2)
+            return false;
+        QSet<QString> pares, paresClave;
+        for (const auto &[nombre, ordinal] : *donde2) {
+            if (!fija(2, ordinal, nombre))
+                return false;
+            pares << nombre + u'\x1f' + nombreDe(2, ordinal);
+        }
+        for (const auto &[nombre, ordinal] : *clave)
+            paresClave << nombre + u'\x1f' + nombreDe(0, ordinal);
+        if (pares != paresClave || donde2->size() != clave->size())
+            return false;
+        actualiza = Junta(upd, 0, donde, expresion(2), ordinales[2]) + QStringLiteral(" FROM %1 AS %2 ").arg(tabla_, kAlias)
+                    + Junta(upd, donde, upd.size(), expresion(2), ordinales[2]);
+    }
+    for (const auto &marcas : contexto)
+        if (std::find(marcas.cbegin(), marcas.cend(), nullptr) != marcas.cend())
+            return false;
+
+    switch (miembro_.estilo) {
+    case Estilo::InsertaOActualiza:
+        d->sentencias = {actualiza, inserta};
+        break;
+    case Estilo::InsertaYActualiza:
+        d->sentencias = {inserta, actualiza};
+        break;
+    default:
+        d->sentencias = {inserta};
+    }
+    QStringList definiciones{postgres ? u"kelvora_linea bigint"_qs : u"kelvora_linea"_qs};
+    for (qsizetype g = 0; g < d->grupos.size(); ++g)
+        definiciones << QStringLiteral("kelvora_c%1%2").arg(g).arg(postgres ? u" text"_qs : QString());
+    d->crea = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(tabla_, definiciones.join(u", "_qs));
+    d->filasPorInsercion = std::max<int>(1, kValoresPorInsercion / int(d->grupos.size() + 1));
+    d_ = std::move(d);
+    return true;
+}
+
+bool Escalonado::acepta(qint64 numero, const Valores &valores)
+{
+    if (estado_ == Estado::Imposible)
+        return false;
+    std::vector<Cargador::Enlace> enlaces;
+    try {
+        for (const QString &texto : textos_)
+            enlaces.push_back(cargador_.enlace(texto, valores, miembro_.adapta));
+    } catch (const Error &) {
+        // Its own statement refuses the line: it runs line by line.
+        return false;
+    }
+    if (estado_ == Estado::PorDerivar) {
+        estado_ = deriva(enlaces) ? Estado::Listo : Estado::Imposible;
+        if (estado_ == Estado::Imposible) {
+            ctx_.anota(QStringLiteral("lote: \"%1\" se escribe línea a línea (sus sentencias no admiten el envío "
+                                      "escalonado)")
+                           .arg(miembro_.archivo));
+            return false;
+        }
+    }
+    QVariantList fila(d_->grupos.size() + 1);
+    QList<bool> puesto(d_->grupos.size(), false);
+    fila[0] = numero;
+    for (std::size_t s = 0; s < enlaces.size(); ++s)
+        for (qsizetype k = 0; k < enlaces[s].valores.size(); ++k) {
+            const QVariant &valor = enlaces[s].valores[k];
+            const Marcador &marca = d_->marcadores[s][std::size_t(k)];
+            // A text longer than its column is refused there.
+            if (marca.ancho > 0 && valor.typeId() == QMetaType::QString && valor.toString().size() > marca.ancho)
+                return false;
+            if (!puesto[marca.grupo]) {
+                fila[marca.grupo + 1] = valor;
+                puesto[marca.grupo] = true;
+            } else if (!MismoValor(fila[marca.grupo + 1], valor)) {
+                // One name bound two ways (a number cut for an integer column).
+                return false;
+            }
+        }
+    // A key whose value the engine converts before comparing it (a text
+    // read as a number, a number with decimals) could meet another one.
+    QString clave;
+    for (qsizetype k = 0; k < enlaces[0].valores.size(); ++k) {
+        const QVariant &valor = enlaces[0].valores[k];
+        const bool entero = valor.typeId() == QMetaType::LongLong;
+        if (valor.isNull() || !(entero || (valor.typeId() == QMetaType::QString && !d_->claveEntera[k])))
+            return false;
+        clave += valor.toString() + u'\x1f';
+    }
+    if (claves_.contains(clave))
+        cargador_.corta();
+    claves_.insert(clave);
+    filas_.push_back(std::move(fila));
+    anota(numero, enlaces);
+    return true;
+}
+
+// One line of the statement log per staged line: the writes it stands for,
+// with its values, as the path line by line would build them.
+void Escalonado::anota(qint64 numero, const std::vector<Cargador::Enlace> &enlaces) const
+{
+    if (!ctx_.bitacora)
+        return;
+    QStringList escrituras;
+    for (std::size_t s = 1; s < enlaces.size(); ++s)
+        escrituras << ConValores(enlaces[s].sql, enlaces[s].valores);
+    const QString como = miembro_.estilo == Estilo::InsertaSiFalta     ? QStringLiteral("inserta si falta")
+                         : miembro_.estilo == Estilo::InsertaOActualiza ? QStringLiteral("inserta o actualiza")
+                                                                        : QStringLiteral("inserta y actualiza");
+    QString texto = escrituras.join(QStringLiteral(" ; "));
+    texto.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
+    ctx_.anota(texto + QStringLiteral("\t\tescalonada: línea %1, %2 según %3").arg(numero).arg(como).arg(
+                           ConValores(enlaces[0].sql, enlaces[0].valores).replace(u'\t', u' ')));
+}
+
+void Escalonado::envia()
+{
+    if (filas_.empty())
+        return;
+    ConexionOdbc &cnn = *ctx_.cnnBD;
+    if (!creada_) {
+        cnn.ejecutaAuxiliar(d_->crea, {});
+        creada_ = true;
+    }
+    const int columnas = int(d_->grupos.size()) + 1;
+    for (std::size_t desde = 0; desde < filas_.size(); desde += std::size_t(d_->filasPorInsercion)) {
+        const int filas = int(std::min(filas_.size() - desde, std::size_t(d_->filasPorInsercion)));
+        QString &sql = d_->inserciones[filas];
+        if (sql.isEmpty()) {
+            const QString fila = u'(' + QStringList(columnas, u"?"_qs).join(u", "_qs) + u')';
+            sql = QStringLiteral("INSERT INTO %1 VALUES %2").arg(tabla_, QStringList(filas, fila).join(u", "_qs));
+        }
+        QVariantList valores;
+        valores.reserve(qsizetype(filas) * columnas);
+        for (std::size_t f = desde; f < desde + std::size_t(filas); ++f)
+            valores += filas_[f];
+        cnn.ejecutaAuxiliar(sql, valores);
+    }
+    for (const QString &sentencia : std::as_const(d_->sentencias))
+        cnn.ejecutaPropio(sentencia);
+    cnn.ejecutaAuxiliar(QStringLiteral("DELETE FROM ") + tabla_, {});
+    filas_.clear();
+    claves_.clear();
+}
+
+void Escalonado::descarta()
+{
+    filas_.clear();
+    claves_.clear();
+    // The staging table may have been made inside the batch undone.
+    creada_ = false;
+}
+
+} // namespace kelvora

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "loaders/CargaSentencias.h"
+
+#include <QSet>
+#include <memory>
+#include <vector>
+
+namespace kelvora {
+
+// The staged path of a statement member whose line looks its row up by key
+// and then inserts it, updates it, or both (InsertaSiFalta,
+// InsertaOActualiza, InsertaYActualiza) on SQLite and PostgreSQL. The lines
+// of a batch leave the values their statements would bind in a temporary
+// table; before the batch commits, set statements derived from the member's
+// own texts merge them: for each marker the staged value in the place of
+// the bound one, so the engine converts it exactly as it converts the bound
+// value (on SQLite a value without affinity, on PostgreSQL the text of the
+// value read as the type its column gives it). An update of the rows that
+// exist, then an insert of the ones that do not (or insert then update, or
+// insert only, as the style says), in file order.
+//
+// A line whose key is already in the batch cuts the batch before it. A line
+// that the program can tell would fail (a value its form refuses, a text
+// longer than its column) takes the path line by line inside the batch, so
+// the batch's own error handling runs it. When the engine refuses the set
+// statements the batch is rolled back and its lines run again one by one.
+class Escalonado final : public Lote::Escalon {
+public:
+    // Null when the member or the engine keeps the path line by line: another
+    // style, further statements per line, error rules of the loader's own,
+    // an engine other than SQLite and PostgreSQL.
+    static std::unique_ptr<Escalonado> Para(Contexto &ctx, Cargador &cargador, const MiembroSentencias &miembro);
+    ~Escalonado() override;
+
+    // Leaves the line's writes to the batch; false when the line must run its
+    // statements itself. May cut the batch (Lote::corta).
+    bool acepta(qint64 numero, const Valores &valores);
+
+    void envia() override;
+    void descarta() override;
+
+private:
+    Escalonado(Contexto &ctx, Cargador &cargador, const MiembroSentencias &miembro);
+
+    struct Marcador;
+    struct Derivacion;
+
+    // The set statements from the member's texts as bound for a first
+    // line; false when they cannot be derived soundly.
+    bool deriva(const std::vector<Cargador::Enlace> &enlaces);
+    void anota(qint64 numero, const std::vector<Cargador::Enlace> &enlaces) const;
+
+    Contexto &ctx_;
+    Cargador &cargador_;
+    const MiembroSentencias &miembro_;
+    QStringList textos_; // prueba, inserta and, when the style updates, actualiza
+    enum class Estado { PorDerivar, Listo, Imposible } estado_ = Estado::PorDerivar;
+    std::unique_ptr<Derivacion> d_;
+    QString tabla_;              // the staging table
+    std::vector<QVariantList> filas_; // the batch's staged rows: line number, then each value
+    QSet<QString> claves_;       // the keys of the batch
+    bool creada_ = false;
+};
+
+} // namespace kelvora

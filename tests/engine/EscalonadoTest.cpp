@@ -1,0 +1,302 @@
+#include "engine/EntornoOdbc.h"
+#include "loaders/CargaSentencias.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+using namespace kelvora;
+using namespace kelvora::prueba;
+
+namespace {
+
+// A statement member on the staged path against the same member line by
+// line (batches of one line). The file holds rows that exist and rows that do
+// not, a key repeated inside a batch, and refusals at several places of the
+// batches: a value that is not a number and a text longer than its column
+// (seen by the program), a value a check of the table refuses (seen only by
+// the engine, at the set statements), a parent that does not exist (seen
+// only at COMMIT), a line without separators. Rows, questions, counters,
+// report and the statement log must be those of the run line by line.
+class Escalonado : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        if (dsn() != kDsnSQLite && !HayPostgres())
+            GTEST_SKIP() << "sin servidor PostgreSQL";
+        abre(cnn);
+        for (const char *sql :
+             {"DROP TABLE IF EXISTS prueba_escalon", "DROP TABLE IF EXISTS prueba_escalon_padre",
+              "CREATE TABLE prueba_escalon_padre (cod varchar(2) PRIMARY KEY)",
+              "INSERT INTO prueba_escalon_padre VALUES ('P1')",
+              "CREATE TABLE prueba_escalon (cod varchar(3) PRIMARY KEY, padre varchar(2) REFERENCES "
+              "prueba_escalon_padre (cod) DEFERRABLE INITIALLY DEFERRED, valor int CHECK (valor <> 13), "
+              "nombre varchar(5), entero int, clase char(3))"})
+            cnn.ejecutaNativo(QString::fromUtf8(sql));
+        QDir().mkpath(carpeta.ruta(QStringLiteral("Archivos")));
+        QByteArray contenido;
+        for (int i = 1; i <= 70; ++i) {
+            QString linea = QStringLiteral("%1,P1,%2,n%2,%2").arg(i, 2, 10, QLatin1Char('0')).arg(i);
+            if (i == 3 || i == 40)
+                linea = QStringLiteral("%1,P1,12abc,x,1").arg(i); // not a number
+            if (i == 9 || i == 55)
+                linea = QStringLiteral("%1,XX,%1,x,1").arg(i); // no such parent: refused at COMMIT
+            if (i == 20 || i == 61)
+                linea = QStringLiteral("%1,P1,13,x,1").arg(i); // refused by the table's check
+            if (i == 24)
+                linea = QStringLiteral("2400,P1,1,x,1"); // a key longer than its column
+            if (i == 33)
+                linea = QStringLiteral("33,P1,33,demasiado largo,1"); // a name longer than its column
+            if (i == 30 || i == 45)
+                linea = QStringLiteral("06,P1,%1,rep%1,1").arg(i); // a key repeated
+            contenido += linea.toLatin1() + "\r\n";
+        }
+        contenido += "71 sin separadores\r\n";
+        carpeta.escribe(QStringLiteral("Archivos/Escalon.txt"), contenido);
+    }
+
+    QString dsn() const { return QString::fromUtf8(GetParam()); }
+
+    void abre(ConexionOdbc &conexion) const
+    {
+        if (dsn() == kDsnSQLite) {
+            conexion.abre(dsn(), {}, {});
+            conexion.ejecutaNativo(QStringLiteral("PRAGMA foreign_keys = ON"));
+        } else {
+            conexion.abre(dsn(), UsuarioPostgres(), ClavePostgres());
+        }
+    }
+
+    struct Huella {
+        QStringList filas;
+        QList<qint32> preguntas;
+        QString registros;
+        bool completa = false;
+        qint64 insertadas = 0, actualizadas = 0;
+        qint64 lineas = 0, lineasOmitidas = 0, sentenciasOmitidas = 0, errores = 0;
+        QStringList omisiones; // line: number
+        QStringList bitacora;
+    };
+
+    Huella corre(const MiembroSentencias &miembro, PoliticaCarga politica, int lineasPorLote)
+    {
+        cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_escalon"));
+        // Rows that exist before the load: the odd keys up to 15.
+        for (int i = 1; i <= 15; i += 2)
+            cnn.ejecutaNativo(QStringLiteral("INSERT INTO prueba_escalon VALUES ('%1', 'P1', 0, 'viejo', 0, 'V')")
+                                  .arg(i, 2, 10, QLatin1Char('0')));
+        PantallaGrabadora pantalla;
+        Contexto ctx(pantalla);
+        ctx.strRutaAplicacion = carpeta.ruta();
+        Huella huella;
+        ctx.bitacora = [&huella](const QString &linea) { huella.bitacora << linea; };
+        abre(*ctx.cnnBD);
+        ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+        {
+            TareaEnCurso tarea(ctx.informe, *ctx.cnnBD, QStringLiteral("Escalon"), QStringLiteral("Prueba"));
+            Cargador cargador(ctx, politica, lineasPorLote);
+            huella.completa = CargaSentencias(ctx, cargador, miembro);
+        }
+        for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, padre, valor, nombre, entero, clase FROM "
+                                                       "prueba_escalon ORDER BY cod"));
+             !r.eof(); r.mueveSiguiente()) {
+            QStringList campos;
+            for (int i = 0; i < 6; ++i)
+                campos << (r.campo(i).isNull() ? u"NULL"_qs : r.campo(i).toString());
+            huella.filas << campos.join(u'|');
+        }
+        for (const auto &pregunta : pantalla.preguntas)
+            huella.preguntas << pregunta.numero;
+        huella.registros = pantalla.registros();
+        const TareaInforme &t = ctx.informe.tareas.at(0);
+        huella.insertadas = t.filas.insertadas;
+        huella.actualizadas = t.filas.actualizadas;
+        huella.lineas = t.lineas;
+        huella.lineasOmitidas = t.lineasOmitidas;
+        huella.sentenciasOmitidas = t.sentenciasOmitidas;
+        huella.errores = t.errores;
+        for (const OmisionInforme &o : t.primerasOmisiones)
+            huella.omisiones << QStringLiteral("%1: %2").arg(o.linea).arg(o.numero);
+        return huella;
+    }
+
+    ConexionOdbc cnn;
+    CarpetaTemporal carpeta;
+};
+
+MiembroSentencias Miembro(Estilo estilo)
+{
+    return {.archivo = QStringLiteral("Escalon.txt"),
+            .registro = {.campos = {{u"Cod"_qs}, {u"Padre"_qs}, {u"Valor"_qs}, {u"Nombre"_qs}, {u"Entero"_qs}},
+                         .restoDeLinea = true,
+                         .mayusculas = false},
+            .estilo = estilo,
+            .prueba = u"SELECT cod FROM prueba_escalon WHERE cod = '{Cod}'"_qs,
+            .inserta = u"INSERT INTO prueba_escalon (cod, padre, valor, nombre, entero, clase) VALUES ('{Cod}', "
+                       u"'{Padre}', {Valor}, '{Nombre}', {Entero}, '{Padre}')"_qs,
+            .actualiza = u"UPDATE prueba_escalon SET valor = {Valor}, nombre = '{Nombre}', clase = '{Padre}' WHERE cod = "
+                         u"'{Cod}'"_qs};
+}
+
+TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
+{
+    static const QRegularExpression escalonada(QStringLiteral("\tescalonada: línea (\\d+), "));
+    for (const Estilo estilo : {Estilo::InsertaOActualiza, Estilo::InsertaSiFalta, Estilo::InsertaYActualiza})
+        for (const PoliticaCarga politica : {PoliticaCarga::Continua, PoliticaCarga::Sale}) {
+            SCOPED_TRACE(testing::Message() << "estilo " << int(estilo) << ", política " << int(politica));
+            const MiembroSentencias miembro = Miembro(estilo);
+            const Huella exacta = corre(miembro, politica, 1);
+            EXPECT_FALSE(exacta.preguntas.isEmpty());
+            for (const int tamano : {0, 8}) {
+                SCOPED_TRACE(testing::Message() << "lote de " << tamano);
+                const Huella lotes = corre(miembro, politica, tamano);
+                EXPECT_EQ(lotes.filas, exacta.filas);
+                EXPECT_EQ(lotes.preguntas, exacta.preguntas);
+                EXPECT_EQ(lotes.registros, exacta.registros);
+                EXPECT_EQ(lotes.completa, exacta.completa);
+                EXPECT_EQ(lotes.insertadas, exacta.insertadas);
+                EXPECT_EQ(lotes.actualizadas, exacta.actualizadas);
+                EXPECT_EQ(lotes.lineas, exacta.lineas);
+                EXPECT_EQ(lotes.lineasOmitidas, exacta.lineasOmitidas);
+                EXPECT_EQ(lotes.sentenciasOmitidas, exacta.sentenciasOmitidas);
+                EXPECT_EQ(lotes.errores, exacta.errores);
+                EXPECT_EQ(lotes.omisiones, exacta.omisiones);
+
+                // Each staged line is in the log once, with its lookup as the
+                // run line by line sent it and the writes it stands for; the
+                // set statements that merged them are there too.
+                QSet<QString> enviadas;
+                for (const QString &linea : exacta.bitacora)
+                    enviadas << linea.section(u'\t', 0, 0);
+                QList<int> escalonadas;
+                for (const QString &linea : lotes.bitacora) {
+                    const QRegularExpressionMatch m = escalonada.match(linea);
+                    if (!m.hasMatch())
+                        continue;
+                    escalonadas << m.captured(1).toInt();
+                    EXPECT_TRUE(enviadas.contains(linea.section(QStringLiteral(" según "), 1)))
+                        << linea.toStdString();
+                    // A line of a style that always writes sent one of them.
+                    if (estilo != Estilo::InsertaSiFalta) {
+                        const QStringList escrituras = linea.section(u'\t', 0, 0).split(u" ; "_qs);
+                        EXPECT_TRUE(std::any_of(escrituras.cbegin(), escrituras.cend(),
+                                                [&](const QString &e) { return enviadas.contains(e); }))
+                            << linea.toStdString();
+                    }
+                }
+                EXPECT_GT(escalonadas.size(), politica == PoliticaCarga::Continua ? 5 : 1);
+                EXPECT_EQ(QSet<int>(escalonadas.cbegin(), escalonadas.cend()).size(), escalonadas.size())
+                    << "una línea escalonada se anota una vez";
+                EXPECT_TRUE(std::any_of(lotes.bitacora.cbegin(), lotes.bitacora.cend(), [](const QString &l) {
+                    return l.startsWith(u"INSERT INTO prueba_escalon (cod, padre, valor, nombre, entero, clase) SELECT")
+                           && l.contains(u"FROM kelvora_escalon");
+                }));
+                if (estilo != Estilo::InsertaSiFalta) {
+                    EXPECT_TRUE(std::any_of(lotes.bitacora.cbegin(), lotes.bitacora.cend(), [](const QString &l) {
+                        return l.startsWith(u"UPDATE prueba_escalon SET") && l.contains(u"FROM kelvora_escalon");
+                    }));
+                }
+                if (politica == PoliticaCarga::Continua) {
+                    EXPECT_TRUE(std::any_of(lotes.bitacora.cbegin(), lotes.bitacora.cend(), [](const QString &l) {
+                        return l.startsWith(u"lote: envío escalonado fallido");
+                    })) << "el valor 13 solo lo rechaza el motor";
+                    EXPECT_TRUE(std::any_of(lotes.bitacora.cbegin(), lotes.bitacora.cend(), [](const QString &l) {
+                        return l.startsWith(u"lote: COMMIT fallido");
+                    })) << "el padre XX solo se rechaza al confirmar";
+                }
+            }
+        }
+}
+
+// Where the order of the lines decides whether a line is refused, the set
+// statements, which write a batch at once, are not used: a row that refers
+// to another row of its table, a unique column other than the key. Staged,
+// the first line of each file would be written.
+TEST_P(Escalonado, ElOrdenDeLasLineasImportaLineaALinea)
+{
+    struct Caso {
+        const char *nombre;
+        const char *tabla;
+        const char *previa; // a row there before the load, or nullptr
+        QByteArray archivo;
+        QStringList filas;
+    } const casos[] = {
+        {"referencia a la misma tabla",
+         "CREATE TABLE prueba_orden (cod varchar(3) PRIMARY KEY, otro varchar(3) REFERENCES prueba_orden (cod))",
+         nullptr, "B,A\r\nA,A\r\n", {u"A|A"_qs}},
+        {"otra columna única", "CREATE TABLE prueba_orden (cod varchar(3) PRIMARY KEY, otro varchar(3) UNIQUE)",
+         "INSERT INTO prueba_orden VALUES ('X', 'U')", "N,U\r\nX,V\r\n", {u"X|V"_qs}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        cnn.ejecutaNativo(QStringLiteral("DROP TABLE IF EXISTS prueba_orden"));
+        cnn.ejecutaNativo(QString::fromUtf8(caso.tabla));
+        if (caso.previa)
+            cnn.ejecutaNativo(QString::fromUtf8(caso.previa));
+        carpeta.escribe(QStringLiteral("Archivos/Orden.txt"), caso.archivo);
+        PantallaGrabadora pantalla;
+        Contexto ctx(pantalla);
+        ctx.strRutaAplicacion = carpeta.ruta();
+        QStringList bitacora;
+        ctx.bitacora = [&bitacora](const QString &linea) { bitacora << linea; };
+        abre(*ctx.cnnBD);
+        ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+        CargaSentencias(ctx, MiembroSentencias{
+                                 .archivo = u"Orden.txt"_qs,
+                                 .registro = {.campos = {{u"Cod"_qs}, {u"Otro"_qs}}},
+                                 .estilo = Estilo::InsertaOActualiza,
+                                 .prueba = u"SELECT cod FROM prueba_orden WHERE cod = '{Cod}'"_qs,
+                                 .inserta = u"INSERT INTO prueba_orden (cod, otro) VALUES ('{Cod}', '{Otro}')"_qs,
+                                 .actualiza = u"UPDATE prueba_orden SET otro = '{Otro}' WHERE cod = '{Cod}'"_qs,
+                                 .politica = PoliticaCarga::Continua});
+        QStringList filas;
+        for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, otro FROM prueba_orden ORDER BY cod")); !r.eof();
+             r.mueveSiguiente())
+            filas << r.campo(0).toString() + u'|' + r.campo(1).toString();
+        EXPECT_EQ(filas, caso.filas);
+        EXPECT_EQ(pantalla.preguntas.size(), 1);
+        EXPECT_FALSE(bitacora.join(u'\n').contains(u"escalonada"_qs)) << bitacora.join(u'\n').toStdString();
+    }
+}
+
+// A key compared with an integer column: "05" and "5" are one key, so the
+// second line cuts the batch and updates the row the first one inserted.
+TEST_P(Escalonado, ClaveEntera)
+{
+    cnn.ejecutaNativo(QStringLiteral("DROP TABLE IF EXISTS prueba_entera"));
+    cnn.ejecutaNativo(QStringLiteral("CREATE TABLE prueba_entera (cod int PRIMARY KEY, nombre varchar(10))"));
+    carpeta.escribe(QStringLiteral("Archivos/Entera.txt"), "5,a\r\n7,c\r\n05,b\r\n1.5,d\r\n");
+    const MiembroSentencias miembro{.archivo = u"Entera.txt"_qs,
+                                    .registro = {.campos = {{u"Cod"_qs}, {u"Nombre"_qs}}},
+                                    .estilo = Estilo::InsertaOActualiza,
+                                    .prueba = u"SELECT cod FROM prueba_entera WHERE cod = {Cod}"_qs,
+                                    .inserta = u"INSERT INTO prueba_entera VALUES ({Cod}, '{Nombre}')"_qs,
+                                    .actualiza = u"UPDATE prueba_entera SET nombre = '{Nombre}' WHERE cod = {Cod}"_qs,
+                                    .politica = PoliticaCarga::Continua};
+    QList<QStringList> filas;
+    QStringList bitacora;
+    for (const int tamano : {1, 0}) {
+        cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_entera"));
+        PantallaGrabadora pantalla;
+        Contexto ctx(pantalla);
+        ctx.strRutaAplicacion = carpeta.ruta();
+        ctx.bitacora = [&bitacora](const QString &linea) { bitacora << linea; };
+        abre(*ctx.cnnBD);
+        ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+        {
+            Cargador cargador(ctx, PoliticaCarga::Continua, tamano);
+            CargaSentencias(ctx, cargador, miembro);
+        }
+        filas.append(QStringList());
+        for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, nombre FROM prueba_entera ORDER BY cod")); !r.eof();
+             r.mueveSiguiente())
+            filas.last() << r.campo(0).toString() + u'|' + r.campo(1).toString();
+    }
+    EXPECT_EQ(filas[1], filas[0]);
+    EXPECT_TRUE(filas[0].contains(u"5|B"_qs)) << filas[0].join(u' ').toStdString();
+    EXPECT_EQ(bitacora.filter(u"\tescalonada: "_qs).size(), 3) << bitacora.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion"),
+                         [](const auto &info) { return std::string(info.param); });
+
+} // namespace
