@@ -258,42 +258,94 @@ TEST_P(Escalonado, ElOrdenDeLasLineasImportaLineaALinea)
     }
 }
 
-// A key compared with an integer column: "05" and "5" are one key, so the
-// second line cuts the batch and updates the row the first one inserted.
-TEST_P(Escalonado, ClaveEntera)
+// Small members whose staged run must leave the rows, questions and counters
+// of their run line by line, each without a refusal that only the engine
+// sees, so that no batch is sent twice.
+TEST_P(Escalonado, CasosDeClave)
 {
-    cnn.ejecutaNativo(QStringLiteral("DROP TABLE IF EXISTS prueba_entera"));
-    cnn.ejecutaNativo(QStringLiteral("CREATE TABLE prueba_entera (cod int PRIMARY KEY, nombre varchar(10))"));
-    carpeta.escribe(QStringLiteral("Archivos/Entera.txt"), "5,a\r\n7,c\r\n05,b\r\n1.5,d\r\n");
-    const MiembroSentencias miembro{.archivo = u"Entera.txt"_qs,
-                                    .registro = {.campos = {{u"Cod"_qs}, {u"Nombre"_qs}}},
-                                    .estilo = Estilo::InsertaOActualiza,
-                                    .prueba = u"SELECT cod FROM prueba_entera WHERE cod = {Cod}"_qs,
-                                    .inserta = u"INSERT INTO prueba_entera VALUES ({Cod}, '{Nombre}')"_qs,
-                                    .actualiza = u"UPDATE prueba_entera SET nombre = '{Nombre}' WHERE cod = {Cod}"_qs,
-                                    .politica = PoliticaCarga::Continua};
-    QList<QStringList> filas;
-    QStringList bitacora;
-    for (const int tamano : {1, 0}) {
-        cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_entera"));
-        PantallaGrabadora pantalla;
-        Contexto ctx(pantalla);
-        ctx.strRutaAplicacion = carpeta.ruta();
-        ctx.bitacora = [&bitacora](const QString &linea) { bitacora << linea; };
-        abre(*ctx.cnnBD);
-        ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
-        {
-            Cargador cargador(ctx, PoliticaCarga::Continua, tamano);
-            CargaSentencias(ctx, cargador, miembro);
+    struct Caso {
+        const char *nombre;
+        const char *tabla; // as SQL Server writes it
+        QByteArray archivo;
+        MiembroSentencias miembro;
+        QStringList filas;
+        int escalonadas[2]; // lines on the staged path: SQLite, PostgreSQL
+    } const casos[] = {
+        // "05" and "5" are one key: the second line cuts the batch and
+        // updates the row the first one inserted. The column refuses 1.5.
+        {"clave entera", "CREATE TABLE prueba_caso (cod int PRIMARY KEY, nombre varchar(10))",
+         "5,a\r\n7,c\r\n05,b\r\n1.5,d\r\n", {.estilo = Estilo::InsertaOActualiza,
+          .prueba = u"SELECT cod FROM prueba_caso WHERE cod = {Cod}"_qs,
+          .inserta = u"INSERT INTO prueba_caso VALUES ({Cod}, '{Nombre}')"_qs,
+          .actualiza = u"UPDATE prueba_caso SET nombre = '{Nombre}' WHERE cod = {Cod}"_qs},
+         {u"5|B"_qs, u"7|C"_qs}, {3, 3}},
+        // "5.0" binds a number with decimals: its line runs its own
+        // statements, after the staged line of the same key.
+        {"clave con decimales tras la misma clave escalonada",
+         "CREATE TABLE prueba_caso (cod int PRIMARY KEY, nombre varchar(10))", "5,a\r\n5.0,b\r\n",
+         {.estilo = Estilo::InsertaSiFalta, .prueba = u"SELECT cod FROM prueba_caso WHERE cod = {Cod}"_qs,
+          .inserta = u"INSERT INTO prueba_caso VALUES ({Cod}, '{Nombre}')"_qs},
+         {u"5|A"_qs}, {1, 1}},
+        // A date that the statement converts: on SQLite the program binds the
+        // text the conversion gives, and so must the staging table. On
+        // PostgreSQL the conversion is no bare marker: line by line.
+        {"fecha convertida", "CREATE TABLE prueba_caso (cod varchar(3) PRIMARY KEY, nombre datetime)",
+         "1,15/03/2020\r\n2,1/2/2021\r\n", {.estilo = Estilo::InsertaSiFalta,
+          .prueba = u"SELECT cod FROM prueba_caso WHERE cod = '{Cod}'"_qs,
+          .inserta = u"INSERT INTO prueba_caso VALUES ('{Cod}', CONVERT(datetime, '{Nombre}', 103))"_qs},
+         {u"1|2020-03-15 00:00:00"_qs, u"2|2021-02-01 00:00:00"_qs}, {2, 0}},
+        // The insert writes the key of another field: a later line finds
+        // the row an earlier one inserted, which one set statement cannot
+        // see. Line by line.
+        {"la inserción escribe otra clave", "CREATE TABLE prueba_caso (cod varchar(3), nombre varchar(10))",
+         "1,2\r\n2,3\r\n", {.estilo = Estilo::InsertaSiFalta,
+          .prueba = u"SELECT cod FROM prueba_caso WHERE cod = '{Cod}'"_qs,
+          .inserta = u"INSERT INTO prueba_caso (cod, nombre) VALUES ('{Nombre}', 'x')"_qs},
+         {u"2|x"_qs}, {0, 0}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        cnn.ejecutaNativo(QStringLiteral("DROP TABLE IF EXISTS prueba_caso"));
+        cnn.ejecuta(QString::fromUtf8(caso.tabla));
+        carpeta.escribe(QStringLiteral("Archivos/Caso.txt"), caso.archivo);
+        MiembroSentencias miembro = caso.miembro;
+        miembro.archivo = u"Caso.txt"_qs;
+        miembro.registro = {.campos = {{u"Cod"_qs}, {u"Nombre"_qs}}};
+        miembro.politica = PoliticaCarga::Continua;
+        QList<QStringList> filas;
+        QList<std::pair<qint64, qint64>> cuentas;
+        QList<QList<qint32>> preguntas;
+        QStringList bitacora;
+        for (const int tamano : {1, 0}) {
+            cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_caso"));
+            bitacora.clear();
+            PantallaGrabadora pantalla;
+            Contexto ctx(pantalla);
+            ctx.strRutaAplicacion = carpeta.ruta();
+            ctx.bitacora = [&bitacora](const QString &linea) { bitacora << linea; };
+            abre(*ctx.cnnBD);
+            ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+            {
+                TareaEnCurso tarea(ctx.informe, *ctx.cnnBD, QStringLiteral("Caso"), QStringLiteral("Prueba"));
+                Cargador cargador(ctx, PoliticaCarga::Continua, tamano);
+                CargaSentencias(ctx, cargador, miembro);
+            }
+            preguntas.append(QList<qint32>());
+            for (const auto &pregunta : pantalla.preguntas)
+                preguntas.last() << pregunta.numero;
+            cuentas << std::pair(ctx.informe.tareas.at(0).filas.insertadas, ctx.informe.tareas.at(0).filas.actualizadas);
+            filas.append(QStringList());
+            for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, nombre FROM prueba_caso ORDER BY cod"));
+                 !r.eof(); r.mueveSiguiente())
+                filas.last() << r.campo(0).toString() + u'|' + r.campo(1).toString().replace(u'T', u' ').left(19);
         }
-        filas.append(QStringList());
-        for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, nombre FROM prueba_entera ORDER BY cod")); !r.eof();
-             r.mueveSiguiente())
-            filas.last() << r.campo(0).toString() + u'|' + r.campo(1).toString();
+        EXPECT_EQ(filas[0], caso.filas);
+        EXPECT_EQ(filas[1], filas[0]);
+        EXPECT_EQ(cuentas[1], cuentas[0]);
+        EXPECT_EQ(preguntas[1], preguntas[0]);
+        EXPECT_EQ(bitacora.filter(u"\tescalonada: "_qs).size(), caso.escalonadas[dsn() == kDsnSQLite ? 0 : 1]) << bitacora.join(u'\n').toStdString();
+        EXPECT_TRUE(bitacora.filter(u"lote: envío escalonado fallido"_qs).isEmpty()) << bitacora.join(u'\n').toStdString();
     }
-    EXPECT_EQ(filas[1], filas[0]);
-    EXPECT_TRUE(filas[0].contains(u"5|B"_qs)) << filas[0].join(u' ').toStdString();
-    EXPECT_EQ(bitacora.filter(u"\tescalonada: "_qs).size(), 3) << bitacora.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion"),
