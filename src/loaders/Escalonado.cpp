@@ -1,6 +1,7 @@
 #include "loaders/Escalonado.h"
 
 #include "comun/Contexto.h"
+#include "db/Conversiones.h"
 #include "db/LexicoSql.h"
 #include "db/TraductorSql.h"
 
@@ -126,6 +127,7 @@ std::atomic<int> tablasDeEscalon{0};
 struct Escalonado::Marcador {
     int grupo = 0;
     int ancho = 0;
+    bool fecha = false; // a date the program converts before binding it (SQLite)
 };
 
 struct Escalonado::Derivacion {
@@ -178,12 +180,14 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
     const bool postgres = motor == Motor::PostgreSQL;
     std::vector<Piezas> piezas;
     std::vector<QList<int>> ordinales;
+    std::vector<QList<int>> fechas;
     for (const Cargador::Enlace &enlace : enlaces) {
         const Traduccion t = TraduceSql(enlace.sql, motor);
         if (t.forma != Traduccion::Forma::Texto || t.esDefinicion)
             return false;
         piezas.push_back(SinEspacios(Trocea(t.texto)));
         ordinales.push_back(Ordinales(piezas.back()));
+        fechas.push_back(t.fechasEnlazadas);
         if (std::count_if(piezas.back().cbegin(), piezas.back().cend(), [](const Pieza &p) { return p.es(u"?"); })
             != enlace.nombres.size())
             return false;
@@ -311,6 +315,7 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
                 d->grupos << enlaces[s].nombres[k];
             }
             d->marcadores[s][std::size_t(k)].grupo = int(grupo);
+            d->marcadores[s][std::size_t(k)].fecha = fechas[s].contains(int(k));
         }
     }
     const auto fija = [&](std::size_t s, int ordinal, const QString &nombre) {
@@ -377,15 +382,25 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
     const QList<Piezas> valores = Argumentos(ins, i + 1, ins.size() - 1);
     if (valores.size() != destinos.size())
         return false;
+    // Every key column takes the line's own key: a row inserted for one line
+    // is found by no other line's lookup.
     QStringList selecciones;
+    QSet<QString> clavesInsertadas;
     qsizetype pos = i + 2;
     for (qsizetype k = 0; k < valores.size(); ++k) {
         const std::optional<int> marca = MarcaSola(valores[k], ordinales[1], pos);
         if (!marca || (*marca >= 0 && !fija(1, *marca, destinos[k])))
             return false;
+        if (marcaDeClave.contains(destinos[k])) {
+            if (*marca < 0 || nombreDe(1, *marca) != marcaDeClave.value(destinos[k]))
+                return false;
+            clavesInsertadas << destinos[k];
+        }
         selecciones << Junta(ins, pos, pos + valores[k].size(), expresion(1), ordinales[1]);
         pos += valores[k].size() + 1;
     }
+    if (clavesInsertadas != columnasClave)
+        return false;
     const QString inserta =
         QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4 AS %5 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %6) "
                        "ORDER BY %5.kelvora_linea")
@@ -466,8 +481,9 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
         for (const QString &texto : textos_)
             enlaces.push_back(cargador_.enlace(texto, valores, miembro_.adapta));
     } catch (const Error &) {
-        // Its own statement refuses the line: it runs line by line.
-        return false;
+        // Its own statement refuses the line: it runs line by line (its
+        // lookup may still find its row, and then it writes nothing).
+        return aparte(enlaces.empty() ? nullptr : &enlaces[0]);
     }
     if (estado_ == Estado::PorDerivar) {
         estado_ = deriva(enlaces) ? Estado::Listo : Estado::Imposible;
@@ -483,35 +499,52 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
     fila[0] = numero;
     for (std::size_t s = 0; s < enlaces.size(); ++s)
         for (qsizetype k = 0; k < enlaces[s].valores.size(); ++k) {
-            const QVariant &valor = enlaces[s].valores[k];
             const Marcador &marca = d_->marcadores[s][std::size_t(k)];
+            const QVariant valor = marca.fecha ? FechaConvertidaSqlite(enlaces[s].valores[k]) : enlaces[s].valores[k];
             // A text longer than its column is refused there.
             if (marca.ancho > 0 && valor.typeId() == QMetaType::QString && valor.toString().size() > marca.ancho)
-                return false;
+                return aparte(&enlaces[0]);
             if (!puesto[marca.grupo]) {
                 fila[marca.grupo + 1] = valor;
                 puesto[marca.grupo] = true;
             } else if (!MismoValor(fila[marca.grupo + 1], valor)) {
                 // One name bound two ways (a number cut for an integer column).
-                return false;
+                return aparte(&enlaces[0]);
             }
         }
-    // A key whose value the engine converts before comparing it (a text
-    // read as a number, a number with decimals) could meet another one.
-    QString clave;
-    for (qsizetype k = 0; k < enlaces[0].valores.size(); ++k) {
-        const QVariant &valor = enlaces[0].valores[k];
-        const bool entero = valor.typeId() == QMetaType::LongLong;
-        if (valor.isNull() || !(entero || (valor.typeId() == QMetaType::QString && !d_->claveEntera[k])))
-            return false;
-        clave += valor.toString() + u'\x1f';
-    }
-    if (claves_.contains(clave))
+    const std::optional<QString> clave = claveDe(enlaces[0]);
+    if (!clave)
+        return aparte(&enlaces[0]);
+    if (claves_.contains(*clave))
         cargador_.corta();
-    claves_.insert(clave);
+    claves_.insert(*clave);
     filas_.push_back(std::move(fila));
     anota(numero, enlaces);
     return true;
+}
+
+std::optional<QString> Escalonado::claveDe(const Cargador::Enlace &prueba) const
+{
+    QString clave;
+    for (qsizetype k = 0; k < prueba.valores.size(); ++k) {
+        const QVariant &valor = prueba.valores[k];
+        const bool entero = valor.typeId() == QMetaType::LongLong;
+        if (valor.isNull() || !(entero || (valor.typeId() == QMetaType::QString && !d_->claveEntera[k])))
+            return std::nullopt;
+        clave += valor.toString() + u'\x1f';
+    }
+    return clave;
+}
+
+bool Escalonado::aparte(const Cargador::Enlace *prueba)
+{
+    if (filas_.empty())
+        return false;
+    const std::optional<QString> clave = prueba ? claveDe(*prueba) : std::nullopt;
+    // Without its lookup the line fails before it writes anything.
+    if (prueba && (!clave || claves_.contains(*clave)))
+        cargador_.corta();
+    return false;
 }
 
 // One line of the statement log per staged line: the writes it stands for,

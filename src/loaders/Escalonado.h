@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvora {
@@ -22,8 +23,9 @@ namespace kelvora {
 //
 // A line whose key is already in the batch cuts the batch before it. A line
 // that the program can tell would fail (a value its form refuses, a text
-// longer than its column) takes the path line by line inside the batch, so
-// the batch's own error handling runs it. When the engine refuses the set
+// longer than its column) or whose key the engine converts takes the path
+// line by line inside the batch, so the batch's own error handling runs it;
+// the staged lines are sent before it when it may share their key. When the engine refuses the set
 // statements the batch is rolled back and its lines run again one by one.
 class Escalonado final : public Lote::Escalon {
 public:
@@ -50,6 +52,13 @@ private:
     // line; false when they cannot be derived soundly.
     bool deriva(const std::vector<Cargador::Enlace> &enlaces);
     void anota(qint64 numero, const std::vector<Cargador::Enlace> &enlaces) const;
+    // The key of a line as its lookup binds it; none when the engine
+    // converts a value before comparing it (a text read as a number, a
+    // number with decimals, NULL), so that it could meet another key.
+    std::optional<QString> claveDe(const Cargador::Enlace &prueba) const;
+    // A line that runs its own statements inside the batch: the staged lines
+    // go first when it may share their key (Lote::corta). Returns false.
+    bool aparte(const Cargador::Enlace *prueba);
 
     Contexto &ctx_;
     Cargador &cargador_;
