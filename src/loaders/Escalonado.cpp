@@ -120,6 +120,47 @@ bool MismoValor(const QVariant &a, const QVariant &b)
 
 std::atomic<int> tablasDeEscalon{0};
 
+// The staged rows as one PostgreSQL array literal per column, each element
+// the text that the driver sends for the value bound alone: NULL, the digits
+// of a whole number, a text as it is. None when a value is of another kind
+// (a number with decimals, a date: the driver writes those its own way) or
+// a text holds a NUL, which the driver would cut the whole array at.
+std::optional<QVariantList> PorColumnas(const std::vector<QVariantList> &filas, int columnas)
+{
+    std::vector<QString> arreglos(std::size_t(columnas), u"{"_qs);
+    for (const QVariantList &fila : filas)
+        for (int c = 0; c < columnas; ++c) {
+            QString &arreglo = arreglos[std::size_t(c)];
+            if (arreglo.size() > 1)
+                arreglo += u',';
+            const QVariant &valor = fila[c];
+            if (valor.isNull()) {
+                arreglo += u"NULL"_qs;
+                continue;
+            }
+            if (valor.typeId() == QMetaType::LongLong) {
+                arreglo += QString::number(valor.toLongLong());
+                continue;
+            }
+            if (valor.typeId() != QMetaType::QString)
+                return std::nullopt;
+            const QString texto = valor.toString();
+            if (texto.contains(QChar(0)))
+                return std::nullopt;
+            arreglo += u'"';
+            for (const QChar c : texto) {
+                if (c == u'"' || c == u'\\')
+                    arreglo += u'\\';
+                arreglo += c;
+            }
+            arreglo += u'"';
+        }
+    QVariantList valores;
+    for (QString &arreglo : arreglos)
+        valores << arreglo + u'}';
+    return valores;
+}
+
 } // namespace
 
 // One ? marker of one statement: its staging column and the width of the
@@ -138,6 +179,7 @@ struct Escalonado::Derivacion {
     QString crea;                                   // the staging table
     int filasPorInsercion = 1;
     QHash<int, QString> inserciones;                // INSERT into the staging table by rows
+    QString porColumnas; // PostgreSQL: INSERT into the staging table with one array per column
 };
 
 std::unique_ptr<Escalonado> Escalonado::Para(Contexto &ctx, Cargador &cargador, const MiembroSentencias &m)
@@ -468,6 +510,13 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
         definiciones << QStringLiteral("kelvora_c%1%2").arg(g).arg(postgres ? u" text"_qs : QString());
     d->crea = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(tabla_, definiciones.join(u", "_qs));
     d->filasPorInsercion = std::max<int>(1, kValoresPorInsercion / int(d->grupos.size() + 1));
+    if (postgres) {
+        QStringList arreglos{u"CAST(? AS bigint[])"_qs};
+        for (qsizetype g = 0; g < d->grupos.size(); ++g)
+            arreglos << u"CAST(? AS text[])"_qs;
+        d->porColumnas =
+            QStringLiteral("INSERT INTO %1 SELECT * FROM unnest(%2)").arg(tabla_, arreglos.join(u", "_qs));
+    }
     d_ = std::move(d);
     return true;
 }
@@ -575,18 +624,22 @@ void Escalonado::envia()
         creada_ = true;
     }
     const int columnas = int(d_->grupos.size()) + 1;
-    for (std::size_t desde = 0; desde < filas_.size(); desde += std::size_t(d_->filasPorInsercion)) {
-        const int filas = int(std::min(filas_.size() - desde, std::size_t(d_->filasPorInsercion)));
-        QString &sql = d_->inserciones[filas];
-        if (sql.isEmpty()) {
-            const QString fila = u'(' + QStringList(columnas, u"?"_qs).join(u", "_qs) + u')';
-            sql = QStringLiteral("INSERT INTO %1 VALUES %2").arg(tabla_, QStringList(filas, fila).join(u", "_qs));
+    if (const std::optional<QVariantList> arreglos = PorColumnas(filas_, columnas); arreglos && !d_->porColumnas.isEmpty()) {
+        cnn.ejecutaAuxiliar(d_->porColumnas, *arreglos);
+    } else {
+        for (std::size_t desde = 0; desde < filas_.size(); desde += std::size_t(d_->filasPorInsercion)) {
+            const int filas = int(std::min(filas_.size() - desde, std::size_t(d_->filasPorInsercion)));
+            QString &sql = d_->inserciones[filas];
+            if (sql.isEmpty()) {
+                const QString fila = u'(' + QStringList(columnas, u"?"_qs).join(u", "_qs) + u')';
+                sql = QStringLiteral("INSERT INTO %1 VALUES %2").arg(tabla_, QStringList(filas, fila).join(u", "_qs));
+            }
+            QVariantList valores;
+            valores.reserve(qsizetype(filas) * columnas);
+            for (std::size_t f = desde; f < desde + std::size_t(filas); ++f)
+                valores += filas_[f];
+            cnn.ejecutaAuxiliar(sql, valores);
         }
-        QVariantList valores;
-        valores.reserve(qsizetype(filas) * columnas);
-        for (std::size_t f = desde; f < desde + std::size_t(filas); ++f)
-            valores += filas_[f];
-        cnn.ejecutaAuxiliar(sql, valores);
     }
     for (const QString &sentencia : std::as_const(d_->sentencias))
         cnn.ejecutaPropio(sentencia);

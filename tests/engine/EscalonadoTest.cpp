@@ -46,6 +46,8 @@ protected:
                 linea = QStringLiteral("2400,P1,1,x,1"); // a key longer than its column
             if (i == 33)
                 linea = QStringLiteral("33,P1,33,demasiado largo,1"); // a name longer than its column
+            if (i == 50)
+                linea = QStringLiteral("50,P1,50,\"\\{' ,1"); // a name with what array and string quoting escape
             if (i == 30 || i == 45)
                 linea = QStringLiteral("06,P1,%1,rep%1,1").arg(i); // a key repeated
             contenido += linea.toLatin1() + "\r\n";
@@ -195,6 +197,11 @@ TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
                         return l.startsWith(u"UPDATE prueba_escalon SET") && l.contains(u"FROM kelvora_escalon");
                     }));
                 }
+                // On PostgreSQL the batch reaches the staging table as one
+                // array per column.
+                EXPECT_EQ(std::any_of(lotes.bitacora.cbegin(), lotes.bitacora.cend(),
+                                      [](const QString &l) { return l.contains(u"SELECT * FROM unnest(CAST(? AS bigint[])"); }),
+                          dsn() != kDsnSQLite);
                 if (politica == PoliticaCarga::Continua) {
                     EXPECT_TRUE(std::any_of(lotes.bitacora.cbegin(), lotes.bitacora.cend(), [](const QString &l) {
                         return l.startsWith(u"lote: envío escalonado fallido");
@@ -348,7 +355,7 @@ TEST_P(Escalonado, CasosDeClave)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion"),
+INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion", "KelvoraPGAplicacion"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace
