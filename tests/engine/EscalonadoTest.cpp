@@ -355,6 +355,58 @@ TEST_P(Escalonado, CasosDeClave)
     }
 }
 
+// A trigger writes down each row as it is written: line by line an insert
+// and then an update, in the order of the file. The set statements would
+// update first.
+TEST_P(Escalonado, UnDisparadorVeLasLineasEnOrden)
+{
+    const bool sqlite = dsn() == kDsnSQLite;
+    for (const char *sql : {"DROP TABLE IF EXISTS prueba_caso", "DROP TABLE IF EXISTS prueba_diario"})
+        cnn.ejecutaNativo(QString::fromUtf8(sql));
+    cnn.ejecuta(u"CREATE TABLE prueba_caso (cod varchar(3) PRIMARY KEY, nombre varchar(10))"_qs);
+    cnn.ejecutaNativo(sqlite ? u"CREATE TABLE prueba_diario (n INTEGER PRIMARY KEY, que varchar(10))"_qs
+                             : u"CREATE TABLE prueba_diario (n serial PRIMARY KEY, que varchar(10))"_qs);
+    const QStringList disparadores =
+        sqlite ? QStringList{u"CREATE TRIGGER prueba_caso_i AFTER INSERT ON prueba_caso BEGIN INSERT INTO "
+                             u"prueba_diario (que) VALUES ('I' || NEW.cod); END"_qs,
+                             u"CREATE TRIGGER prueba_caso_u AFTER UPDATE ON prueba_caso BEGIN INSERT INTO "
+                             u"prueba_diario (que) VALUES ('U' || NEW.cod); END"_qs}
+               : QStringList{u"CREATE OR REPLACE FUNCTION prueba_caso_diario() RETURNS trigger LANGUAGE plpgsql AS "
+                             u"$$ BEGIN INSERT INTO prueba_diario (que) VALUES (left(TG_OP, 1) || NEW.cod); RETURN "
+                             u"NEW; END $$"_qs,
+                             u"CREATE TRIGGER prueba_caso_diario AFTER INSERT OR UPDATE ON prueba_caso FOR EACH ROW "
+                             u"EXECUTE FUNCTION prueba_caso_diario()"_qs};
+    for (const QString &sql : disparadores)
+        cnn.ejecutaNativo(sql);
+    carpeta.escribe(QStringLiteral("Archivos/Caso.txt"), "1,a\r\n3,b\r\n");
+    const MiembroSentencias miembro{.archivo = u"Caso.txt"_qs,
+                                    .registro = {.campos = {{u"Cod"_qs}, {u"Nombre"_qs}}},
+                                    .estilo = Estilo::InsertaOActualiza,
+                                    .prueba = u"SELECT cod FROM prueba_caso WHERE cod = '{Cod}'"_qs,
+                                    .inserta = u"INSERT INTO prueba_caso VALUES ('{Cod}', '{Nombre}')"_qs,
+                                    .actualiza = u"UPDATE prueba_caso SET nombre = '{Nombre}' WHERE cod = '{Cod}'"_qs};
+    QList<QStringList> diarios;
+    for (const int tamano : {1, 0}) {
+        cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_caso"));
+        cnn.ejecutaNativo(QStringLiteral("INSERT INTO prueba_caso VALUES ('3', 'viejo')"));
+        cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_diario"));
+        PantallaGrabadora pantalla;
+        Contexto ctx(pantalla);
+        ctx.strRutaAplicacion = carpeta.ruta();
+        abre(*ctx.cnnBD);
+        {
+            Cargador cargador(ctx, PoliticaCarga::Continua, tamano);
+            CargaSentencias(ctx, cargador, miembro);
+        }
+        diarios.append(QStringList());
+        for (Resultado r = cnn.consulta(QStringLiteral("SELECT que FROM prueba_diario ORDER BY n")); !r.eof();
+             r.mueveSiguiente())
+            diarios.last() << r.campo(0).toString();
+    }
+    EXPECT_EQ(diarios[0], (QStringList{u"I1"_qs, u"U3"_qs}));
+    EXPECT_EQ(diarios[1], diarios[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion", "KelvoraPGAplicacion"),
                          [](const auto &info) { return std::string(info.param); });
 
