@@ -296,6 +296,18 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
     for (Resultado r = ctx_.cnnBD->consultaNativa(referencias); !r.eof(); r.mueveSiguiente())
         if (postgres || r.campo(QStringLiteral("table")).toString().compare(tabla.nombre(), Qt::CaseInsensitive) == 0)
             return false;
+    // A trigger or a rule sees the rows written one line after another, in
+    // the order of the file; the set statements write all updates, then all
+    // inserts.
+    const QString disparadores =
+        postgres ? QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass(%1) AND NOT tgisinternal "
+                                  "UNION ALL SELECT 1 FROM pg_rewrite WHERE ev_class = to_regclass(%1) AND rulename "
+                                  "<> '_RETURN'")
+                       .arg(literal)
+                 : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = %1 COLLATE NOCASE")
+                       .arg(literal);
+    if (!ctx_.cnnBD->consultaNativa(disparadores).eof())
+        return false;
     // Every other unique index holds the whole key: rows of different keys
     // never meet there, so neither does the order in which the set
     // statements write them matter.
