@@ -121,6 +121,23 @@ protected:
         return huella;
     }
 
+    // Rows, questions, counters and report of a run against those of the run
+    // line by line.
+    static void Iguales(const Huella &lotes, const Huella &exacta)
+    {
+        EXPECT_EQ(lotes.filas, exacta.filas);
+        EXPECT_EQ(lotes.preguntas, exacta.preguntas);
+        EXPECT_EQ(lotes.registros, exacta.registros);
+        EXPECT_EQ(lotes.completa, exacta.completa);
+        EXPECT_EQ(lotes.insertadas, exacta.insertadas);
+        EXPECT_EQ(lotes.actualizadas, exacta.actualizadas);
+        EXPECT_EQ(lotes.lineas, exacta.lineas);
+        EXPECT_EQ(lotes.lineasOmitidas, exacta.lineasOmitidas);
+        EXPECT_EQ(lotes.sentenciasOmitidas, exacta.sentenciasOmitidas);
+        EXPECT_EQ(lotes.errores, exacta.errores);
+        EXPECT_EQ(lotes.omisiones, exacta.omisiones);
+    }
+
     ConexionOdbc cnn;
     CarpetaTemporal carpeta;
 };
@@ -151,17 +168,7 @@ TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
             for (const int tamano : {0, 8}) {
                 SCOPED_TRACE(testing::Message() << "lote de " << tamano);
                 const Huella lotes = corre(miembro, politica, tamano);
-                EXPECT_EQ(lotes.filas, exacta.filas);
-                EXPECT_EQ(lotes.preguntas, exacta.preguntas);
-                EXPECT_EQ(lotes.registros, exacta.registros);
-                EXPECT_EQ(lotes.completa, exacta.completa);
-                EXPECT_EQ(lotes.insertadas, exacta.insertadas);
-                EXPECT_EQ(lotes.actualizadas, exacta.actualizadas);
-                EXPECT_EQ(lotes.lineas, exacta.lineas);
-                EXPECT_EQ(lotes.lineasOmitidas, exacta.lineasOmitidas);
-                EXPECT_EQ(lotes.sentenciasOmitidas, exacta.sentenciasOmitidas);
-                EXPECT_EQ(lotes.errores, exacta.errores);
-                EXPECT_EQ(lotes.omisiones, exacta.omisiones);
+                Iguales(lotes, exacta);
 
                 // Each staged line is in the log once, with its lookup as the
                 // run line by line sent it and the writes it stands for; the
@@ -212,6 +219,36 @@ TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
                 }
             }
         }
+}
+
+// Left at a refusal that only the engine sees, in the middle of a staged
+// batch, the load keeps what the run line by line keeps: the lines before
+// it. The table's check refuses at the set statements; the missing parent
+// at COMMIT.
+TEST_P(Escalonado, SaleEnUnRechazoDelMotor)
+{
+    const std::pair<const char *, const char *> casos[] = {{"P1,13", "lote: envío escalonado fallido"},
+                                                          {"XX,25", "lote: COMMIT fallido"}};
+    for (const auto &[rechazo, anotacion] : casos) {
+        SCOPED_TRACE(rechazo);
+        QByteArray contenido;
+        for (int i = 1; i <= 40; ++i) {
+            const QString cod = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            contenido += (i == 25 ? cod + u',' + QString::fromUtf8(rechazo) + u",x,1"_qs
+                                  : cod + u",P1,"_qs + QString::number(100 + i) + u",n,1"_qs)
+                             .toLatin1()
+                         + "\r\n";
+        }
+        carpeta.escribe(QStringLiteral("Archivos/Sale.txt"), contenido);
+        MiembroSentencias miembro = Miembro(Estilo::InsertaOActualiza);
+        miembro.archivo = u"Sale.txt"_qs;
+        const Huella exacta = corre(miembro, PoliticaCarga::Sale, 1);
+        EXPECT_FALSE(exacta.completa);
+        EXPECT_EQ(exacta.preguntas.size(), 1);
+        const Huella lotes = corre(miembro, PoliticaCarga::Sale, 0);
+        Iguales(lotes, exacta);
+        EXPECT_FALSE(lotes.bitacora.filter(QString::fromUtf8(anotacion)).isEmpty());
+    }
 }
 
 // Where the order of the lines decides whether a line is refused, the set
