@@ -148,10 +148,10 @@ std::optional<QVariantList> PorColumnas(const std::vector<QVariantList> &filas, 
             if (texto.contains(QChar(0)))
                 return std::nullopt;
             arreglo += u'"';
-            for (const QChar c : texto) {
-                if (c == u'"' || c == u'\\')
+            for (const QChar letra : texto) {
+                if (letra == u'"' || letra == u'\\')
                     arreglo += u'\\';
-                arreglo += c;
+                arreglo += letra;
             }
             arreglo += u'"';
         }
@@ -636,7 +636,10 @@ void Escalonado::envia()
         creada_ = true;
     }
     const int columnas = int(d_->grupos.size()) + 1;
-    if (const std::optional<QVariantList> arreglos = PorColumnas(filas_, columnas); arreglos && !d_->porColumnas.isEmpty()) {
+    std::optional<QVariantList> arreglos;
+    if (!d_->porColumnas.isEmpty())
+        arreglos = PorColumnas(filas_, columnas);
+    if (arreglos) {
         cnn.ejecutaAuxiliar(d_->porColumnas, *arreglos);
     } else {
         for (std::size_t desde = 0; desde < filas_.size(); desde += std::size_t(d_->filasPorInsercion)) {

@@ -25,8 +25,9 @@ namespace kelvora {
 // that the program can tell would fail (a value its form refuses, a text
 // longer than its column) or whose key the engine converts takes the path
 // line by line inside the batch, so the batch's own error handling runs it;
-// the staged lines are sent before it when it may share their key. When the engine refuses the set
-// statements the batch is rolled back and its lines run again one by one.
+// the staged lines are sent before it when it may share their key. When the
+// engine refuses the set statements the batch is rolled back and its lines
+// run again one by one.
 class Escalonado final : public Lote::Escalon {
 public:
     // Null when the member or the engine keeps the path line by line: another
