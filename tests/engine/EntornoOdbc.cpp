@@ -1,5 +1,6 @@
 #include "engine/EntornoOdbc.h"
 
+#include "db/ConexionOdbc.h"
 #include "db/OrigenDatos.h"
 #include "inicio/Configuracion.h"
 
@@ -144,6 +145,16 @@ QString UsuarioPostgres()
 QString ClavePostgres()
 {
     return Entorno("KELVORA_PG_PASSWORD");
+}
+
+void AbreConClavesForaneas(ConexionOdbc &conexion, const QString &dsn)
+{
+    if (dsn == kDsnSQLite) {
+        conexion.abre(dsn, {}, {});
+        conexion.ejecutaNativo(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } else {
+        conexion.abre(dsn, UsuarioPostgres(), ClavePostgres());
+    }
 }
 
 Instalacion::Instalacion(const QByteArray &tervionIni)

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace kelvora {
+class ConexionOdbc;
+}
+
 namespace kelvora::prueba {
 
 // Data sources of the odbc.ini that the test program writes at start-up.
@@ -42,6 +46,9 @@ inline const QString kDsnPostgresPreviaTransaccion = QStringLiteral("KelvoraPGPr
 bool HayPostgres();
 QString UsuarioPostgres();
 QString ClavePostgres();
+// Opens a test data source: SQLite with its foreign keys enforced, as the
+// program's own connections do, PostgreSQL with the test server's login.
+void AbreConClavesForaneas(ConexionOdbc &conexion, const QString &dsn);
 
 // A run of kelvora-cli with KELVORA_PASSWORD set to `clave`: its exit code,
 // standard output and standard error.

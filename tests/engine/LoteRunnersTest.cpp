@@ -45,15 +45,7 @@ protected:
 
     QString dsn() const { return QString::fromUtf8(GetParam()); }
 
-    void abre(ConexionOdbc &conexion) const
-    {
-        if (dsn() == kDsnSQLite) {
-            conexion.abre(dsn(), {}, {});
-            conexion.ejecutaNativo(QStringLiteral("PRAGMA foreign_keys = ON"));
-        } else {
-            conexion.abre(dsn(), UsuarioPostgres(), ClavePostgres());
-        }
-    }
+    void abre(ConexionOdbc &conexion) const { AbreConClavesForaneas(conexion, dsn()); }
 
     struct Huella {
         QStringList filas;
