@@ -656,6 +656,14 @@ void Escalonado::envia()
             cnn.ejecutaAuxiliar(sql, valores);
         }
     }
+    // PostgreSQL's planner knows nothing of the fresh staging table and joins
+    // it by hashing the member's whole table, once per batch: the load would
+    // grow with the square of the table. Key lookups through the table's
+    // index keep a batch's cost its own. Until the batch's transaction ends.
+    if (cnn.motor() == Motor::PostgreSQL) {
+        cnn.ejecutaNativo(QStringLiteral("SET LOCAL enable_hashjoin = off"));
+        cnn.ejecutaNativo(QStringLiteral("SET LOCAL enable_mergejoin = off"));
+    }
     for (const QString &sentencia : std::as_const(d_->sentencias))
         cnn.ejecutaPropio(sentencia);
     cnn.ejecutaAuxiliar(QStringLiteral("DELETE FROM ") + tabla_, {});
