@@ -60,6 +60,16 @@ protected:
     void muestra(Control) override {}
 };
 
+// The keys of an odbc.ini section for the PostgreSQL server of
+// KELVORA_PG_PORT and KELVORA_PG_DB, each on its line; the protocol is the
+// caller's.
+inline QString SeccionPostgres()
+{
+    return QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=%2\n"
+                          "UseDeclareFetch=0\nCommLog=0\n")
+        .arg(qEnvironmentVariable("KELVORA_PG_PORT"), qEnvironmentVariable("KELVORA_PG_DB"));
+}
+
 // Runs psql commands (\copy ones) in one session on the server of
 // KELVORA_PG_PORT and KELVORA_PG_DB and waits for them.
 inline void Psql(const QString &usuario, const QString &clave, const QStringList &ordenes)

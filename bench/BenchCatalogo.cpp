@@ -253,9 +253,7 @@ int main(int argc, char *argv[])
 
     QFile odbcIni(tmp.filePath(QStringLiteral("odbc.ini")));
     odbcIni.open(QIODevice::WriteOnly);
-    const QString pg = QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=%2\n"
-                                      "UseDeclareFetch=0\nCommLog=0\n")
-                           .arg(qEnvironmentVariable("KELVORA_PG_PORT"), qEnvironmentVariable("KELVORA_PG_DB"));
+    const QString pg = banco::SeccionPostgres();
     odbcIni.write(QStringLiteral("[BancoSQLite]\nDriver=SQLite3\nDatabase=%1/banco.db\n\n"
                                  "[BancoPG]\n%2Protocol=7.4-1\n\n[BancoPGPredeterminado]\n%2\n\n"
                                  "[BancoPGSinDeshacer]\n%2Protocol=7.4-0\n")

@@ -119,11 +119,8 @@ int main(int argc, char *argv[])
 
     QFile odbcIni(tmp.filePath(QStringLiteral("odbc.ini")));
     odbcIni.open(QIODevice::WriteOnly);
-    odbcIni.write(QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2/app/banco.db\n\n"
-                                 "[%3]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%4\nDatabase=%5\n"
-                                 "UseDeclareFetch=0\nCommLog=0\nProtocol=7.4-1\n")
-                      .arg(fuenteSqlite, temporal.path(), fuentePg, qEnvironmentVariable("KELVORA_PG_PORT"),
-                           qEnvironmentVariable("KELVORA_PG_DB"))
+    odbcIni.write(QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2/app/banco.db\n\n[%3]\n%4Protocol=7.4-1\n")
+                      .arg(fuenteSqlite, temporal.path(), fuentePg, banco::SeccionPostgres())
                       .toUtf8());
     odbcIni.close();
 
