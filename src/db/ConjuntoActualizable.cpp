@@ -8,7 +8,7 @@ ConjuntoActualizable::ConjuntoActualizable(ConexionOdbc &cnn, const QString &tab
                                            const QString &condicion,
                                            const QVariantList &valoresCondicion)
     : cnn_(cnn), tabla_(tabla), condicion_(condicion), valoresCondicion_(valoresCondicion),
-      filas_(cnn.prepara(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(tabla, condicion))
+      filas_(cnn.prepara(Consulta(tabla, condicion))
                  .consulta(valoresCondicion))
 {
 }
@@ -55,6 +55,22 @@ void ConjuntoActualizable::fija(const QString &nombre, const QVariant &valor)
     cambios_.append({nombreColumna, convertido});
 }
 
+QString ConjuntoActualizable::Consulta(const QString &tabla, const QString &condicion)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE %2").arg(tabla, condicion);
+}
+
+QString ConjuntoActualizable::Inserta(const QString &tabla, const QStringList &columnas)
+{
+    const QString marcas = QStringList(columnas.size(), QStringLiteral("?")).join(u", ");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, columnas.join(u", "), marcas);
+}
+
+QString ConjuntoActualizable::Actualiza(const QString &tabla, const QStringList &columnas, const QString &condicion)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(tabla, columnas.join(u" = ?, "), condicion);
+}
+
 qint64 ConjuntoActualizable::actualiza()
 {
     if (cambios_.isEmpty())
@@ -65,17 +81,8 @@ qint64 ConjuntoActualizable::actualiza()
         columnas << columna;
         valores << valor;
     }
-    qint64 filas;
-    if (nuevo_) {
-        const QString marcas = QStringList(columnas.size(), QStringLiteral("?")).join(u", ");
-        filas = cnn_.prepara(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(tabla_, columnas.join(u", "), marcas))
-                    .ejecuta(valores);
-    } else {
-        filas = cnn_.prepara(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                                 .arg(tabla_, columnas.join(u" = ?, "), condicion_))
-                    .ejecuta(valores + valoresCondicion_);
-    }
+    const qint64 filas = nuevo_ ? cnn_.prepara(Inserta(tabla_, columnas)).ejecuta(valores)
+                                : cnn_.prepara(Actualiza(tabla_, columnas, condicion_)).ejecuta(valores + valoresCondicion_);
     nuevo_ = false;
     cambios_.clear();
     return filas;

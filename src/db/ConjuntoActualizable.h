@@ -25,6 +25,19 @@ public:
     // Saves the assigned fields; returns the rows written.
     qint64 actualiza();
 
+    const QString &tabla() const { return tabla_; }
+    const QString &condicion() const { return condicion_; }
+    // The fields assigned since the row was added or found, each by its
+    // column's own name and converted for the column, in the order of their
+    // first assignment.
+    const QList<QPair<QString, QVariant>> &cambios() const { return cambios_; }
+    // The query that opens it.
+    static QString Consulta(const QString &tabla, const QString &condicion);
+    // What saving sends for those columns: a new row's INSERT, or the UPDATE
+    // of the rows of the condition (its values bound after the columns').
+    static QString Inserta(const QString &tabla, const QStringList &columnas);
+    static QString Actualiza(const QString &tabla, const QStringList &columnas, const QString &condicion);
+
 private:
     int columna(const QString &nombre) const;
 

@@ -231,15 +231,25 @@ qint64 Cargador::ejecutaLeidos(const QString &texto, const QVariantHash &valores
     return ctx_.cnnBD->prepara(adapta ? AdaptaSQL(ctx_, p.sql) : p.sql).ejecuta(enlazados);
 }
 
-ConjuntoActualizable Cargador::conjunto(const QString &fuente, const Valores &valores)
+std::pair<QString, const Cargador::Preparada &> Cargador::fuente(const QString &texto)
 {
     static const QRegularExpression donde(QStringLiteral(R"(\s+Where\s+)"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch corte = donde.match(fuente);
+    const QRegularExpressionMatch corte = donde.match(texto);
     if (!corte.hasMatch())
-        throw Error(numero::ComandoRechazado, QStringLiteral("Origen sin condición: %1").arg(fuente));
-    const Preparada &condicion = prepara(fuente.mid(corte.capturedEnd()));
-    return ConjuntoActualizable(*ctx_.cnnBD, fuente.left(corte.capturedStart()).trimmed(), condicion.sql,
-                                enlaza(condicion, valores));
+        throw Error(numero::ComandoRechazado, QStringLiteral("Origen sin condición: %1").arg(texto));
+    return {texto.left(corte.capturedStart()).trimmed(), prepara(texto.mid(corte.capturedEnd()))};
+}
+
+ConjuntoActualizable Cargador::conjunto(const QString &texto, const Valores &valores)
+{
+    const auto [tabla, condicion] = fuente(texto);
+    return ConjuntoActualizable(*ctx_.cnnBD, tabla, condicion.sql, enlaza(condicion, valores));
+}
+
+Cargador::Enlace Cargador::enlaceDeConjunto(const QString &texto, const Valores &valores)
+{
+    const auto [tabla, condicion] = fuente(texto);
+    return {ConjuntoActualizable::Consulta(tabla, condicion.sql), condicion.nombres, enlaza(condicion, valores)};
 }
 
 } // namespace kelvora

@@ -130,6 +130,9 @@ public:
     // The updatable result set of the result-set variant, opened on a source
     // text "Table Where condition" with its '{Name}' values bound.
     ConjuntoActualizable conjunto(const QString &fuente, const Valores &valores);
+    // The query that opens it, as it binds it: SELECT * FROM table WHERE
+    // condition.
+    Enlace enlaceDeConjunto(const QString &fuente, const Valores &valores);
 
 private:
     struct Preparada {
@@ -139,6 +142,8 @@ private:
         QList<bool> enteros;    // whether it is the value assigned to an integer column
     };
     const Preparada &prepara(const QString &texto);
+    // A source text's table and its condition, prepared.
+    std::pair<QString, const Preparada &> fuente(const QString &texto);
     QVariantList enlaza(const Preparada &p, const Valores &valores) const;
     // The error policy for an error that reached it; false when the loader
     // must return.

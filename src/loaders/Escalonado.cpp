@@ -184,24 +184,36 @@ struct Escalonado::Derivacion {
 
 std::unique_ptr<Escalonado> Escalonado::Para(Contexto &ctx, Cargador &cargador, const MiembroSentencias &m)
 {
-    const Motor motor = ctx.cnnBD->motor();
-    const bool estilo = m.estilo == Estilo::InsertaSiFalta || m.estilo == Estilo::InsertaOActualiza
-                        || m.estilo == Estilo::InsertaYActualiza;
-    if (!estilo || m.ademas || cargador.tieneReglas() || ctx.blnEsAccess
-        || (motor != Motor::SQLite && motor != Motor::PostgreSQL))
+    if (m.ademas)
         return nullptr;
-    auto escalonado = std::unique_ptr<Escalonado>(new Escalonado(ctx, cargador, m));
+    QStringList textos{m.prueba, m.inserta};
+    if (m.estilo != Estilo::InsertaSiFalta)
+        textos << m.actualiza;
+    return Para(ctx, cargador, m.archivo, m.estilo,
+                [&cargador, textos, adapta = m.adapta](const Valores &valores, std::vector<Cargador::Enlace> &enlaces) {
+                    for (const QString &texto : textos)
+                        enlaces.push_back(cargador.enlace(texto, valores, adapta));
+                });
+}
+
+std::unique_ptr<Escalonado> Escalonado::Para(Contexto &ctx, Cargador &cargador, const QString &archivo, Estilo estilo,
+                                             Enlaces enlaces)
+{
+    const Motor motor = ctx.cnnBD->motor();
+    const bool prueba = estilo == Estilo::InsertaSiFalta || estilo == Estilo::InsertaOActualiza
+                        || estilo == Estilo::InsertaYActualiza;
+    if (!prueba || cargador.tieneReglas() || ctx.blnEsAccess || (motor != Motor::SQLite && motor != Motor::PostgreSQL))
+        return nullptr;
+    auto escalonado =
+        std::unique_ptr<Escalonado>(new Escalonado(ctx, cargador, archivo, estilo, std::move(enlaces)));
     cargador.fijaEscalon(escalonado.get(), kLineasEscalonadas);
     return escalonado;
 }
 
-Escalonado::Escalonado(Contexto &ctx, Cargador &cargador, const MiembroSentencias &m)
-    : ctx_(ctx), cargador_(cargador), miembro_(m),
+Escalonado::Escalonado(Contexto &ctx, Cargador &cargador, const QString &archivo, Estilo estilo, Enlaces enlaces)
+    : ctx_(ctx), cargador_(cargador), archivo_(archivo), estilo_(estilo), enlaces_(std::move(enlaces)),
       tabla_(QStringLiteral("kelvora_escalon_%1").arg(++tablasDeEscalon))
 {
-    textos_ << m.prueba << m.inserta;
-    if (m.estilo != Estilo::InsertaSiFalta)
-        textos_ << m.actualiza;
 }
 
 Escalonado::~Escalonado()
@@ -507,7 +519,9 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
         if (std::find(marcas.cbegin(), marcas.cend(), nullptr) != marcas.cend())
             return false;
 
-    switch (miembro_.estilo) {
+    if (enlaces.size() == 2)
+        estilo_ = Estilo::InsertaSiFalta;
+    switch (estilo_) {
     case Estilo::InsertaOActualiza:
         d->sentencias = {actualiza, inserta};
         break;
@@ -539,8 +553,7 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
         return false;
     std::vector<Cargador::Enlace> enlaces;
     try {
-        for (const QString &texto : textos_)
-            enlaces.push_back(cargador_.enlace(texto, valores, miembro_.adapta));
+        enlaces_(valores, enlaces);
     } catch (const Error &) {
         // Its own statement refuses the line: it runs line by line (its
         // lookup may still find its row, and then it writes nothing).
@@ -551,10 +564,18 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
         if (estado_ == Estado::Imposible) {
             ctx_.anota(QStringLiteral("lote: \"%1\" se escribe línea a línea (sus sentencias no admiten el envío "
                                       "escalonado)")
-                           .arg(miembro_.archivo));
+                           .arg(archivo_));
             return false;
         }
+        for (const Cargador::Enlace &enlace : enlaces)
+            textos_ << enlace.sql;
     }
+    // Statements other than those the set statements stand for (a result set
+    // that assigns other fields on this line).
+    if (qsizetype(enlaces.size()) != textos_.size()
+        || !std::equal(enlaces.cbegin(), enlaces.cend(), textos_.cbegin(),
+                       [](const Cargador::Enlace &e, const QString &texto) { return e.sql == texto; }))
+        return aparte(enlaces.empty() ? nullptr : &enlaces[0]);
     QVariantList fila(d_->grupos.size() + 1);
     QList<bool> puesto(d_->grupos.size(), false);
     fila[0] = numero;
@@ -617,9 +638,9 @@ void Escalonado::anota(qint64 numero, const std::vector<Cargador::Enlace> &enlac
     QStringList escrituras;
     for (std::size_t s = 1; s < enlaces.size(); ++s)
         escrituras << ConValores(enlaces[s].sql, enlaces[s].valores);
-    const QString como = miembro_.estilo == Estilo::InsertaSiFalta     ? QStringLiteral("inserta si falta")
-                         : miembro_.estilo == Estilo::InsertaOActualiza ? QStringLiteral("inserta o actualiza")
-                                                                        : QStringLiteral("inserta y actualiza");
+    const QString como = estilo_ == Estilo::InsertaSiFalta     ? QStringLiteral("inserta si falta")
+                         : estilo_ == Estilo::InsertaOActualiza ? QStringLiteral("inserta o actualiza")
+                                                                : QStringLiteral("inserta y actualiza");
     QString texto = escrituras.join(QStringLiteral(" ; "));
     texto.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
     ctx_.anota(texto + QStringLiteral("\t\tescalonada: línea %1, %2 según %3").arg(numero).arg(como).arg(

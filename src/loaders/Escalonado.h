@@ -9,31 +9,42 @@
 
 namespace kelvora {
 
-// The staged path of a statement member whose line looks its row up by key
-// and then inserts it, updates it, or both (InsertaSiFalta,
-// InsertaOActualiza, InsertaYActualiza) on SQLite and PostgreSQL. The lines
-// of a batch leave the values their statements would bind in a temporary
-// table; before the batch commits, set statements derived from the member's
-// own texts merge them: for each marker the staged value in the place of
-// the bound one, so the engine converts it exactly as it converts the bound
-// value (on SQLite a value without affinity, on PostgreSQL the text of the
-// value read as the type its column gives it). An update of the rows that
-// exist, then an insert of the ones that do not (or insert then update, or
-// insert only, as the style says), in file order.
+// The staged path of a member whose line looks its row up by key and then
+// inserts it, updates it, or both (InsertaSiFalta, InsertaOActualiza,
+// InsertaYActualiza) on SQLite and PostgreSQL. The lines of a batch leave the
+// values their statements would bind in a temporary table; before the batch
+// commits, set statements derived from the member's own statements merge
+// them: for each marker the staged value in the place of the bound one, so
+// the engine converts it exactly as it converts the bound value (on SQLite a
+// value without affinity, on PostgreSQL the text of the value read as the
+// type its column gives it). An update of the rows that exist, then an
+// insert of the ones that do not (or insert then update, or insert only, as
+// the style says), in file order.
 //
 // A line whose key is already in the batch cuts the batch before it. A line
 // that the program can tell would fail (a value its form refuses, a text
-// longer than its column) or whose key the engine converts takes the path
-// line by line inside the batch, so the batch's own error handling runs it;
-// the staged lines are sent before it when it may share their key. When the
-// engine refuses the set statements the batch is rolled back and its lines
-// run again one by one.
+// longer than its column), whose key the engine converts or whose
+// statements are not those of the batch takes the path line by line inside
+// the batch, so the batch's own error handling runs it; the staged lines are
+// sent before it when it may share their key. When the engine refuses the
+// set statements the batch is rolled back and its lines run again one by
+// one.
 class Escalonado final : public Lote::Escalon {
 public:
+    // What a line binds, statement by statement: the lookup, the insert and,
+    // when the member updates, the update. Throws Error where the line's own
+    // steps would fail; what it filled before then is kept.
+    using Enlaces = std::function<void(const Valores &, std::vector<Cargador::Enlace> &)>;
+
     // Null when the member or the engine keeps the path line by line: another
     // style, further statements per line, error rules of the loader's own,
     // an engine other than SQLite and PostgreSQL.
     static std::unique_ptr<Escalonado> Para(Contexto &ctx, Cargador &cargador, const MiembroSentencias &miembro);
+    // The same for a member of the given file and style whose statements
+    // `enlaces` gives. A style of InsertaOActualiza whose lines update
+    // nothing is taken as InsertaSiFalta.
+    static std::unique_ptr<Escalonado> Para(Contexto &ctx, Cargador &cargador, const QString &archivo, Estilo estilo,
+                                            Enlaces enlaces);
     ~Escalonado() override;
 
     // Leaves the line's writes to the batch; false when the line must run its
@@ -44,7 +55,7 @@ public:
     void descarta() override;
 
 private:
-    Escalonado(Contexto &ctx, Cargador &cargador, const MiembroSentencias &miembro);
+    Escalonado(Contexto &ctx, Cargador &cargador, const QString &archivo, Estilo estilo, Enlaces enlaces);
 
     struct Marcador;
     struct Derivacion;
@@ -63,8 +74,10 @@ private:
 
     Contexto &ctx_;
     Cargador &cargador_;
-    const MiembroSentencias &miembro_;
-    QStringList textos_; // prueba, inserta and, when the style updates, actualiza
+    QString archivo_;
+    Estilo estilo_;
+    Enlaces enlaces_;
+    QStringList textos_; // the statements the set statements were derived from
     enum class Estado { PorDerivar, Listo, Imposible } estado_ = Estado::PorDerivar;
     std::unique_ptr<Derivacion> d_;
     QString tabla_;              // the staging table

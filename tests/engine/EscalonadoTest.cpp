@@ -1,5 +1,5 @@
 #include "engine/EntornoOdbc.h"
-#include "loaders/CargaSentencias.h"
+#include "loaders/CargaConjuntos.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -73,6 +73,12 @@ protected:
 
     Huella corre(const MiembroSentencias &miembro, PoliticaCarga politica, int lineasPorLote)
     {
+        return corre([&](Contexto &ctx, Cargador &cargador) { return CargaSentencias(ctx, cargador, miembro); },
+                     politica, lineasPorLote);
+    }
+
+    Huella corre(const std::function<bool(Contexto &, Cargador &)> &carga, PoliticaCarga politica, int lineasPorLote)
+    {
         cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_escalon"));
         // Rows that exist before the load: the odd keys up to 15.
         for (int i = 1; i <= 15; i += 2)
@@ -88,7 +94,7 @@ protected:
         {
             TareaEnCurso tarea(ctx.informe, *ctx.cnnBD, QStringLiteral("Escalon"), QStringLiteral("Prueba"));
             Cargador cargador(ctx, politica, lineasPorLote);
-            huella.completa = CargaSentencias(ctx, cargador, miembro);
+            huella.completa = carga(ctx, cargador);
         }
         for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, padre, valor, nombre, entero, clase FROM "
                                                        "prueba_escalon ORDER BY cod"));
@@ -211,6 +217,47 @@ TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
                 }
             }
         }
+}
+
+// The result-set runner on the same file: a new row takes every field, a
+// row found its value, name and class. A value its column cannot take
+// (12abc) is refused by the program's conversion, field by field.
+TEST_P(Escalonado, UnConjuntoDejaLoMismoQueLineaALinea)
+{
+    const MiembroConjuntos miembro{
+        .archivo = QStringLiteral("Escalon.txt"),
+        .registro = {.campos = {{u"Cod"_qs}, {u"Padre"_qs}, {u"Valor"_qs}, {u"Nombre"_qs}, {u"Entero"_qs}},
+                     .restoDeLinea = true,
+                     .mayusculas = false},
+        .fuente = u"prueba_escalon Where cod = '{Cod}'"_qs,
+        .asigna =
+            [](const FijaCampo &fija, const Valores &v, bool nueva) {
+                if (nueva) {
+                    fija(u"cod"_qs, v.value(u"Cod"_qs));
+                    fija(u"padre"_qs, v.value(u"Padre"_qs));
+                    fija(u"entero"_qs, v.value(u"Entero"_qs));
+                }
+                fija(u"valor"_qs, v.value(u"Valor"_qs));
+                fija(u"nombre"_qs, v.value(u"Nombre"_qs));
+                fija(u"clase"_qs, v.value(u"Padre"_qs));
+            }};
+    for (const PoliticaCarga politica : {PoliticaCarga::Continua, PoliticaCarga::Sale}) {
+        SCOPED_TRACE(testing::Message() << "política " << int(politica));
+        MiembroConjuntos m = miembro;
+        m.politica = politica;
+        const auto carga = [&](Contexto &ctx, Cargador &cargador) { return CargaConjuntos(ctx, cargador, m); };
+        const Huella exacta = corre(carga, politica, 1);
+        EXPECT_FALSE(exacta.preguntas.isEmpty());
+        for (const int tamano : {0, 8}) {
+            SCOPED_TRACE(testing::Message() << "lote de " << tamano);
+            const Huella lotes = corre(carga, politica, tamano);
+            Iguales(lotes, exacta);
+            EXPECT_GT(lotes.bitacora.filter(u"\tescalonada: "_qs).size(), politica == PoliticaCarga::Continua ? 5 : 1);
+            EXPECT_FALSE(lotes.bitacora.filter(QRegularExpression(u"^UPDATE prueba_escalon SET .* FROM kelvora_escalon"_qs)).isEmpty());
+            if (politica == PoliticaCarga::Continua)
+                EXPECT_FALSE(lotes.bitacora.filter(u"lote: COMMIT fallido"_qs).isEmpty());
+        }
+    }
 }
 
 // Left at a refusal that only the engine sees, in the middle of a staged
