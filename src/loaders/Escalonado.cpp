@@ -647,10 +647,10 @@ void Escalonado::anota(qint64 numero, const std::vector<Cargador::Enlace> &enlac
                            ConValores(enlaces[0].sql, enlaces[0].valores).replace(u'\t', u' ')));
 }
 
-void Escalonado::envia()
+bool Escalonado::envia()
 {
     if (filas_.empty())
-        return;
+        return false;
     ConexionOdbc &cnn = *ctx_.cnnBD;
     if (!creada_) {
         cnn.ejecutaAuxiliar(d_->crea, {});
@@ -690,6 +690,7 @@ void Escalonado::envia()
     cnn.ejecutaAuxiliar(QStringLiteral("DELETE FROM ") + tabla_, {});
     filas_.clear();
     claves_.clear();
+    return true;
 }
 
 void Escalonado::descarta()

@@ -51,7 +51,7 @@ public:
     // statements itself. May cut the batch (Lote::corta).
     bool acepta(qint64 numero, const Valores &valores);
 
-    void envia() override;
+    bool envia() override;
     void descarta() override;
 
 private:

@@ -76,7 +76,7 @@ void Lote::fijaEscalon(Escalon *escalon, int lineasPorLote)
 void Lote::corta()
 {
     try {
-        escalon_->envia();
+        escalonadas_ = escalon_->envia() || escalonadas_;
     } catch (const Error &e) {
         throw EscalonFallido{e.numero()};
     }
@@ -107,6 +107,7 @@ void Lote::abre()
     maximo_ = p.maximo();
     valor_ = p.valor();
     registros_ = p.registros();
+    escalonadas_ = false;
     if (unica_)
         ctx_.cnnBD->marcaPunto(kPuntoDelLote);
     else
@@ -212,7 +213,7 @@ bool Lote::confirma()
         return true;
     if (escalon_) {
         try {
-            escalon_->envia();
+            escalonadas_ = escalon_->envia() || escalonadas_;
         } catch (const Error &e) {
             std::vector<Linea> lineas = std::move(lineas_);
             deshace();
@@ -240,7 +241,10 @@ bool Lote::confirma()
                 return false;
         return true;
     }
-    tamano_ = std::min(tamano_ * 2, lineasPorLote_);
+    // Staged lines cost no round trip each, and a refusal the same share of
+    // any batch (its lines run again one by one), while a COMMIT costs a write
+    // to disk.
+    tamano_ = escalonadas_ ? lineasPorLote_ : std::min(tamano_ * 2, lineasPorLote_);
     const QStringList retenidas = *ctx_.bitacoraRetenida;
     ctx_.bitacoraRetenida.reset();
     for (const QString &linea : retenidas)

@@ -10,7 +10,8 @@ struct Contexto;
 
 // Lines of a data file written in batches: lines run inside one transaction
 // and are committed together. The first batch holds 16 lines and a batch
-// doubles after every clean COMMIT, up to `lineasPorLote`. No error reaches
+// doubles after every clean COMMIT, up to `lineasPorLote`; once the lines of
+// a batch were staged (Escalon) the next one is whole at once. No error reaches
 // an error policy inside a batch. On an error at a line the batch is rolled
 // back, the lines before it run again as a new batch, the failing line runs
 // alone with every statement committing by itself, where its policy sees
@@ -31,7 +32,8 @@ public:
     public:
         virtual ~Escalon() = default;
         // Sends what the lines left; throws Error when the engine refuses.
-        virtual void envia() = 0;
+        // False when they left nothing.
+        virtual bool envia() = 0;
         // Forgets what the lines left: their batch was rolled back.
         virtual void descarta() = 0;
     };
@@ -101,6 +103,7 @@ private:
     bool unica_ = false;
     Escalon *escalon_ = nullptr;
     bool porLinea_ = false; // lines replayed without the escalon
+    bool escalonadas_ = false; // the open batch staged lines
     // The progress display when the open batch began.
     float maximo_ = 0;
     float valor_ = 0;
