@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <atomic>
 #include <optional>
 
 namespace kelvora {
@@ -118,8 +117,6 @@ bool MismoValor(const QVariant &a, const QVariant &b)
     return a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b;
 }
 
-std::atomic<int> tablasDeEscalon{0};
-
 // The staged rows as one PostgreSQL array literal per column, each element
 // the text that the driver sends for the value bound alone: NULL, the digits
 // of a whole number, a text as it is. None when a value is of another kind
@@ -211,21 +208,13 @@ std::unique_ptr<Escalonado> Escalonado::Para(Contexto &ctx, Cargador &cargador, 
 }
 
 Escalonado::Escalonado(Contexto &ctx, Cargador &cargador, const QString &archivo, Estilo estilo, Enlaces enlaces)
-    : ctx_(ctx), cargador_(cargador), archivo_(archivo), estilo_(estilo), enlaces_(std::move(enlaces)),
-      tabla_(QStringLiteral("kelvora_escalon_%1").arg(++tablasDeEscalon))
+    : ctx_(ctx), cargador_(cargador), archivo_(archivo), estilo_(estilo), enlaces_(std::move(enlaces))
 {
 }
 
 Escalonado::~Escalonado()
 {
     cargador_.fijaEscalon(nullptr, 0);
-    if (estado_ != Estado::Listo)
-        return;
-    try {
-        ctx_.cnnBD->ejecutaNativo(QStringLiteral("DROP TABLE IF EXISTS ") + tabla_);
-    } catch (const Error &) {
-        // The connection's end takes the temporary table with it.
-    }
 }
 
 bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
@@ -384,6 +373,10 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
             d->marcadores[s][std::size_t(k)].fecha = fechas[s].contains(int(k));
         }
     }
+    // One staging table per width, kept for the connection: the members that
+    // follow reuse it (and its prepared statements) instead of making and
+    // dropping a table each. A batch leaves it empty.
+    tabla_ = QStringLiteral("kelvora_escalon_%1").arg(d->grupos.size());
     const auto fija = [&](std::size_t s, int ordinal, const QString &nombre) {
         const ColumnaTabla *c = columna(nombre);
         if (!c)
