@@ -182,11 +182,51 @@ const QString kTelefonos[] = {
                    "Telefono Is Not NULL And Telefono <> '' And IsNumeric(Telefono) = 1"),
 };
 
+// PostgreSQL plans a prepared statement once for all values after a few
+// runs. The lookup's plan would then be made while the table holds few rows
+// or statistics that do not count the rows just loaded, and a scan of the
+// whole table looks cheaper than the key's index: every later line would scan
+// the whole table, and the load would grow with the square of the file.
+// While this lives each statement is planned for the values of its line, so
+// the lookup goes through the key's index as the table grows.
+class PlanesPorLinea {
+public:
+    explicit PlanesPorLinea(ConexionOdbc &cnn) : cnn_(cnn)
+    {
+        if (cnn_.motor() != Motor::PostgreSQL)
+            return;
+        try {
+            cnn_.ejecutaNativo(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+            puesto_ = true;
+        } catch (const Error &) {
+            // A server without the setting (before version 12) plans as before.
+        }
+    }
+    ~PlanesPorLinea()
+    {
+        if (!puesto_)
+            return;
+        try {
+            cnn_.ejecutaNativo(QStringLiteral("RESET plan_cache_mode"));
+        } catch (const Error &) {
+            // The connection is gone, and the setting with it.
+        }
+    }
+    PlanesPorLinea(const PlanesPorLinea &) = delete;
+    PlanesPorLinea &operator=(const PlanesPorLinea &) = delete;
+
+private:
+    ConexionOdbc &cnn_;
+    bool puesto_ = false;
+};
+
 } // namespace
 
 void CargaInstituciones(Contexto &ctx)
 {
     const QString &kActualiza = TextoDeActualizacion().texto;
+    // Declared before the loader: reset after a batch left open is rolled back.
+    const PlanesPorLinea planes(*ctx.cnnBD);
     Cargador cargador(ctx, PoliticaCarga::Sale);
     cargador.fijaProgreso(8512);
 

@@ -152,6 +152,41 @@ TEST_P(InstitucionesEnMotor, UnSiRepiteElPasoHastaUnNoOLaTerceraFallaSinPersona)
     EXPECT_TRUE(filas(u"SELECT * FROM Institucion"_qs).isEmpty());
 }
 
+// On PostgreSQL the lookup is planned for each line's values: a plan made
+// once for all values while the table held a few rows scans the whole table
+// for every later line. The session's setting is back as it was after the
+// load, also after a load left at an error.
+TEST_P(InstitucionesEnMotor, ConPostgresLaBusquedaSePlaneaPorLinea)
+{
+    if (!esPostgres())
+        GTEST_SKIP() << "los planes por valores son de PostgreSQL";
+    QString lineas;
+    for (int i = 1; i <= 12; ++i)
+        lineas += u"0500100%1@@0@@sede %1@@@@@@1@@@@@@05001@@d@@1@@\n"_qs.arg(i, 5, 10, u'0');
+    archivo(kArchivoInstituciones, lineas);
+    const auto consulta = [&](const QString &sql) {
+        QStringList valores;
+        for (Resultado r = ctx.cnnBD->consultaNativa(sql); !r.eof(); r.mueveSiguiente())
+            valores << r.campo(0).toString();
+        return valores;
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        corre(u"Instituciones"_qs);
+        EXPECT_TRUE(pantalla.preguntas.isEmpty());
+        EXPECT_EQ(consulta(u"SELECT generic_plans || ' ' || (custom_plans >= 12) FROM pg_prepared_statements "
+                           u"WHERE statement LIKE 'SELECT * FROM INSTITUCION%'"_qs),
+                  QStringList{u"0 true"_qs});
+        EXPECT_EQ(consulta(u"SHOW plan_cache_mode"_qs), QStringList{u"auto"_qs});
+    }
+    EXPECT_EQ(filas(u"SELECT COUNT(*) FROM Institucion WHERE Estado = 'AC'"_qs), QStringList{u"12"_qs});
+
+    QFile::remove(carpeta.ruta(u"Archivos/"_qs + kArchivoInstituciones));
+    CargaInstituciones(ctx);
+    EXPECT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(consulta(u"SHOW plan_cache_mode"_qs), QStringList{u"auto"_qs});
+}
+
 // A missing file stops the key before any institution is marked inactive.
 TEST_P(InstitucionesEnMotor, SinArchivoNadaSeDesactiva)
 {
