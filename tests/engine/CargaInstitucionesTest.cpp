@@ -152,14 +152,15 @@ TEST_P(InstitucionesEnMotor, UnSiRepiteElPasoHastaUnNoOLaTerceraFallaSinPersona)
     EXPECT_TRUE(filas(u"SELECT * FROM Institucion"_qs).isEmpty());
 }
 
-// On PostgreSQL the lookup is planned for each line's values: a plan made
-// once for all values while the table held a few rows scans the whole table
-// for every later line. The session's setting is back as it was after the
-// load, also after a load left at an error.
-TEST_P(InstitucionesEnMotor, ConPostgresLaBusquedaSePlaneaPorLinea)
+// On PostgreSQL the plan that the connection keeps for the lookup goes
+// through the key's index, though it was made while the table held a few
+// rows: a scan of the whole table would cost every later line the whole
+// table. The session plans as before once the lines are loaded, also after a
+// load left at an error.
+TEST_P(InstitucionesEnMotor, ConPostgresLaBusquedaGuardadaUsaElIndice)
 {
     if (!esPostgres())
-        GTEST_SKIP() << "los planes por valores son de PostgreSQL";
+        GTEST_SKIP() << "los planes guardados son de PostgreSQL";
     QString lineas;
     for (int i = 1; i <= 12; ++i)
         lineas += u"0500100%1@@0@@sede %1@@@@@@1@@@@@@05001@@d@@1@@\n"_qs.arg(i, 5, 10, u'0');
@@ -170,21 +171,24 @@ TEST_P(InstitucionesEnMotor, ConPostgresLaBusquedaSePlaneaPorLinea)
             valores << r.campo(0).toString();
         return valores;
     };
-    for (int vez = 0; vez < 2; ++vez) {
-        SCOPED_TRACE(vez);
-        corre(u"Instituciones"_qs);
-        EXPECT_TRUE(pantalla.preguntas.isEmpty());
-        EXPECT_EQ(consulta(u"SELECT generic_plans || ' ' || (custom_plans >= 12) FROM pg_prepared_statements "
-                           u"WHERE statement LIKE 'SELECT * FROM INSTITUCION%'"_qs),
-                  QStringList{u"0 true"_qs});
-        EXPECT_EQ(consulta(u"SHOW plan_cache_mode"_qs), QStringList{u"auto"_qs});
-    }
+    corre(u"Instituciones"_qs);
+    EXPECT_TRUE(pantalla.preguntas.isEmpty());
     EXPECT_EQ(filas(u"SELECT COUNT(*) FROM Institucion WHERE Estado = 'AC'"_qs), QStringList{u"12"_qs});
+    EXPECT_EQ(consulta(u"SHOW enable_seqscan"_qs), QStringList{u"on"_qs});
+
+    const QStringList nombre = consulta(u"SELECT name FROM pg_prepared_statements "
+                                        u"WHERE statement LIKE 'SELECT * FROM INSTITUCION WHERE%'"_qs);
+    ASSERT_EQ(nombre.size(), 1);
+    ctx.cnnBD->ejecutaNativo(u"SET plan_cache_mode = force_generic_plan"_qs);
+    const QString plan =
+        consulta(u"EXPLAIN EXECUTE \""_qs + nombre[0] + u"\"('', '050010000001')"_qs).join(u'\n');
+    ctx.cnnBD->ejecutaNativo(u"RESET plan_cache_mode"_qs);
+    EXPECT_TRUE(plan.contains(u"Index"_qs) && !plan.contains(u"Seq Scan"_qs)) << plan.toStdString();
 
     QFile::remove(carpeta.ruta(u"Archivos/"_qs + kArchivoInstituciones));
     CargaInstituciones(ctx);
     EXPECT_EQ(pantalla.preguntas.size(), 1);
-    EXPECT_EQ(consulta(u"SHOW plan_cache_mode"_qs), QStringList{u"auto"_qs});
+    EXPECT_EQ(consulta(u"SHOW enable_seqscan"_qs), QStringList{u"on"_qs});
 }
 
 // A missing file stops the key before any institution is marked inactive.
