@@ -152,6 +152,45 @@ TEST_P(InstitucionesEnMotor, UnSiRepiteElPasoHastaUnNoOLaTerceraFallaSinPersona)
     EXPECT_TRUE(filas(u"SELECT * FROM Institucion"_qs).isEmpty());
 }
 
+// On PostgreSQL the plan that the connection keeps for the lookup goes
+// through the key's index, though it was made while the table held a few
+// rows: a scan of the whole table would cost every later line the whole
+// table. The session plans as before once the lines are loaded, also after a
+// load left at an error.
+TEST_P(InstitucionesEnMotor, ConPostgresLaBusquedaGuardadaUsaElIndice)
+{
+    if (!esPostgres())
+        GTEST_SKIP() << "los planes guardados son de PostgreSQL";
+    QString lineas;
+    for (int i = 1; i <= 12; ++i)
+        lineas += u"0500100%1@@0@@sede %1@@@@@@1@@@@@@05001@@d@@1@@\n"_qs.arg(i, 5, 10, u'0');
+    archivo(kArchivoInstituciones, lineas);
+    const auto consulta = [&](const QString &sql) {
+        QStringList valores;
+        for (Resultado r = ctx.cnnBD->consultaNativa(sql); !r.eof(); r.mueveSiguiente())
+            valores << r.campo(0).toString();
+        return valores;
+    };
+    corre(u"Instituciones"_qs);
+    EXPECT_TRUE(pantalla.preguntas.isEmpty());
+    EXPECT_EQ(filas(u"SELECT COUNT(*) FROM Institucion WHERE Estado = 'AC'"_qs), QStringList{u"12"_qs});
+    EXPECT_EQ(consulta(u"SHOW enable_seqscan"_qs), QStringList{u"on"_qs});
+
+    const QStringList nombre = consulta(u"SELECT name FROM pg_prepared_statements "
+                                        u"WHERE statement LIKE 'SELECT * FROM INSTITUCION WHERE%'"_qs);
+    ASSERT_EQ(nombre.size(), 1);
+    ctx.cnnBD->ejecutaNativo(u"SET plan_cache_mode = force_generic_plan"_qs);
+    const QString plan =
+        consulta(u"EXPLAIN EXECUTE \""_qs + nombre[0] + u"\"('', '050010000001')"_qs).join(u'\n');
+    ctx.cnnBD->ejecutaNativo(u"RESET plan_cache_mode"_qs);
+    EXPECT_TRUE(plan.contains(u"Index"_qs) && !plan.contains(u"Seq Scan"_qs)) << plan.toStdString();
+
+    QFile::remove(carpeta.ruta(u"Archivos/"_qs + kArchivoInstituciones));
+    CargaInstituciones(ctx);
+    EXPECT_EQ(pantalla.preguntas.size(), 1);
+    EXPECT_EQ(consulta(u"SHOW enable_seqscan"_qs), QStringList{u"on"_qs});
+}
+
 // A missing file stops the key before any institution is marked inactive.
 TEST_P(InstitucionesEnMotor, SinArchivoNadaSeDesactiva)
 {
