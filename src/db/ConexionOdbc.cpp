@@ -327,8 +327,16 @@ Resultado::Resultado(std::shared_ptr<odbc::Sentencia> sentencia)
 
 Resultado::~Resultado()
 {
+    cierra();
+}
+
+void Resultado::cierra()
+{
     if (sentencia_ && sentencia_->ejecuciones == ejecucion_)
         SQLFreeStmt(sentencia_->stmt, SQL_CLOSE);
+    sentencia_.reset();
+    eof_ = true;
+    fila_.clear();
 }
 
 Resultado::Resultado(Resultado &&) noexcept = default;

@@ -43,6 +43,8 @@ public:
     short tipoCampo(int indice) const { return tipos_[indice]; }
     QVariant campo(int indice) const;
     QVariant campo(const QString &nombre) const;
+    // Lets the rows go, the cursor closed; the columns stay described.
+    void cierra();
 
 private:
     void leeFila();

@@ -21,6 +21,9 @@ public:
     bool eof() const { return !nuevo_ && filas_.eof(); }
     QVariant campo(const QString &nombre) const;
     void agregaNuevo();
+    // Lets the rows read go (their cursor closed): fields are still
+    // assigned to rows added after.
+    void sueltaFilas() { filas_.cierra(); }
     void fija(const QString &nombre, const QVariant &valor);
     // Saves the assigned fields; returns the rows written.
     qint64 actualiza();

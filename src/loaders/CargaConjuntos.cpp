@@ -60,8 +60,10 @@ Escalonado::Enlaces EnlacesDeConjunto(Cargador &cargador, const MiembroConjuntos
     return [&cargador, &m, plantilla = std::shared_ptr<ConjuntoActualizable>()](
                const Valores &valores, std::vector<Cargador::Enlace> &enlaces) mutable {
         enlaces.push_back(cargador.enlaceDeConjunto(m.fuente, valores));
-        if (!plantilla)
+        if (!plantilla) {
             plantilla = std::make_shared<ConjuntoActualizable>(cargador.conjunto(m.fuente, valores));
+            plantilla->sueltaFilas();
+        }
         const Cargador::Enlace prueba = enlaces.front(); // a copy: the writes go after it
         for (const bool nueva : {true, false}) {
             plantilla->agregaNuevo();

@@ -550,11 +550,13 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
     } catch (const Error &) {
         // Its own statement refuses the line: it runs line by line (its
         // lookup may still find its row, and then it writes nothing).
-        return aparte(enlaces.empty() ? nullptr : &enlaces[0]);
+        return aparte(!enlaces.empty());
     }
     if (estado_ == Estado::PorDerivar) {
         estado_ = deriva(enlaces) ? Estado::Listo : Estado::Imposible;
         if (estado_ == Estado::Imposible) {
+            // Nothing was staged yet: the batch goes on as one without it.
+            cargador_.fijaEscalon(nullptr, 0);
             ctx_.anota(QStringLiteral("lote: \"%1\" se escribe línea a línea (sus sentencias no admiten el envío "
                                       "escalonado)")
                            .arg(archivo_));
@@ -568,7 +570,7 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
     if (qsizetype(enlaces.size()) != textos_.size()
         || !std::equal(enlaces.cbegin(), enlaces.cend(), textos_.cbegin(),
                        [](const Cargador::Enlace &e, const QString &texto) { return e.sql == texto; }))
-        return aparte(enlaces.empty() ? nullptr : &enlaces[0]);
+        return aparte(!enlaces.empty());
     QVariantList fila(d_->grupos.size() + 1);
     QList<bool> puesto(d_->grupos.size(), false);
     fila[0] = numero;
@@ -578,18 +580,18 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
             const QVariant valor = marca.fecha ? FechaConvertidaSqlite(enlaces[s].valores[k]) : enlaces[s].valores[k];
             // A text longer than its column is refused there.
             if (marca.ancho > 0 && valor.typeId() == QMetaType::QString && valor.toString().size() > marca.ancho)
-                return aparte(&enlaces[0]);
+                return aparte(true);
             if (!puesto[marca.grupo]) {
                 fila[marca.grupo + 1] = valor;
                 puesto[marca.grupo] = true;
             } else if (!MismoValor(fila[marca.grupo + 1], valor)) {
                 // One name bound two ways (a number cut for an integer column).
-                return aparte(&enlaces[0]);
+                return aparte(true);
             }
         }
     const std::optional<QString> clave = claveDe(enlaces[0]);
     if (!clave)
-        return aparte(&enlaces[0]);
+        return aparte(true);
     if (claves_.contains(*clave))
         cargador_.corta();
     claves_.insert(*clave);
@@ -611,13 +613,12 @@ std::optional<QString> Escalonado::claveDe(const Cargador::Enlace &prueba) const
     return clave;
 }
 
-bool Escalonado::aparte(const Cargador::Enlace *prueba)
+bool Escalonado::aparte(bool buscada)
 {
-    if (filas_.empty())
-        return false;
-    const std::optional<QString> clave = prueba ? claveDe(*prueba) : std::nullopt;
-    // Without its lookup the line fails before it writes anything.
-    if (prueba && (!clave || claves_.contains(*clave)))
+    // Without its lookup the line fails before it writes anything. With it,
+    // it may write a row of any key (a result set may write the key from
+    // another field), so the staged lines go first, in the file's order.
+    if (buscada && !filas_.empty())
         cargador_.corta();
     return false;
 }

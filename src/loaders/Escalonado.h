@@ -26,9 +26,9 @@ namespace kelvora {
 // longer than its column), whose key the engine converts or whose
 // statements are not those of the batch takes the path line by line inside
 // the batch, so the batch's own error handling runs it; the staged lines are
-// sent before it when it may share their key. When the engine refuses the
-// set statements the batch is rolled back and its lines run again one by
-// one.
+// sent before it. When the engine refuses the set statements the batch is
+// rolled back and its lines run again one by one. A member whose statements
+// cannot be staged gives the batches back their own size and rules.
 class Escalonado final : public Lote::Escalon {
 public:
     // What a line binds, statement by statement: the lookup, the insert and,
@@ -69,8 +69,9 @@ private:
     // number with decimals, NULL), so that it could meet another key.
     std::optional<QString> claveDe(const Cargador::Enlace &prueba) const;
     // A line that runs its own statements inside the batch: the staged lines
-    // go first when it may share their key (Lote::corta). Returns false.
-    bool aparte(const Cargador::Enlace *prueba);
+    // go first when it can write (its lookup was bound: `buscada`), by
+    // Lote::corta. Returns false.
+    bool aparte(bool buscada);
 
     Contexto &ctx_;
     Cargador &cargador_;

@@ -68,7 +68,8 @@ public:
     // From here on a batch may leave its lines' writes to `escalon` and
     // holds up to `lineasPorLote` lines. When sending them fails the batch is
     // rolled back and its lines run again one by one, as a batch without it.
-    // Null gives the batches back their own size. No batch may be open.
+    // Null gives the batches back their own size. No batch may be open, or
+    // only one whose lines left nothing to the escalon.
     void fijaEscalon(Escalon *escalon, int lineasPorLote = 0);
     // True while a line runs inside a batch that may leave its writes to the
     // escalon; false while lines are replayed after a refused send.

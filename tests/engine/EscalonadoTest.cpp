@@ -260,6 +260,28 @@ TEST_P(Escalonado, UnConjuntoDejaLoMismoQueLineaALinea)
     }
 }
 
+// A result set that writes a new row's key from another field: the second
+// line's row takes the key the first one inserted, and the table refuses it
+// as it does line by line.
+TEST_P(Escalonado, UnConjuntoQueEscribeLaClaveDeOtroCampo)
+{
+    carpeta.escribe(QStringLiteral("Archivos/Clave.txt"), "k,P1,1,k\r\nm,P1,2,k\r\n");
+    const MiembroConjuntos miembro{
+        .archivo = QStringLiteral("Clave.txt"),
+        .registro = {.campos = {{u"Cod"_qs}, {u"Padre"_qs}, {u"Valor"_qs}, {u"Nombre"_qs}}, .mayusculas = false},
+        .fuente = u"prueba_escalon Where cod = '{Cod}'"_qs,
+        .asigna =
+            [](const FijaCampo &fija, const Valores &v, bool nueva) {
+                if (nueva)
+                    fija(u"cod"_qs, v.value(u"Nombre"_qs));
+                fija(u"valor"_qs, v.value(u"Valor"_qs));
+            }};
+    const auto carga = [&](Contexto &ctx, Cargador &cargador) { return CargaConjuntos(ctx, cargador, miembro); };
+    const Huella exacta = corre(carga, PoliticaCarga::Continua, 1);
+    EXPECT_EQ(exacta.preguntas.size(), 1);
+    Iguales(corre(carga, PoliticaCarga::Continua, 0), exacta);
+}
+
 // Left at a refusal that only the engine sees, in the middle of a staged
 // batch, the load keeps what the run line by line keeps: the lines before
 // it. The table's check refuses at the set statements; the missing parent
