@@ -182,55 +182,11 @@ const QString kTelefonos[] = {
                    "Telefono Is Not NULL And Telefono <> '' And IsNumeric(Telefono) = 1"),
 };
 
-// PostgreSQL plans a prepared statement once for all values after a few
-// runs, for the table's size at that moment, and keeps the plan for the
-// connection's life. The lookup's plan would be made while the table holds a
-// few rows (or statistics that do not count the rows loaded since), when a
-// scan of the whole table costs less than the key's index: every later line
-// would scan the whole table, and the load would grow with the square of the
-// file. While the lines run, plans go through an index wherever one serves,
-// so the plan kept for the lookup is the key's index at any size.
-class PlanesPorIndice {
-public:
-    explicit PlanesPorIndice(ConexionOdbc &cnn) : cnn_(cnn)
-    {
-        if (cnn_.motor() != Motor::PostgreSQL)
-            return;
-        try {
-            cnn_.ejecutaNativo(QStringLiteral("SET enable_seqscan = off"));
-            puesto_ = true;
-        } catch (const Error &) {
-            // Planned as always: slower, not different.
-        }
-    }
-    // Back to the planner's own choice. Destroyed after the loader, it also
-    // comes after the rollback of a batch that an exception left open.
-    void termina()
-    {
-        if (!puesto_)
-            return;
-        puesto_ = false;
-        try {
-            cnn_.ejecutaNativo(QStringLiteral("RESET enable_seqscan"));
-        } catch (const Error &) {
-            // The connection is gone, and the setting with it.
-        }
-    }
-    ~PlanesPorIndice() { termina(); }
-    PlanesPorIndice(const PlanesPorIndice &) = delete;
-    PlanesPorIndice &operator=(const PlanesPorIndice &) = delete;
-
-private:
-    ConexionOdbc &cnn_;
-    bool puesto_ = false;
-};
-
 } // namespace
 
 void CargaInstituciones(Contexto &ctx)
 {
     const QString &kActualiza = TextoDeActualizacion().texto;
-    PlanesPorIndice planes(*ctx.cnnBD);
     Cargador cargador(ctx, PoliticaCarga::Sale);
     cargador.fijaProgreso(8512);
 
@@ -305,10 +261,7 @@ void CargaInstituciones(Contexto &ctx)
         cargador.avanza();
         return true;
     };
-    const bool cargado = CargaArchivo(ctx, cargador, {.archivo = kArchivoInstituciones, .llenaBarra = false}, linea);
-    // The closing statements read whole tables: planned as always.
-    planes.termina();
-    if (!cargado)
+    if (!CargaArchivo(ctx, cargador, {.archivo = kArchivoInstituciones, .llenaBarra = false}, linea))
         return;
     const auto corre = [&](const auto &sentencias) {
         for (const QString &sql : sentencias)

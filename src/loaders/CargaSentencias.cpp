@@ -4,6 +4,7 @@
 #include "comun/Contexto.h"
 #include "loaders/ArchivoDatos.h"
 #include "loaders/Escalonado.h"
+#include "loaders/PlanesPorIndice.h"
 
 #include <QScopeGuard>
 #include <optional>
@@ -151,6 +152,9 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
         if (!cargador.paso(marco.vacia))
             return false;
     }
+    // While the lines run; what comes after them (closing statements that
+    // read whole tables) is planned as always.
+    PlanesPorIndice planes(*ctx.cnnBD);
     ctx.pantalla.fijaPuntero(Puntero::Ocupado);
     // The report names the line of each error passed over while the lines run.
     const auto fueraDeLineas = qScopeGuard([&] { ctx.informe.enLinea({}, 0); });
@@ -178,6 +182,7 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
     }
     if (!cargador.confirma())
         return sale();
+    planes.termina();
     if (marco.vacia && !cargador.terminaReemplazo())
         return false;
     if (marco.llenaBarra)

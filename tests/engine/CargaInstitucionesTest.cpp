@@ -171,10 +171,12 @@ TEST_P(InstitucionesEnMotor, ConPostgresLaBusquedaGuardadaUsaElIndice)
             valores << r.campo(0).toString();
         return valores;
     };
+    const auto ajustes = [&] { return consulta(u"SHOW enable_seqscan"_qs) + consulta(u"SHOW jit"_qs); };
+    const QStringList antes = ajustes();
     corre(u"Instituciones"_qs);
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
     EXPECT_EQ(filas(u"SELECT COUNT(*) FROM Institucion WHERE Estado = 'AC'"_qs), QStringList{u"12"_qs});
-    EXPECT_EQ(consulta(u"SHOW enable_seqscan"_qs), QStringList{u"on"_qs});
+    EXPECT_EQ(ajustes(), antes);
 
     const QStringList nombre = consulta(u"SELECT name FROM pg_prepared_statements "
                                         u"WHERE statement LIKE 'SELECT * FROM INSTITUCION WHERE%'"_qs);
@@ -188,7 +190,7 @@ TEST_P(InstitucionesEnMotor, ConPostgresLaBusquedaGuardadaUsaElIndice)
     QFile::remove(carpeta.ruta(u"Archivos/"_qs + kArchivoInstituciones));
     CargaInstituciones(ctx);
     EXPECT_EQ(pantalla.preguntas.size(), 1);
-    EXPECT_EQ(consulta(u"SHOW enable_seqscan"_qs), QStringList{u"on"_qs});
+    EXPECT_EQ(ajustes(), antes);
 }
 
 // A missing file stops the key before any institution is marked inactive.

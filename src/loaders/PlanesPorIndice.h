@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/ConexionOdbc.h"
+
+#include <QStringList>
+
+namespace kelvora {
+
+// PostgreSQL plans a prepared statement once for all values after a few
+// runs, for the table's size at that moment, and keeps the plan for the
+// connection's life. A lookup per line planned while its table holds a few
+// rows (or statistics that do not count the rows loaded since) scans the
+// whole table, cheaper than the key's index at that size: every later line
+// would scan the whole table, and the load would grow with the square of the
+// file. While it stands, plans go through an index wherever one serves, so a
+// plan kept for a lookup is the key's index at any size. Other engines plan
+// each statement for its table as it is.
+class PlanesPorIndice {
+public:
+    explicit PlanesPorIndice(ConexionOdbc &cnn);
+    // Back to the planner's own choice. Destroyed after the loader, it also
+    // comes after the rollback of a batch that an exception left open.
+    void termina();
+    ~PlanesPorIndice() { termina(); }
+    PlanesPorIndice(const PlanesPorIndice &) = delete;
+    PlanesPorIndice &operator=(const PlanesPorIndice &) = delete;
+
+private:
+    ConexionOdbc &cnn_;
+    QStringList puestos_; // the settings changed
+};
+
+} // namespace kelvora
