@@ -65,10 +65,21 @@ Escalonado::Enlaces EnlacesDeConjunto(Cargador &cargador, const MiembroConjuntos
             plantilla->sueltaFilas();
         }
         const Cargador::Enlace prueba = enlaces.front(); // a copy: the writes go after it
+        // A field its column refuses is left out, as the line's own steps
+        // leave it, and the refusal told once the writes are known.
+        std::optional<Error> rechazo;
         for (const bool nueva : {true, false}) {
             plantilla->agregaNuevo();
-            m.asigna([&](const QString &columna, const QVariant &valor) { plantilla->fija(columna, valor); }, valores,
-                     nueva);
+            m.asigna(
+                [&](const QString &columna, const QVariant &valor) {
+                    try {
+                        plantilla->fija(columna, valor);
+                    } catch (const Error &e) {
+                        if (!rechazo)
+                            rechazo = e;
+                    }
+                },
+                valores, nueva);
             Cargador::Enlace escritura;
             QStringList columnas;
             for (const auto &[columna, valor] : plantilla->cambios()) {
@@ -93,6 +104,8 @@ Escalonado::Enlaces EnlacesDeConjunto(Cargador &cargador, const MiembroConjuntos
             }
             enlaces.push_back(std::move(escritura));
         }
+        if (rechazo)
+            throw *rechazo;
     };
 }
 

@@ -548,9 +548,9 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
     try {
         enlaces_(valores, enlaces);
     } catch (const Error &) {
-        // Its own statement refuses the line: it runs line by line (its
-        // lookup may still find its row, and then it writes nothing).
-        return aparte(!enlaces.empty());
+        // Its own steps refuse the line: it runs line by line (with what
+        // its statements would bind, as far as they could be built).
+        return aparte(enlaces);
     }
     if (estado_ == Estado::PorDerivar) {
         estado_ = deriva(enlaces) ? Estado::Listo : Estado::Imposible;
@@ -570,7 +570,7 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
     if (qsizetype(enlaces.size()) != textos_.size()
         || !std::equal(enlaces.cbegin(), enlaces.cend(), textos_.cbegin(),
                        [](const Cargador::Enlace &e, const QString &texto) { return e.sql == texto; }))
-        return aparte(!enlaces.empty());
+        return aparte(enlaces);
     QVariantList fila(d_->grupos.size() + 1);
     QList<bool> puesto(d_->grupos.size(), false);
     fila[0] = numero;
@@ -580,18 +580,18 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
             const QVariant valor = marca.fecha ? FechaConvertidaSqlite(enlaces[s].valores[k]) : enlaces[s].valores[k];
             // A text longer than its column is refused there.
             if (marca.ancho > 0 && valor.typeId() == QMetaType::QString && valor.toString().size() > marca.ancho)
-                return aparte(true);
+                return aparte(enlaces);
             if (!puesto[marca.grupo]) {
                 fila[marca.grupo + 1] = valor;
                 puesto[marca.grupo] = true;
             } else if (!MismoValor(fila[marca.grupo + 1], valor)) {
                 // One name bound two ways (a number cut for an integer column).
-                return aparte(true);
+                return aparte(enlaces);
             }
         }
     const std::optional<QString> clave = claveDe(enlaces[0]);
     if (!clave)
-        return aparte(true);
+        return aparte(enlaces);
     if (claves_.contains(*clave))
         cargador_.corta();
     claves_.insert(*clave);
@@ -613,12 +613,24 @@ std::optional<QString> Escalonado::claveDe(const Cargador::Enlace &prueba) const
     return clave;
 }
 
-bool Escalonado::aparte(bool buscada)
+bool Escalonado::aparte(const std::vector<Cargador::Enlace> &enlaces)
 {
-    // Without its lookup the line fails before it writes anything. With it,
-    // it may write a row of any key (a result set may write the key from
-    // another field), so the staged lines go first, in the file's order.
-    if (buscada && !filas_.empty())
+    // Without its lookup the line fails before it writes anything.
+    if (enlaces.empty() || filas_.empty())
+        return false;
+    // The staged lines go first when the line may meet one of their rows:
+    // its key is one of theirs or one the engine converts, or it writes a
+    // marker of its lookup with another value (a result set may write the
+    // key from another field).
+    const Cargador::Enlace &prueba = enlaces.front();
+    const std::optional<QString> clave = claveDe(prueba);
+    bool cruza = !clave || claves_.contains(*clave);
+    for (std::size_t s = 1; s < enlaces.size() && !cruza; ++s)
+        for (qsizetype k = 0; k < enlaces[s].nombres.size() && !cruza; ++k) {
+            const qsizetype i = prueba.nombres.indexOf(enlaces[s].nombres[k]);
+            cruza = i >= 0 && !MismoValor(prueba.valores[i], enlaces[s].valores[k]);
+        }
+    if (cruza)
         cargador_.corta();
     return false;
 }

@@ -26,9 +26,10 @@ namespace kelvora {
 // longer than its column), whose key the engine converts or whose
 // statements are not those of the batch takes the path line by line inside
 // the batch, so the batch's own error handling runs it; the staged lines are
-// sent before it. When the engine refuses the set statements the batch is
-// rolled back and its lines run again one by one. A member whose statements
-// cannot be staged gives the batches back their own size and rules.
+// sent before it when it may meet one of their rows. When the engine refuses
+// the set statements the batch is rolled back and its lines run again one by
+// one. A member whose statements cannot be staged gives the batches back
+// their own size and rules.
 class Escalonado final : public Lote::Escalon {
 public:
     // What a line binds, statement by statement: the lookup, the insert and,
@@ -68,10 +69,10 @@ private:
     // converts a value before comparing it (a text read as a number, a
     // number with decimals, NULL), so that it could meet another key.
     std::optional<QString> claveDe(const Cargador::Enlace &prueba) const;
-    // A line that runs its own statements inside the batch: the staged lines
-    // go first when it can write (its lookup was bound: `buscada`), by
-    // Lote::corta. Returns false.
-    bool aparte(bool buscada);
+    // A line that runs its own statements inside the batch, given what they
+    // bind: the staged lines go first when it may meet one of their rows
+    // (Lote::corta). Returns false.
+    bool aparte(const std::vector<Cargador::Enlace> &enlaces);
 
     Contexto &ctx_;
     Cargador &cargador_;

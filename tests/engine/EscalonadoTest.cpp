@@ -262,10 +262,11 @@ TEST_P(Escalonado, UnConjuntoDejaLoMismoQueLineaALinea)
 
 // A result set that writes a new row's key from another field: the second
 // line's row takes the key the first one inserted, and the table refuses it
-// as it does line by line.
+// as it does line by line; so does the fourth line's, whose value the column
+// refuses too (the row is written without it).
 TEST_P(Escalonado, UnConjuntoQueEscribeLaClaveDeOtroCampo)
 {
-    carpeta.escribe(QStringLiteral("Archivos/Clave.txt"), "k,P1,1,k\r\nm,P1,2,k\r\n");
+    carpeta.escribe(QStringLiteral("Archivos/Clave.txt"), "k,P1,1,k\r\nm,P1,2,k\r\nq,P1,3,q\r\np,P1,12abc,q\r\n");
     const MiembroConjuntos miembro{
         .archivo = QStringLiteral("Clave.txt"),
         .registro = {.campos = {{u"Cod"_qs}, {u"Padre"_qs}, {u"Valor"_qs}, {u"Nombre"_qs}}, .mayusculas = false},
@@ -278,7 +279,7 @@ TEST_P(Escalonado, UnConjuntoQueEscribeLaClaveDeOtroCampo)
             }};
     const auto carga = [&](Contexto &ctx, Cargador &cargador) { return CargaConjuntos(ctx, cargador, miembro); };
     const Huella exacta = corre(carga, PoliticaCarga::Continua, 1);
-    EXPECT_EQ(exacta.preguntas.size(), 1);
+    EXPECT_EQ(exacta.preguntas.size(), 3);
     Iguales(corre(carga, PoliticaCarga::Continua, 0), exacta);
 }
 
