@@ -2,37 +2,34 @@
 
 namespace kelvora {
 
-namespace {
-
 // Scans of a whole table count as dearest; and since that makes any plan
 // that cannot avoid one look dear enough to be compiled to machine code,
 // which costs a tenth of a second per statement, no statement is compiled.
-const char *const kAjustes[] = {"enable_seqscan", "jit"};
-
-} // namespace
-
+// Through pg_settings, so that a server without one of them (no
+// compilation before version 11) changes the other without an error, which
+// would abort an open transaction.
 PlanesPorIndice::PlanesPorIndice(ConexionOdbc &cnn) : cnn_(cnn)
 {
     if (cnn_.motor() != Motor::PostgreSQL)
         return;
-    for (const char *ajuste : kAjustes) {
-        try {
-            cnn_.ejecutaNativo(QStringLiteral("SET %1 = off").arg(QLatin1String(ajuste)));
-            puestos_ << QLatin1String(ajuste);
-        } catch (const Error &) {
-            // Planned as always (or a server without it): slower, not different.
-        }
+    try {
+        cnn_.consultaNativa(QStringLiteral("SELECT set_config(name, 'off', false) FROM pg_settings WHERE name IN "
+                                           "('enable_seqscan', 'jit')"));
+        puesto_ = true;
+    } catch (const Error &) {
+        // Planned as always: slower, not different.
     }
 }
 
 void PlanesPorIndice::termina()
 {
-    for (const QString &ajuste : std::exchange(puestos_, {})) {
-        try {
-            cnn_.ejecutaNativo(QStringLiteral("RESET ") + ajuste);
-        } catch (const Error &) {
-            // The connection is gone, and the setting with it.
-        }
+    if (!std::exchange(puesto_, false))
+        return;
+    try {
+        cnn_.consultaNativa(QStringLiteral("SELECT set_config(name, reset_val, false) FROM pg_settings WHERE name IN "
+                                           "('enable_seqscan', 'jit')"));
+    } catch (const Error &) {
+        // The connection is gone, and the settings with it.
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include "db/ConexionOdbc.h"
 
-#include <QStringList>
-
 namespace kelvora {
 
 // PostgreSQL plans a prepared statement once for all values after a few
@@ -13,13 +11,16 @@ namespace kelvora {
 // whole table, cheaper than the key's index at that size: every later line
 // would scan the whole table, and the load would grow with the square of the
 // file. While it stands, plans go through an index wherever one serves, so a
-// plan kept for a lookup is the key's index at any size. Other engines plan
-// each statement for its table as it is.
+// plan kept for a lookup is the key's index at any size, and none is
+// compiled to machine code. Other engines plan each statement for its table
+// as it is.
 class PlanesPorIndice {
 public:
     explicit PlanesPorIndice(ConexionOdbc &cnn);
-    // Back to the planner's own choice. Destroyed after the loader, it also
-    // comes after the rollback of a batch that an exception left open.
+    // Back to the session's own settings, once the lines are committed; the
+    // destructor does it for a load left early. (Left by an exception with a
+    // batch still open, the batch's rollback takes the reset back: later
+    // statements of the session are planned slower, not differently.)
     void termina();
     ~PlanesPorIndice() { termina(); }
     PlanesPorIndice(const PlanesPorIndice &) = delete;
@@ -27,7 +28,7 @@ public:
 
 private:
     ConexionOdbc &cnn_;
-    QStringList puestos_; // the settings changed
+    bool puesto_ = false;
 };
 
 } // namespace kelvora
