@@ -14,4 +14,14 @@ QString PrimerosCaracteres(const QString &texto, qsizetype n)
     return texto.left(corte);
 }
 
+QString SinBlancos(const QString &texto)
+{
+    qsizetype inicio = 0, fin = texto.size();
+    while (inicio < fin && texto[inicio] == u' ')
+        ++inicio;
+    while (fin > inicio && texto[fin - 1] == u' ')
+        --fin;
+    return texto.mid(inicio, fin - inicio);
+}
+
 } // namespace kelvora

@@ -10,4 +10,8 @@ namespace kelvora {
 // characters on every engine and stays valid text.
 QString PrimerosCaracteres(const QString &texto, qsizetype n);
 
+// Blanks at both ends removed (spaces only, as the original Trim, and as
+// SQLite's trim()).
+QString SinBlancos(const QString &texto);
+
 } // namespace kelvora

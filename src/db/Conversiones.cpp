@@ -1,5 +1,6 @@
 #include "db/Conversiones.h"
 
+#include "comun/Caracteres.h"
 #include "db/Error.h"
 
 #include <QRegularExpression>
@@ -56,17 +57,6 @@ bool HoraDeSqlite(const QString &t)
            && m.toInt() <= 59 && s.toInt() <= 59;
 }
 
-// SQLite's trim(): blanks only.
-QString SinBlancosSqlite(const QString &t)
-{
-    qsizetype desde = 0, hasta = t.size();
-    while (desde < hasta && t[desde] == u' ')
-        ++desde;
-    while (hasta > desde && t[hasta - 1] == u' ')
-        --hasta;
-    return t.mid(desde, hasta - desde);
-}
-
 } // namespace
 
 // The steps of the SQL form (TraductorSql's FechaDeTexto), one by one: the
@@ -85,7 +75,7 @@ QVariant FechaConvertidaSqlite(const QVariant &valor)
     if (p2 < 0)
         return valor;
     const QString d = v.left(p1), m = v.mid(p1 + 1, p2 - p1 - 1), y = v.mid(p2 + 1, 4);
-    const QString t = SinBlancosSqlite(v.mid(p2 + 5));
+    const QString t = SinBlancos(v.mid(p2 + 5));
     if (!SoloDigitos(d, 1, 2) || !SoloDigitos(m, 1, 2) || !SoloDigitos(y, 4, 4))
         return valor;
     const int dia = d.toInt(), mes = m.toInt();

@@ -314,16 +314,6 @@ QStringList DivideCampos(const QString &linea, const QString &separador, int cam
     return valores;
 }
 
-QString SinBlancos(const QString &texto)
-{
-    qsizetype inicio = 0, fin = texto.size();
-    while (inicio < fin && texto[inicio] == u' ')
-        ++inicio;
-    while (fin > inicio && texto[fin - 1] == u' ')
-        --fin;
-    return texto.mid(inicio, fin - inicio);
-}
-
 QString SinComillas(QString linea)
 {
     return linea.replace(u'\'', u' ').replace(u'"', u' ');

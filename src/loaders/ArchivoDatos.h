@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comun/Caracteres.h"
 #include "db/Error.h"
 
 #include <QByteArray>
@@ -111,8 +112,6 @@ Error LineaDemasiadoLarga(const QString &archivo, qint64 numero);
 // character. Fields are not cleaned here.
 QStringList DivideCampos(const QString &linea, const QString &separador, int campos, bool restoDeLinea);
 
-// Blanks at both ends removed (spaces only, as the original Trim).
-QString SinBlancos(const QString &texto);
 // Every apostrophe and double quote replaced by a blank.
 QString SinComillas(QString linea);
 // Capital letters as the Windows-1252 code page has them: a character whose

@@ -233,11 +233,16 @@ qint64 Cargador::ejecutaLeidos(const QString &texto, const QVariantHash &valores
 
 std::pair<QString, const Cargador::Preparada &> Cargador::fuente(const QString &texto)
 {
-    static const QRegularExpression donde(QStringLiteral(R"(\s+Where\s+)"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch corte = donde.match(texto);
-    if (!corte.hasMatch())
-        throw Error(numero::ComandoRechazado, QStringLiteral("Origen sin condición: %1").arg(texto));
-    return {texto.left(corte.capturedStart()).trimmed(), prepara(texto.mid(corte.capturedEnd()))};
+    auto partes = fuentes_.constFind(texto);
+    if (partes == fuentes_.cend()) {
+        static const QRegularExpression donde(QStringLiteral(R"(\s+Where\s+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch corte = donde.match(texto);
+        if (!corte.hasMatch())
+            throw Error(numero::ComandoRechazado, QStringLiteral("Origen sin condición: %1").arg(texto));
+        partes = fuentes_.insert(texto, {texto.left(corte.capturedStart()).trimmed(), texto.mid(corte.capturedEnd())});
+    }
+    return {partes->first, prepara(partes->second)};
 }
 
 ConjuntoActualizable Cargador::conjunto(const QString &texto, const Valores &valores)

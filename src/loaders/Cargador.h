@@ -152,6 +152,7 @@ private:
     Contexto &ctx_;
     PoliticaCarga politica_;
     QHash<QString, Preparada> preparadas_;
+    QHash<QString, std::pair<QString, QString>> fuentes_; // source text → its table and its condition
     Lote lote_;
     bool tamanoFijo_;
     int omitidos_ = 0;
