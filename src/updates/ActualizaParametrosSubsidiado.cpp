@@ -119,8 +119,12 @@ void ActualizaParametrosSubsidiado(Contexto &ctx)
     ctx.pantalla.fijaPuntero(Puntero::Ocupado);
 
     // The SISBEN source format: "DBF" stays, anything else becomes "TXT".
+    // Jet adds a column with "Add Column"; T-SQL takes the definition after
+    // a bare "Add" and rejects the word, so the other engines get that form.
     if (!Intenta(ctx, [&] {
-            ejecuta(QStringLiteral("Alter Table Otros_Parametros Add Column Tipo_Sisben varchar(3)"), {}, true);
+            ejecuta(ctx.blnEsAccess ? QStringLiteral("Alter Table Otros_Parametros Add Column Tipo_Sisben varchar(3)")
+                                    : QStringLiteral("Alter Table Otros_Parametros Add Tipo_Sisben varchar(3)"),
+                    {}, true);
         }))
         return;
     std::optional<QString> tipo;
@@ -133,7 +137,11 @@ void ActualizaParametrosSubsidiado(Contexto &ctx)
     if (tipo && *tipo != u"DBF"
         && !Intenta(ctx, [&] { ejecuta(QStringLiteral("Update Otros_Parametros Set Tipo_Sisben= 'TXT'")); }))
         return;
-    if (!Intenta(ctx, [&] { ejecuta(QStringLiteral("Alter Table Priorizado Add Column Orden Numeric"), {}, true); }))
+    if (!Intenta(ctx, [&] {
+            ejecuta(ctx.blnEsAccess ? QStringLiteral("Alter Table Priorizado Add Column Orden Numeric")
+                                    : QStringLiteral("Alter Table Priorizado Add Orden Numeric"),
+                    {}, true);
+        }))
         return;
 
     // The groups, read whole before anything is written.

@@ -136,16 +136,27 @@ TEST_P(SubsidiadoEnMotor, TipoSisbenQuedaDbfOTxt)
     EXPECT_EQ(pantalla.puntero(), Puntero::Normal);
 }
 
-// SQL Server refuses ADD COLUMN and the read that follows fails as rejected;
-// SQLite and PostgreSQL take it, and the new column becomes "TXT".
-TEST_P(SubsidiadoEnMotor, TipoSisbenAgregadoDondeFalta)
+// Both columns are added where they are missing, with the text T-SQL takes
+// ("Add" and the definition, without the word "Column"), which SQLite and
+// PostgreSQL take too; the new format column becomes "TXT".
+TEST_P(SubsidiadoEnMotor, ColumnasAgregadasDondeFaltan)
 {
     for (const char *sql : {"DROP TABLE Otros_Parametros",
                             "CREATE TABLE Otros_Parametros (Cod_Municipio varchar(5) NULL)",
-                            "INSERT INTO Otros_Parametros VALUES ('05001')"})
+                            "INSERT INTO Otros_Parametros VALUES ('05001')", "DROP TABLE Priorizado",
+                            "CREATE TABLE Priorizado (Num_Acuerdo int NOT NULL, Tipo_Poblacion int NOT NULL, "
+                            "Cod_Municipio varchar(5) NOT NULL, Num_Ficha int NOT NULL, Num_Nucleo int NOT NULL, "
+                            "Num_Orden int NOT NULL, Estado varchar(2) NULL)"})
         ctx.cnnBD->ejecuta(QString::fromUtf8(sql));
+    QStringList construidas;
+    ctx.cnnBD->fijaBitacora([&construidas](const QString &linea) { construidas << linea.section(u'\t', 0, 0); });
     ActualizaParametrosSubsidiado(ctx);
+    ctx.cnnBD->fijaBitacora({});
+    EXPECT_TRUE(construidas.contains(u"Alter Table Otros_Parametros Add Tipo_Sisben varchar(3)"_qs));
+    EXPECT_TRUE(construidas.contains(u"Alter Table Priorizado Add Orden Numeric"_qs));
+    EXPECT_TRUE(construidas.filter(u"Add Column"_qs, Qt::CaseInsensitive).isEmpty()) << construidas.join(u'\n').toStdString();
     EXPECT_EQ(filas("SELECT Tipo_Sisben FROM Otros_Parametros"), QStringList{u"TXT"_qs});
+    EXPECT_EQ(filas("SELECT COUNT(Orden) FROM Priorizado"), QStringList{u"0"_qs});
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
 }
 
