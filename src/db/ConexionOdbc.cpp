@@ -883,24 +883,55 @@ void ConexionOdbc::terminaTransaccion(bool confirmar)
         return;
     }
     entorno_->autocommit = true;
-    if (confirmar)
-        ++entorno_->cuentas.confirmaciones;
-    const SQLRETURN r = Espera(*entorno_, [&] {
-        return SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, confirmar ? SQL_COMMIT : SQL_ROLLBACK);
-    });
     std::optional<Error> fallo;
-    if (!SQL_SUCCEEDED(r))
-        fallo = ErrorDe(SQL_HANDLE_DBC, entorno_->dbc, entorno_->motor, entorno_->nombreDbms);
-    // A COMMIT that failed leaves nothing half-done behind: some engines keep
-    // the transaction open, and going back to autocommit could commit it.
-    if (fallo && confirmar)
-        SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, SQL_ROLLBACK);
+    if (confirmar) {
+        ++entorno_->cuentas.confirmaciones;
+        const SQLRETURN r = Espera(*entorno_, [&] { return SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, SQL_COMMIT); });
+        if (!SQL_SUCCEEDED(r))
+            fallo = ErrorDe(SQL_HANDLE_DBC, entorno_->dbc, entorno_->motor, entorno_->nombreDbms);
+        // A COMMIT that failed leaves nothing half-done behind: some engines
+        // keep the transaction open, and going back to autocommit could
+        // commit it.
+        if (fallo)
+            deshaceEnElMotor();
+    } else {
+        fallo = deshaceEnElMotor();
+    }
     if (fallo || !confirmar)
         entorno_->filas = filasAlIniciar_;
     SQLSetConnectAttr(entorno_->dbc, SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (fallo)
         throw *fallo;
+}
+
+// SQLite undoes the whole transaction by itself after some failures (a full
+// disk, an I/O error, also at COMMIT) while sqliteodbc still takes it for
+// open: its ROLLBACK then fails with "no transaction is active", and it
+// would begin no later transaction, so that every statement of the next
+// batches would commit by itself. The engine did undo everything: a
+// transaction begun and rolled back puts the driver in step again. A
+// transaction the engine still holds refuses the BEGIN, and the ROLLBACK's
+// own failure stands.
+std::optional<Error> ConexionOdbc::deshaceEnElMotor()
+{
+    const auto deshace = [this] {
+        return SQL_SUCCEEDED(
+            Espera(*entorno_, [&] { return SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, SQL_ROLLBACK); }));
+    };
+    if (deshace())
+        return std::nullopt;
+    const Error fallo = ErrorDe(SQL_HANDLE_DBC, entorno_->dbc, entorno_->motor, entorno_->nombreDbms);
+    if (motor_ != Motor::SQLite)
+        return fallo;
+    try {
+        entorno_->directa(QStringLiteral("BEGIN"));
+    } catch (const Error &) {
+        return fallo;
+    }
+    if (deshace())
+        return std::nullopt;
+    return ErrorDe(SQL_HANDLE_DBC, entorno_->dbc, entorno_->motor, entorno_->nombreDbms);
 }
 
 // In a preview the program's COMMIT releases its savepoint and its ROLLBACK

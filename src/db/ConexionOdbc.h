@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvora {
@@ -239,6 +240,8 @@ private:
     SentenciaPreparada &preparaNativa(const QString &texto, const QString &plantilla = {},
                                       bool esDefinicion = false, const QList<int> &fechasEnlazadas = {});
     void terminaTransaccion(bool confirmar);
+    // Rolls the open transaction back in the engine; the failure, if any.
+    std::optional<Error> deshaceEnElMotor();
     void terminaPuntoDeTransaccion(bool confirmar);
     void conecta(const std::function<short(void *)> &conexion);
     // The connection's own statements (savepoints), never under a savepoint
