@@ -1,3 +1,4 @@
+#include "comun/FinPrograma.h"
 #include "engine/EntornoOdbc.h"
 #include "loaders/CargaConjuntos.h"
 
@@ -16,7 +17,8 @@ namespace {
 // (seen by the program), a value a check of the table refuses (seen only by
 // the engine, at the set statements), a parent that does not exist (seen
 // only at COMMIT), a line without separators. Rows, questions, counters,
-// report and the statement log must be those of the run line by line.
+// report and the statement log must be those of the run line by line, also
+// when a yes to the question ends the program.
 class Escalonado : public ::testing::TestWithParam<const char *> {
 protected:
     void SetUp() override
@@ -65,19 +67,22 @@ protected:
         QList<qint32> preguntas;
         QString registros;
         bool completa = false;
+        bool terminada = false; // a yes ended the program
         qint64 insertadas = 0, actualizadas = 0;
         qint64 lineas = 0, lineasOmitidas = 0, sentenciasOmitidas = 0, errores = 0;
         QStringList omisiones; // line: number
         QStringList bitacora;
     };
 
-    Huella corre(const MiembroSentencias &miembro, PoliticaCarga politica, int lineasPorLote)
+    // The answer to the question: yes (`termina`) ends the program.
+    Huella corre(const MiembroSentencias &miembro, PoliticaCarga politica, int lineasPorLote, bool termina = false)
     {
         return corre([&](Contexto &ctx, Cargador &cargador) { return CargaSentencias(ctx, cargador, miembro); },
-                     politica, lineasPorLote);
+                     politica, lineasPorLote, termina);
     }
 
-    Huella corre(const std::function<bool(Contexto &, Cargador &)> &carga, PoliticaCarga politica, int lineasPorLote)
+    Huella corre(const std::function<bool(Contexto &, Cargador &)> &carga, PoliticaCarga politica, int lineasPorLote,
+                 bool termina = false)
     {
         cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_escalon"));
         // Rows that exist before the load: the odd keys up to 15.
@@ -85,6 +90,7 @@ protected:
             cnn.ejecutaNativo(QStringLiteral("INSERT INTO prueba_escalon VALUES ('%1', 'P1', 0, 'viejo', 0, 'V')")
                                   .arg(i, 2, 10, QLatin1Char('0')));
         PantallaGrabadora pantalla;
+        pantalla.respuestaError = termina;
         Contexto ctx(pantalla);
         ctx.strRutaAplicacion = carpeta.ruta();
         Huella huella;
@@ -93,8 +99,12 @@ protected:
         ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
         {
             TareaEnCurso tarea(ctx.informe, *ctx.cnnBD, QStringLiteral("Escalon"), QStringLiteral("Prueba"));
-            Cargador cargador(ctx, politica, lineasPorLote);
-            huella.completa = carga(ctx, cargador);
+            try {
+                Cargador cargador(ctx, politica, lineasPorLote);
+                huella.completa = carga(ctx, cargador);
+            } catch (const FinPrograma &) {
+                huella.terminada = true;
+            }
         }
         for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, padre, valor, nombre, entero, clase FROM "
                                                        "prueba_escalon ORDER BY cod"));
@@ -127,6 +137,7 @@ protected:
         EXPECT_EQ(lotes.preguntas, exacta.preguntas);
         EXPECT_EQ(lotes.registros, exacta.registros);
         EXPECT_EQ(lotes.completa, exacta.completa);
+        EXPECT_EQ(lotes.terminada, exacta.terminada);
         EXPECT_EQ(lotes.insertadas, exacta.insertadas);
         EXPECT_EQ(lotes.actualizadas, exacta.actualizadas);
         EXPECT_EQ(lotes.lineas, exacta.lineas);
@@ -154,18 +165,25 @@ MiembroSentencias Miembro(Estilo estilo)
                          u"'{Cod}'"_qs};
 }
 
+// The policies and the answer to their question: no goes on (continue) or
+// leaves the loader (leave); yes ends the program.
+constexpr std::pair<PoliticaCarga, bool> kRespuestas[] = {
+    {PoliticaCarga::Continua, false}, {PoliticaCarga::Sale, false}, {PoliticaCarga::Sale, true}};
+
 TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
 {
     static const QRegularExpression escalonada(QStringLiteral("\tescalonada: línea (\\d+), "));
     for (const Estilo estilo : {Estilo::InsertaOActualiza, Estilo::InsertaSiFalta, Estilo::InsertaYActualiza})
-        for (const PoliticaCarga politica : {PoliticaCarga::Continua, PoliticaCarga::Sale}) {
-            SCOPED_TRACE(testing::Message() << "estilo " << int(estilo) << ", política " << int(politica));
+        for (const auto &[politica, termina] : kRespuestas) {
+            SCOPED_TRACE(testing::Message() << "estilo " << int(estilo) << ", política " << int(politica)
+                                            << (termina ? ", sí" : ", no"));
             const MiembroSentencias miembro = Miembro(estilo);
-            const Huella exacta = corre(miembro, politica, 1);
+            const Huella exacta = corre(miembro, politica, 1, termina);
             EXPECT_FALSE(exacta.preguntas.isEmpty());
+            EXPECT_EQ(exacta.terminada, termina);
             for (const int tamano : {0, 8}) {
                 SCOPED_TRACE(testing::Message() << "lote de " << tamano);
-                const Huella lotes = corre(miembro, politica, tamano);
+                const Huella lotes = corre(miembro, politica, tamano, termina);
                 Iguales(lotes, exacta);
 
                 // Each staged line is in the log once, with its lookup as the
@@ -241,16 +259,16 @@ TEST_P(Escalonado, UnConjuntoDejaLoMismoQueLineaALinea)
                 fija(u"nombre"_qs, v.value(u"Nombre"_qs));
                 fija(u"clase"_qs, v.value(u"Padre"_qs));
             }};
-    for (const PoliticaCarga politica : {PoliticaCarga::Continua, PoliticaCarga::Sale}) {
-        SCOPED_TRACE(testing::Message() << "política " << int(politica));
+    for (const auto &[politica, termina] : kRespuestas) {
+        SCOPED_TRACE(testing::Message() << "política " << int(politica) << (termina ? ", sí" : ", no"));
         MiembroConjuntos m = miembro;
         m.politica = politica;
         const auto carga = [&](Contexto &ctx, Cargador &cargador) { return CargaConjuntos(ctx, cargador, m); };
-        const Huella exacta = corre(carga, politica, 1);
+        const Huella exacta = corre(carga, politica, 1, termina);
         EXPECT_FALSE(exacta.preguntas.isEmpty());
         for (const int tamano : {0, 8}) {
             SCOPED_TRACE(testing::Message() << "lote de " << tamano);
-            const Huella lotes = corre(carga, politica, tamano);
+            const Huella lotes = corre(carga, politica, tamano, termina);
             Iguales(lotes, exacta);
             EXPECT_GT(lotes.bitacora.filter(u"\tescalonada: "_qs).size(), politica == PoliticaCarga::Continua ? 5 : 1);
             EXPECT_FALSE(lotes.bitacora.filter(QRegularExpression(u"^UPDATE prueba_escalon SET .* FROM kelvora_escalon"_qs)).isEmpty());
