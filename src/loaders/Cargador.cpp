@@ -261,6 +261,12 @@ ConjuntoActualizable Cargador::conjunto(const QString &texto, const Valores &val
     return ConjuntoActualizable(*ctx_.cnnBD, tabla, condicion.sql, enlaza(condicion, valores));
 }
 
+ConjuntoActualizable Cargador::conjuntoAuxiliar(const QString &texto, const Valores &valores)
+{
+    const auto [tabla, condicion] = fuente(texto);
+    return ConjuntoActualizable::Auxiliar(*ctx_.cnnBD, tabla, condicion.sql, enlaza(condicion, valores));
+}
+
 Cargador::Enlace Cargador::enlaceDeConjunto(const QString &texto, const Valores &valores)
 {
     const auto [tabla, condicion] = fuente(texto);

@@ -278,6 +278,34 @@ TEST_P(Escalonado, UnConjuntoDejaLoMismoQueLineaALinea)
     }
 }
 
+// The result set opened once to convert the fields is a statement of the
+// program's own: in the log, marked so and without values, it is not taken
+// for line 1's lookup, which the log shows once, as it does line by line.
+TEST_P(Escalonado, LaConsultaQueConvierteLosCamposEsAuxiliar)
+{
+    carpeta.escribe(QStringLiteral("Archivos/Limpio.txt"), "01,P1,1\r\n02,P1,2\r\n");
+    const MiembroConjuntos miembro{
+        .archivo = QStringLiteral("Limpio.txt"),
+        .registro = {.campos = {{u"Cod"_qs}, {u"Padre"_qs}, {u"Valor"_qs}}, .mayusculas = false},
+        .fuente = u"prueba_escalon Where cod = '{Cod}'"_qs,
+        .asigna =
+            [](const FijaCampo &fija, const Valores &v, bool nueva) {
+                if (nueva)
+                    fija(u"cod"_qs, v.value(u"Cod"_qs));
+                fija(u"valor"_qs, v.value(u"Valor"_qs));
+            }};
+    const auto carga = [&](Contexto &ctx, Cargador &cargador) { return CargaConjuntos(ctx, cargador, miembro); };
+    for (const int tamano : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "lote de " << tamano);
+        const QStringList bitacora = corre(carga, PoliticaCarga::Sale, tamano).bitacora;
+        EXPECT_EQ(bitacora.filter(u"SELECT * FROM prueba_escalon WHERE cod = '01'"_qs).size(), 1)
+            << bitacora.join(u'\n').toStdString();
+        const QStringList auxiliares = bitacora.filter(u"(sentencia auxiliar)"_qs);
+        EXPECT_EQ(auxiliares.filter(u"SELECT * FROM prueba_escalon WHERE cod = ?\t"_qs).size(), tamano == 1 ? 0 : 1)
+            << bitacora.join(u'\n').toStdString();
+    }
+}
+
 // A result set that writes a new row's key from another field: the second
 // line's row takes the key the first one inserted, and the table refuses it
 // as it does line by line; so does the fourth line's, whose value the column
