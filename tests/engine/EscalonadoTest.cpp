@@ -552,6 +552,34 @@ TEST_P(Escalonado, UnDisparadorVeLasLineasEnOrden)
     EXPECT_EQ(diarios[1], diarios[0]);
 }
 
+// In a PostgreSQL preview the whole run is one transaction: the plans
+// that a staged batch's set statements need end with them, and the tasks
+// after the load are planned as always.
+TEST_P(Escalonado, EnLaVistaPreviaLosPlanesVuelvenTrasElLote)
+{
+    if (dsn() != kDsnPostgresAplicacion)
+        GTEST_SKIP() << "la vista previa de PostgreSQL";
+    PantallaGrabadora pantalla;
+    Contexto ctx(pantalla);
+    ctx.strRutaAplicacion = carpeta.ruta();
+    QStringList bitacora;
+    ctx.bitacora = [&bitacora](const QString &linea) { bitacora << linea; };
+    abre(*ctx.cnnBD);
+    ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+    ctx.cnnBD->iniciaVistaPrevia();
+    {
+        Cargador cargador(ctx, PoliticaCarga::Continua, 0);
+        EXPECT_TRUE(CargaSentencias(ctx, cargador, Miembro(Estilo::InsertaOActualiza)));
+    }
+    EXPECT_FALSE(bitacora.filter(u"FROM kelvora_escalon"_qs).isEmpty());
+    Resultado r = ctx.cnnBD->consultaNativa(QStringLiteral(
+        "SELECT current_setting('enable_hashjoin'), current_setting('enable_mergejoin'), current_setting('enable_seqscan')"));
+    EXPECT_EQ(r.campo(0).toString(), u"on"_qs);
+    EXPECT_EQ(r.campo(1).toString(), u"on"_qs);
+    EXPECT_EQ(r.campo(2).toString(), u"on"_qs);
+    ctx.cnnBD->terminaVistaPrevia();
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion", "KelvoraPGAplicacion"),
                          [](const auto &info) { return std::string(info.param); });
 
