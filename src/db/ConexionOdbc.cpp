@@ -286,19 +286,22 @@ void odbc::Entorno::directa(const QString &sql)
 }
 
 // Runs a statement and writes its line to the log when somebody listens:
-// the text as built, the text sent when it differs, and the outcome.
+// the text as built, the text sent when it differs, and the outcome, marked
+// for a statement of the program's own work.
 template <typename Textos, typename Funcion>
-auto Anota(const Bitacora &bitacora, Textos textos, Funcion funcion)
+auto Anota(const Bitacora &bitacora, Textos textos, Funcion funcion, bool auxiliar = false)
 {
     if (!bitacora)
         return funcion();
     const auto [texto, enviada] = textos();
+    const QString marca = auxiliar ? QStringLiteral(" (sentencia auxiliar)") : QString();
     try {
         auto resultado = funcion();
-        bitacora(LineaDeBitacora(texto, enviada, Resumen(resultado)));
+        bitacora(LineaDeBitacora(texto, enviada, Resumen(resultado) + marca));
         return resultado;
     } catch (const Error &e) {
-        bitacora(LineaDeBitacora(texto, enviada, QStringLiteral("error %1 %2").arg(e.numero()).arg(e.descripcion())));
+        bitacora(LineaDeBitacora(texto, enviada,
+                                 QStringLiteral("error %1 %2").arg(e.numero()).arg(e.descripcion()) + marca));
         throw;
     }
 }
@@ -572,7 +575,7 @@ qint64 SentenciaPreparada::ejecuta(const QVariantList &valores)
         if (escritura_ && filas > 0)
             sentencia_->entorno->filas.*escritura_ += filas;
         return filas;
-    });
+    }, auxiliar_);
 }
 
 Resultado SentenciaPreparada::consulta(const QVariantList &valores)
@@ -581,7 +584,7 @@ Resultado SentenciaPreparada::consulta(const QVariantList &valores)
     return Anota(*bitacora_, [&] { return textos(valores, convertidos); }, [&] {
         enlazaYEjecuta(convertidos);
         return Resultado(sentencia_);
-    });
+    }, auxiliar_);
 }
 
 // ------------------------------------------------------------ ConexionOdbc
@@ -784,15 +787,19 @@ qint64 ConexionOdbc::ejecutaPropio(const QString &sql)
 
 qint64 ConexionOdbc::ejecutaAuxiliar(const QString &sql, const QVariantList &valores)
 {
-    SentenciaPreparada &sentencia = preparaNativa(sql);
-    sentencia.esAuxiliar();
-    return sentencia.ejecuta(valores);
+    return preparaNativa(sql, {}, false, {}, true).ejecuta(valores);
 }
 
 SentenciaPreparada &ConexionOdbc::prepara(const QString &plantilla)
 {
     const Traduccion t = traduce(plantilla);
     return preparaNativa(t.texto, plantilla, t.esDefinicion, t.fechasEnlazadas);
+}
+
+SentenciaPreparada &ConexionOdbc::preparaAuxiliar(const QString &plantilla)
+{
+    const Traduccion t = traduce(plantilla);
+    return preparaNativa(t.texto, plantilla, t.esDefinicion, t.fechasEnlazadas, true);
 }
 
 Resultado ConexionOdbc::consultaNativa(const QString &sql, const QVariantList &valores)
@@ -824,12 +831,15 @@ qint64 ConexionOdbc::ejecutaNativo(const QString &sql)
 }
 
 SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QString &plantilla, bool esDefinicion,
-                                                const QList<int> &fechasEnlazadas)
+                                                const QList<int> &fechasEnlazadas, bool auxiliar)
 {
-    // One text sent may stand for statements that convert different values.
+    // One text sent may stand for statements that convert different values,
+    // and for a statement of the program's own besides a line's.
     QString clave = texto;
     for (const int i : fechasEnlazadas)
         clave += QStringLiteral("\n#fecha %1").arg(i);
+    if (auxiliar)
+        clave += QStringLiteral("\n#auxiliar");
     if (auto encontrada = preparadas_.value(clave))
         return *encontrada;
     auto s = nuevaSentencia();
@@ -841,6 +851,8 @@ SentenciaPreparada &ConexionOdbc::preparaNativa(const QString &texto, const QStr
     auto preparada = std::make_shared<SentenciaPreparada>(
         std::move(s), plantilla.isEmpty() ? texto : plantilla, texto, bitacora_, esquema_, esDefinicion,
         fechasEnlazadas);
+    if (auxiliar)
+        preparada->esAuxiliar();
     preparadas_.insert(clave, preparada);
     return *preparada;
 }
@@ -883,24 +895,55 @@ void ConexionOdbc::terminaTransaccion(bool confirmar)
         return;
     }
     entorno_->autocommit = true;
-    if (confirmar)
-        ++entorno_->cuentas.confirmaciones;
-    const SQLRETURN r = Espera(*entorno_, [&] {
-        return SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, confirmar ? SQL_COMMIT : SQL_ROLLBACK);
-    });
     std::optional<Error> fallo;
-    if (!SQL_SUCCEEDED(r))
-        fallo = ErrorDe(SQL_HANDLE_DBC, entorno_->dbc, entorno_->motor, entorno_->nombreDbms);
-    // A COMMIT that failed leaves nothing half-done behind: some engines keep
-    // the transaction open, and going back to autocommit could commit it.
-    if (fallo && confirmar)
-        SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, SQL_ROLLBACK);
+    if (confirmar) {
+        ++entorno_->cuentas.confirmaciones;
+        const SQLRETURN r = Espera(*entorno_, [&] { return SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, SQL_COMMIT); });
+        if (!SQL_SUCCEEDED(r))
+            fallo = ErrorDe(SQL_HANDLE_DBC, entorno_->dbc, entorno_->motor, entorno_->nombreDbms);
+        // A COMMIT that failed leaves nothing half-done behind: some engines
+        // keep the transaction open, and going back to autocommit could
+        // commit it.
+        if (fallo)
+            deshaceEnElMotor();
+    } else {
+        fallo = deshaceEnElMotor();
+    }
     if (fallo || !confirmar)
         entorno_->filas = filasAlIniciar_;
     SQLSetConnectAttr(entorno_->dbc, SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (fallo)
         throw *fallo;
+}
+
+// SQLite undoes the whole transaction by itself after some failures (a full
+// disk, an I/O error, also at COMMIT) while sqliteodbc still takes it for
+// open: its ROLLBACK then fails with "no transaction is active", and it
+// would begin no later transaction, so that every statement of the next
+// batches would commit by itself. The engine did undo everything: a
+// transaction begun and rolled back puts the driver in step again. A
+// transaction the engine still holds refuses the BEGIN, and the ROLLBACK's
+// own failure stands.
+std::optional<Error> ConexionOdbc::deshaceEnElMotor()
+{
+    const auto deshace = [this] {
+        return SQL_SUCCEEDED(
+            Espera(*entorno_, [&] { return SQLEndTran(SQL_HANDLE_DBC, entorno_->dbc, SQL_ROLLBACK); }));
+    };
+    if (deshace())
+        return std::nullopt;
+    const Error fallo = ErrorDe(SQL_HANDLE_DBC, entorno_->dbc, entorno_->motor, entorno_->nombreDbms);
+    if (motor_ != Motor::SQLite)
+        return fallo;
+    try {
+        entorno_->directa(QStringLiteral("BEGIN"));
+    } catch (const Error &) {
+        return fallo;
+    }
+    if (deshace())
+        return std::nullopt;
+    return ErrorDe(SQL_HANDLE_DBC, entorno_->dbc, entorno_->motor, entorno_->nombreDbms);
 }
 
 // In a preview the program's COMMIT releases its savepoint and its ROLLBACK

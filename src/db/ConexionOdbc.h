@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvora {
@@ -100,8 +101,8 @@ public:
 
     qint64 ejecuta(const QVariantList &valores);
     Resultado consulta(const QVariantList &valores);
-    // A statement on the program's own work tables: its rows are not counted
-    // and the log shows it without its values.
+    // A statement of the program's own work (a staging table): its rows are
+    // not counted and the log marks it and shows it without its values.
     void esAuxiliar();
 
 private:
@@ -186,13 +187,17 @@ public:
     qint64 ejecuta(const QString &sql);
     // Prepared once per statement template and kept for the connection's life.
     SentenciaPreparada &prepara(const QString &plantilla);
+    // The same for a statement the program runs for its own ends (the
+    // columns of a table), apart from the one a line runs with that text:
+    // its rows are not counted and the log marks it, without its values.
+    SentenciaPreparada &preparaAuxiliar(const QString &plantilla);
 
     // A data statement in the engine's own dialect, sent as written, logged
     // and its rows counted as the statements above count theirs.
     qint64 ejecutaPropio(const QString &sql);
     // A statement in the engine's own dialect on the program's own work
     // tables (a staging table): prepared once, its rows not counted, logged
-    // without its values.
+    // as such without its values.
     qint64 ejecutaAuxiliar(const QString &sql, const QVariantList &valores);
 
     // Statements in the engine's own dialect, sent as written.
@@ -237,8 +242,11 @@ private:
     std::shared_ptr<odbc::Sentencia> nuevaSentencia();
     Traduccion traduce(const QString &sql);
     SentenciaPreparada &preparaNativa(const QString &texto, const QString &plantilla = {},
-                                      bool esDefinicion = false, const QList<int> &fechasEnlazadas = {});
+                                      bool esDefinicion = false, const QList<int> &fechasEnlazadas = {},
+                                      bool auxiliar = false);
     void terminaTransaccion(bool confirmar);
+    // Rolls the open transaction back in the engine; the failure, if any.
+    std::optional<Error> deshaceEnElMotor();
     void terminaPuntoDeTransaccion(bool confirmar);
     void conecta(const std::function<short(void *)> &conexion);
     // The connection's own statements (savepoints), never under a savepoint

@@ -7,10 +7,22 @@ namespace kelvora {
 ConjuntoActualizable::ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla,
                                            const QString &condicion,
                                            const QVariantList &valoresCondicion)
-    : cnn_(cnn), tabla_(tabla), condicion_(condicion), valoresCondicion_(valoresCondicion),
-      filas_(cnn.prepara(Consulta(tabla, condicion))
-                 .consulta(valoresCondicion))
+    : ConjuntoActualizable(cnn, tabla, condicion, valoresCondicion,
+                           cnn.prepara(Consulta(tabla, condicion)).consulta(valoresCondicion))
 {
+}
+
+ConjuntoActualizable::ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+                                           const QVariantList &valoresCondicion, Resultado filas)
+    : cnn_(cnn), tabla_(tabla), condicion_(condicion), valoresCondicion_(valoresCondicion), filas_(std::move(filas))
+{
+}
+
+ConjuntoActualizable ConjuntoActualizable::Auxiliar(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+                                                    const QVariantList &valoresCondicion)
+{
+    return ConjuntoActualizable(cnn, tabla, condicion, valoresCondicion,
+                                cnn.preparaAuxiliar(Consulta(tabla, condicion)).consulta(valoresCondicion));
 }
 
 // The column's position; a name the table lacks fails as ADO did.

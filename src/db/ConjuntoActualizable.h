@@ -17,6 +17,10 @@ class ConjuntoActualizable {
 public:
     ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
                          const QVariantList &valoresCondicion = {});
+    // The same opened by a statement of the program's own (the log marks it
+    // so): for the conversions of the table's columns, not for a line.
+    static ConjuntoActualizable Auxiliar(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+                                         const QVariantList &valoresCondicion);
 
     bool eof() const { return !nuevo_ && filas_.eof(); }
     QVariant campo(const QString &nombre) const;
@@ -42,6 +46,8 @@ public:
     static QString Actualiza(const QString &tabla, const QStringList &columnas, const QString &condicion);
 
 private:
+    ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+                         const QVariantList &valoresCondicion, Resultado filas);
     int columna(const QString &nombre) const;
 
     ConexionOdbc &cnn_;

@@ -78,6 +78,10 @@ qint32 NumeroDeErrorSQLite(qint32 nativo, const QString &mensaje)
         || mensaje.contains(u"disk I/O error") || mensaje.contains(u"malformed")
         || mensaje.contains(u"file is not a database"))
         return numero::FallaDeLaBase;
+    // The transaction or savepoint that the statement counted on is gone:
+    // the engine undid it after a failure. Plain SQLITE_ERROR otherwise.
+    if (mensaje.contains(u"no transaction is active") || mensaje.contains(u"no such savepoint"))
+        return numero::FallaDeLaBase;
     if ((nativo & 0xff) == 1) // SQLITE_ERROR
         return numero::ComandoRechazado;
     return numero::NoEspecificado;

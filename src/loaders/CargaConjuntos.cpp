@@ -52,7 +52,8 @@ bool CargaLinea(Cargador &cargador, const MiembroConjuntos &m, Escalonado *escal
 // and what saving it would send for a new row (INSERT) and for a row found
 // (UPDATE, when the member assigns such a row anything). The fields are
 // converted for their columns by a result set opened once, on the first
-// line's key. A column written under the name of one of the lookup's markers
+// line's key, as a statement of the program's own: the log does not show it
+// as that line's lookup. A column written under the name of one of the lookup's markers
 // (their spellings may differ in case) takes that marker's name, so that the
 // set statements see the key a new row is written with.
 Escalonado::Enlaces EnlacesDeConjunto(Cargador &cargador, const MiembroConjuntos &m)
@@ -61,7 +62,7 @@ Escalonado::Enlaces EnlacesDeConjunto(Cargador &cargador, const MiembroConjuntos
                const Valores &valores, std::vector<Cargador::Enlace> &enlaces) mutable {
         enlaces.push_back(cargador.enlaceDeConjunto(m.fuente, valores));
         if (!plantilla) {
-            plantilla = std::make_shared<ConjuntoActualizable>(cargador.conjunto(m.fuente, valores));
+            plantilla = std::make_shared<ConjuntoActualizable>(cargador.conjuntoAuxiliar(m.fuente, valores));
             plantilla->sueltaFilas();
         }
         const Cargador::Enlace prueba = enlaces.front(); // a copy: the writes go after it

@@ -159,13 +159,10 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
     // The report names the line of each error passed over while the lines run.
     const auto fueraDeLineas = qScopeGuard([&] { ctx.informe.enLinea({}, 0); });
     // A load left at a line counts the lines up to it, though its batch read
-    // further.
+    // further: also when an answer or an error ends the program there.
     qint64 leidas = 0;
     qint64 ultima = 0; // the last line that ran
-    const auto sale = [&] {
-        ctx.informe.lineasNoLeidas(leidas - ultima);
-        return false;
-    };
+    auto noLeidas = qScopeGuard([&] { ctx.informe.lineasNoLeidas(leidas - ultima); });
     for (qint64 numero = 1; !archivo->fin(); ++numero) {
         QString texto = archivo->leeLinea();
         ctx.informe.lineaLeida();
@@ -178,10 +175,11 @@ bool CargaArchivo(Contexto &ctx, Cargador &cargador, const MarcoDeCarga &marco,
                 ultima = numero;
                 return excedida ? LineaExcedida(cargador, marco.archivo, numero) : linea(numero, texto);
             }))
-            return sale();
+            return false;
     }
     if (!cargador.confirma())
-        return sale();
+        return false;
+    noLeidas.dismiss();
     planes.termina();
     if (marco.vacia && !cargador.terminaReemplazo())
         return false;

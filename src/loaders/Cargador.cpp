@@ -53,8 +53,18 @@ bool Cargador::paso(const std::function<void()> &paso)
             if (lote_.enLote())
                 throw;
             if (protegido) {
-                ctx_.cnnBD->vuelveAPunto(punto);
-                ctx_.cnnBD->liberaPunto(punto);
+                try {
+                    ctx_.cnnBD->vuelveAPunto(punto);
+                    ctx_.cnnBD->liberaPunto(punto);
+                } catch (const Error &) {
+                    // The engine undid the whole transaction with the failure
+                    // (SQLite after a full disk): the step's own error says why.
+                    throw Error(numero::FallaDeLaBase,
+                                QStringLiteral("El motor deshizo toda la carga después de un error; la tabla "
+                                               "conserva sus filas anteriores (%1)")
+                                    .arg(e.descripcion()),
+                                e.sqlstate(), e.nativo(), e.motor());
+                }
             }
             if (!reglas_)
                 return politica(e);
@@ -249,6 +259,12 @@ ConjuntoActualizable Cargador::conjunto(const QString &texto, const Valores &val
 {
     const auto [tabla, condicion] = fuente(texto);
     return ConjuntoActualizable(*ctx_.cnnBD, tabla, condicion.sql, enlaza(condicion, valores));
+}
+
+ConjuntoActualizable Cargador::conjuntoAuxiliar(const QString &texto, const Valores &valores)
+{
+    const auto [tabla, condicion] = fuente(texto);
+    return ConjuntoActualizable::Auxiliar(*ctx_.cnnBD, tabla, condicion.sql, enlaza(condicion, valores));
 }
 
 Cargador::Enlace Cargador::enlaceDeConjunto(const QString &texto, const Valores &valores)

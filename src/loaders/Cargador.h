@@ -130,6 +130,8 @@ public:
     // The updatable result set of the result-set variant, opened on a source
     // text "Table Where condition" with its '{Name}' values bound.
     ConjuntoActualizable conjunto(const QString &fuente, const Valores &valores);
+    // The same opened as a statement of the program's own, for its columns.
+    ConjuntoActualizable conjuntoAuxiliar(const QString &fuente, const Valores &valores);
     // The query that opens it, as it binds it: SELECT * FROM table WHERE
     // condition.
     Enlace enlaceDeConjunto(const QString &fuente, const Valores &valores);

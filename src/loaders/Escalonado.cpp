@@ -686,13 +686,19 @@ bool Escalonado::envia()
     // PostgreSQL's planner knows nothing of the fresh staging table and joins
     // it by hashing the member's whole table, once per batch: the load would
     // grow with the square of the table. Key lookups through the table's
-    // index keep a batch's cost its own. Until the batch's transaction ends.
-    if (cnn.motor() == Motor::PostgreSQL) {
-        cnn.ejecutaNativo(QStringLiteral("SET LOCAL enable_hashjoin = off"));
-        cnn.ejecutaNativo(QStringLiteral("SET LOCAL enable_mergejoin = off"));
-    }
+    // index keep a batch's cost its own. Only for the set statements: inside
+    // a preview, or a table's replacement, the transaction goes on after the
+    // batch, and so would the settings. A set statement that fails takes
+    // them back with the batch's rollback.
+    const bool postgres = cnn.motor() == Motor::PostgreSQL;
+    if (postgres)
+        cnn.consultaNativa(QStringLiteral("SELECT set_config(name, 'off', true) FROM pg_settings WHERE name IN "
+                                          "('enable_hashjoin', 'enable_mergejoin')"));
     for (const QString &sentencia : std::as_const(d_->sentencias))
         cnn.ejecutaPropio(sentencia);
+    if (postgres)
+        cnn.consultaNativa(QStringLiteral("SELECT set_config(name, reset_val, true) FROM pg_settings WHERE name IN "
+                                          "('enable_hashjoin', 'enable_mergejoin')"));
     cnn.ejecutaAuxiliar(QStringLiteral("DELETE FROM ") + tabla_, {});
     filas_.clear();
     claves_.clear();

@@ -66,6 +66,20 @@ TEST_P(Errores, FallasDeLaBaseNoSeToleran)
         cnn.ejecutaNativo(QStringLiteral("PRAGMA query_only = 1"));
         falla(cnn, "INSERT INTO prueba_error VALUES (3, 'tres')", numero::FallaDeLaBase);
         cnn.ejecutaNativo(QStringLiteral("PRAGMA query_only = 0"));
+        // A database that cannot grow, as on a full disk: its free pages
+        // are fewer than the value needs.
+        cnn.ejecutaNativo(QStringLiteral("CREATE TABLE IF NOT EXISTS prueba_error_lleno (valor)"));
+        const qint64 paginas = cnn.consultaNativa(QStringLiteral("PRAGMA page_count")).campo(0).toLongLong();
+        const qint64 libres = cnn.consultaNativa(QStringLiteral("PRAGMA freelist_count")).campo(0).toLongLong();
+        const qint64 pagina = cnn.consultaNativa(QStringLiteral("PRAGMA page_size")).campo(0).toLongLong();
+        cnn.consultaNativa(QStringLiteral("PRAGMA max_page_count = %1").arg(paginas));
+        falla(cnn, QStringLiteral("INSERT INTO prueba_error_lleno VALUES (zeroblob(%1))")
+                       .arg((libres + 8) * pagina).toUtf8().constData(), numero::FallaDeLaBase);
+        cnn.consultaNativa(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+        cnn.ejecutaNativo(QStringLiteral("DROP TABLE prueba_error_lleno"));
+        // The transaction or savepoint that the engine undid after a failure.
+        falla(cnn, "COMMIT", numero::FallaDeLaBase);
+        falla(cnn, "ROLLBACK TO SAVEPOINT kelvora_perdido", numero::FallaDeLaBase);
         return;
     }
     // A user without rights on the table.

@@ -1,3 +1,4 @@
+#include "comun/FinPrograma.h"
 #include "engine/EntornoOdbc.h"
 #include "loaders/CargaConjuntos.h"
 
@@ -16,7 +17,8 @@ namespace {
 // (seen by the program), a value a check of the table refuses (seen only by
 // the engine, at the set statements), a parent that does not exist (seen
 // only at COMMIT), a line without separators. Rows, questions, counters,
-// report and the statement log must be those of the run line by line.
+// report and the statement log must be those of the run line by line, also
+// when a yes to the question ends the program.
 class Escalonado : public ::testing::TestWithParam<const char *> {
 protected:
     void SetUp() override
@@ -65,19 +67,22 @@ protected:
         QList<qint32> preguntas;
         QString registros;
         bool completa = false;
+        bool terminada = false; // a yes ended the program
         qint64 insertadas = 0, actualizadas = 0;
         qint64 lineas = 0, lineasOmitidas = 0, sentenciasOmitidas = 0, errores = 0;
         QStringList omisiones; // line: number
         QStringList bitacora;
     };
 
-    Huella corre(const MiembroSentencias &miembro, PoliticaCarga politica, int lineasPorLote)
+    // The answer to the question: yes (`termina`) ends the program.
+    Huella corre(const MiembroSentencias &miembro, PoliticaCarga politica, int lineasPorLote, bool termina = false)
     {
         return corre([&](Contexto &ctx, Cargador &cargador) { return CargaSentencias(ctx, cargador, miembro); },
-                     politica, lineasPorLote);
+                     politica, lineasPorLote, termina);
     }
 
-    Huella corre(const std::function<bool(Contexto &, Cargador &)> &carga, PoliticaCarga politica, int lineasPorLote)
+    Huella corre(const std::function<bool(Contexto &, Cargador &)> &carga, PoliticaCarga politica, int lineasPorLote,
+                 bool termina = false)
     {
         cnn.ejecutaNativo(QStringLiteral("DELETE FROM prueba_escalon"));
         // Rows that exist before the load: the odd keys up to 15.
@@ -85,6 +90,7 @@ protected:
             cnn.ejecutaNativo(QStringLiteral("INSERT INTO prueba_escalon VALUES ('%1', 'P1', 0, 'viejo', 0, 'V')")
                                   .arg(i, 2, 10, QLatin1Char('0')));
         PantallaGrabadora pantalla;
+        pantalla.respuestaError = termina;
         Contexto ctx(pantalla);
         ctx.strRutaAplicacion = carpeta.ruta();
         Huella huella;
@@ -93,8 +99,12 @@ protected:
         ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
         {
             TareaEnCurso tarea(ctx.informe, *ctx.cnnBD, QStringLiteral("Escalon"), QStringLiteral("Prueba"));
-            Cargador cargador(ctx, politica, lineasPorLote);
-            huella.completa = carga(ctx, cargador);
+            try {
+                Cargador cargador(ctx, politica, lineasPorLote);
+                huella.completa = carga(ctx, cargador);
+            } catch (const FinPrograma &) {
+                huella.terminada = true;
+            }
         }
         for (Resultado r = cnn.consulta(QStringLiteral("SELECT cod, padre, valor, nombre, entero, clase FROM "
                                                        "prueba_escalon ORDER BY cod"));
@@ -127,6 +137,7 @@ protected:
         EXPECT_EQ(lotes.preguntas, exacta.preguntas);
         EXPECT_EQ(lotes.registros, exacta.registros);
         EXPECT_EQ(lotes.completa, exacta.completa);
+        EXPECT_EQ(lotes.terminada, exacta.terminada);
         EXPECT_EQ(lotes.insertadas, exacta.insertadas);
         EXPECT_EQ(lotes.actualizadas, exacta.actualizadas);
         EXPECT_EQ(lotes.lineas, exacta.lineas);
@@ -154,18 +165,25 @@ MiembroSentencias Miembro(Estilo estilo)
                          u"'{Cod}'"_qs};
 }
 
+// The policies and the answer to their question: no goes on (continue) or
+// leaves the loader (leave); yes ends the program.
+constexpr std::pair<PoliticaCarga, bool> kRespuestas[] = {
+    {PoliticaCarga::Continua, false}, {PoliticaCarga::Sale, false}, {PoliticaCarga::Sale, true}};
+
 TEST_P(Escalonado, DejaLoMismoQueLineaALinea)
 {
     static const QRegularExpression escalonada(QStringLiteral("\tescalonada: línea (\\d+), "));
     for (const Estilo estilo : {Estilo::InsertaOActualiza, Estilo::InsertaSiFalta, Estilo::InsertaYActualiza})
-        for (const PoliticaCarga politica : {PoliticaCarga::Continua, PoliticaCarga::Sale}) {
-            SCOPED_TRACE(testing::Message() << "estilo " << int(estilo) << ", política " << int(politica));
+        for (const auto &[politica, termina] : kRespuestas) {
+            SCOPED_TRACE(testing::Message() << "estilo " << int(estilo) << ", política " << int(politica)
+                                            << (termina ? ", sí" : ", no"));
             const MiembroSentencias miembro = Miembro(estilo);
-            const Huella exacta = corre(miembro, politica, 1);
+            const Huella exacta = corre(miembro, politica, 1, termina);
             EXPECT_FALSE(exacta.preguntas.isEmpty());
+            EXPECT_EQ(exacta.terminada, termina);
             for (const int tamano : {0, 8}) {
                 SCOPED_TRACE(testing::Message() << "lote de " << tamano);
-                const Huella lotes = corre(miembro, politica, tamano);
+                const Huella lotes = corre(miembro, politica, tamano, termina);
                 Iguales(lotes, exacta);
 
                 // Each staged line is in the log once, with its lookup as the
@@ -241,22 +259,50 @@ TEST_P(Escalonado, UnConjuntoDejaLoMismoQueLineaALinea)
                 fija(u"nombre"_qs, v.value(u"Nombre"_qs));
                 fija(u"clase"_qs, v.value(u"Padre"_qs));
             }};
-    for (const PoliticaCarga politica : {PoliticaCarga::Continua, PoliticaCarga::Sale}) {
-        SCOPED_TRACE(testing::Message() << "política " << int(politica));
+    for (const auto &[politica, termina] : kRespuestas) {
+        SCOPED_TRACE(testing::Message() << "política " << int(politica) << (termina ? ", sí" : ", no"));
         MiembroConjuntos m = miembro;
         m.politica = politica;
         const auto carga = [&](Contexto &ctx, Cargador &cargador) { return CargaConjuntos(ctx, cargador, m); };
-        const Huella exacta = corre(carga, politica, 1);
+        const Huella exacta = corre(carga, politica, 1, termina);
         EXPECT_FALSE(exacta.preguntas.isEmpty());
         for (const int tamano : {0, 8}) {
             SCOPED_TRACE(testing::Message() << "lote de " << tamano);
-            const Huella lotes = corre(carga, politica, tamano);
+            const Huella lotes = corre(carga, politica, tamano, termina);
             Iguales(lotes, exacta);
             EXPECT_GT(lotes.bitacora.filter(u"\tescalonada: "_qs).size(), politica == PoliticaCarga::Continua ? 5 : 1);
             EXPECT_FALSE(lotes.bitacora.filter(QRegularExpression(u"^UPDATE prueba_escalon SET .* FROM kelvora_escalon"_qs)).isEmpty());
             if (politica == PoliticaCarga::Continua)
                 EXPECT_FALSE(lotes.bitacora.filter(u"lote: COMMIT fallido"_qs).isEmpty());
         }
+    }
+}
+
+// The result set opened once to convert the fields is a statement of the
+// program's own: in the log, marked so and without values, it is not taken
+// for line 1's lookup, which the log shows once, as it does line by line.
+TEST_P(Escalonado, LaConsultaQueConvierteLosCamposEsAuxiliar)
+{
+    carpeta.escribe(QStringLiteral("Archivos/Limpio.txt"), "01,P1,1\r\n02,P1,2\r\n");
+    const MiembroConjuntos miembro{
+        .archivo = QStringLiteral("Limpio.txt"),
+        .registro = {.campos = {{u"Cod"_qs}, {u"Padre"_qs}, {u"Valor"_qs}}, .mayusculas = false},
+        .fuente = u"prueba_escalon Where cod = '{Cod}'"_qs,
+        .asigna =
+            [](const FijaCampo &fija, const Valores &v, bool nueva) {
+                if (nueva)
+                    fija(u"cod"_qs, v.value(u"Cod"_qs));
+                fija(u"valor"_qs, v.value(u"Valor"_qs));
+            }};
+    const auto carga = [&](Contexto &ctx, Cargador &cargador) { return CargaConjuntos(ctx, cargador, miembro); };
+    for (const int tamano : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "lote de " << tamano);
+        const QStringList bitacora = corre(carga, PoliticaCarga::Sale, tamano).bitacora;
+        EXPECT_EQ(bitacora.filter(u"SELECT * FROM prueba_escalon WHERE cod = '01'"_qs).size(), 1)
+            << bitacora.join(u'\n').toStdString();
+        const QStringList auxiliares = bitacora.filter(u"(sentencia auxiliar)"_qs);
+        EXPECT_EQ(auxiliares.filter(u"SELECT * FROM prueba_escalon WHERE cod = ?\t"_qs).size(), tamano == 1 ? 0 : 1)
+            << bitacora.join(u'\n').toStdString();
     }
 }
 
@@ -504,6 +550,34 @@ TEST_P(Escalonado, UnDisparadorVeLasLineasEnOrden)
     }
     EXPECT_EQ(diarios[0], (QStringList{u"I1"_qs, u"U3"_qs}));
     EXPECT_EQ(diarios[1], diarios[0]);
+}
+
+// In a PostgreSQL preview the whole run is one transaction: the plans
+// that a staged batch's set statements need end with them, and the tasks
+// after the load are planned as always.
+TEST_P(Escalonado, EnLaVistaPreviaLosPlanesVuelvenTrasElLote)
+{
+    if (dsn() != kDsnPostgresAplicacion)
+        GTEST_SKIP() << "la vista previa de PostgreSQL";
+    PantallaGrabadora pantalla;
+    Contexto ctx(pantalla);
+    ctx.strRutaAplicacion = carpeta.ruta();
+    QStringList bitacora;
+    ctx.bitacora = [&bitacora](const QString &linea) { bitacora << linea; };
+    abre(*ctx.cnnBD);
+    ctx.cnnBD->fijaBitacora([&ctx](const QString &linea) { ctx.anota(linea); });
+    ctx.cnnBD->iniciaVistaPrevia();
+    {
+        Cargador cargador(ctx, PoliticaCarga::Continua, 0);
+        EXPECT_TRUE(CargaSentencias(ctx, cargador, Miembro(Estilo::InsertaOActualiza)));
+    }
+    EXPECT_FALSE(bitacora.filter(u"FROM kelvora_escalon"_qs).isEmpty());
+    Resultado r = ctx.cnnBD->consultaNativa(QStringLiteral(
+        "SELECT current_setting('enable_hashjoin'), current_setting('enable_mergejoin'), current_setting('enable_seqscan')"));
+    EXPECT_EQ(r.campo(0).toString(), u"on"_qs);
+    EXPECT_EQ(r.campo(1).toString(), u"on"_qs);
+    EXPECT_EQ(r.campo(2).toString(), u"on"_qs);
+    ctx.cnnBD->terminaVistaPrevia();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion", "KelvoraPGAplicacion"),
