@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
+#include <thread>
 
 namespace kelvora {
 
@@ -39,6 +41,10 @@ public:
 
     virtual Puntero puntero() const = 0;
     virtual void fijaPuntero(Puntero puntero) = 0;
+
+    // The pause before a refused login attempt is answered, so that
+    // passwords cannot be tried at speed: a second, on the calling thread.
+    virtual void esperaTrasFallo() { std::this_thread::sleep_for(std::chrono::seconds(1)); }
 
     // Repaints the button frame, the texts, the progress panel and the
     // buttons of the main window.

@@ -3,11 +3,81 @@
 #include "comun/Contexto.h"
 #include "comun/ResumenDeError.h"
 #include "comun/TareaPrevia.h"
+#include "db/Error.h"
 #include "db/TraductorSql.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <optional>
 
 namespace kelvora {
+
+namespace {
+
+// The stored form of a password, 59 characters, within Passw_Usuario's 64:
+//   $k1$SALT$KEY
+// "k1" fixes the derivation: PBKDF2-HMAC-SHA256 of the password's UTF-8
+// bytes with 600,000 iterations, a random 16-byte salt (SALT, 22 characters
+// of unpadded base64) and a 24-byte key (KEY, 32 characters of base64). A
+// stronger cost later takes a new tag; the old ones stay readable.
+const QString kEtiquetaK1 = QStringLiteral("$k1$");
+constexpr int kIteracionesK1 = 600000;
+constexpr int kBytesSal = 16;
+constexpr int kBytesLlave = 24;
+constexpr auto kBase64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
+
+QByteArray DerivaK1(const QString &clave, const QByteArray &sal)
+{
+    const QByteArray texto = clave.toUtf8();
+    QByteArray llave(kBytesLlave, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(texto.constData(), int(texto.size()), reinterpret_cast<const unsigned char *>(sal.constData()),
+                          int(sal.size()), kIteracionesK1, EVP_sha256(), kBytesLlave,
+                          reinterpret_cast<unsigned char *>(llave.data()))
+        != 1)
+        throw Error(7, QStringLiteral("Memoria insuficiente para derivar la contraseña"));
+    return llave;
+}
+
+// The salt and the key of a stored "$k1$" text, or nothing when it has
+// another form.
+struct PartesK1 {
+    QByteArray sal;
+    QByteArray llave;
+};
+
+std::optional<PartesK1> LeeK1(const QString &guardada)
+{
+    if (!guardada.startsWith(kEtiquetaK1))
+        return std::nullopt;
+    const QStringList partes = guardada.mid(kEtiquetaK1.size()).split(u'$');
+    if (partes.size() != 2)
+        return std::nullopt;
+    const auto sal = QByteArray::fromBase64Encoding(partes[0].toLatin1(), kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    const auto llave = QByteArray::fromBase64Encoding(partes[1].toLatin1(), kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    if (!sal || !llave || sal.decoded.size() != kBytesSal || llave.decoded.size() != kBytesLlave)
+        return std::nullopt;
+    return PartesK1{sal.decoded, llave.decoded};
+}
+
+// Equal texts, compared in a time that does not depend on where they differ.
+bool IgualesEnTiempoFijo(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+// The encoding that earlier versions stored: the SHA-256 digest of the
+// text's UTF-8 bytes in 64 upper-case hex digits.
+QByteArray ResumenSha256(const QString &texto)
+{
+    return QCryptographicHash::hash(texto.toUtf8(), QCryptographicHash::Sha256).toHex().toUpper();
+}
+
+} // namespace
 
 clsUtilidades &Contexto::utilidades()
 {
@@ -55,14 +125,29 @@ QString clsUtilidades::CodificaClave(const QString &texto, const QString &clave)
     return codigo;
 }
 
-// The SHA-256 digest of the text's UTF-8 bytes in 64 upper-case hex digits;
-// with distingueMayusculas false the text is put in capitals first, so that
-// letter case does not count.
 QString clsUtilidades::EncriptaClave(const QString &texto, bool distingueMayusculas)
 {
     const QString fuente = distingueMayusculas ? texto : texto.toUpper();
-    return QString::fromLatin1(
-        QCryptographicHash::hash(fuente.toUtf8(), QCryptographicHash::Sha256).toHex().toUpper());
+    std::array<quint32, kBytesSal / sizeof(quint32)> azar;
+    QRandomGenerator::system()->generate(azar.begin(), azar.end());
+    const QByteArray sal(reinterpret_cast<const char *>(azar.data()), kBytesSal);
+    return kEtiquetaK1 + QString::fromLatin1(sal.toBase64(kBase64)) + u'$'
+        + QString::fromLatin1(DerivaK1(fuente, sal).toBase64(kBase64));
+}
+
+bool clsUtilidades::ClaveCorresponde(const QString &tecleada, const QString &guardada)
+{
+    // A stored text of another form is still derived against, with a salt
+    // of zeros, and the answer thrown away.
+    const std::optional<PartesK1> k1 = LeeK1(guardada);
+    const QByteArray llave = DerivaK1(tecleada, k1 ? k1->sal : QByteArray(kBytesSal, '\0'));
+    if (k1)
+        return IgualesEnTiempoFijo(llave, k1->llave);
+    if (guardada.isEmpty())
+        return false;
+    const QByteArray esperada = guardada.toUtf8();
+    return IgualesEnTiempoFijo(ResumenSha256(tecleada), esperada)
+        || IgualesEnTiempoFijo(CodificaClave(tecleada.trimmed(), QString()).toLatin1(), esperada);
 }
 
 bool clsUtilidades::Inicializa()

@@ -25,8 +25,21 @@ public:
     // Counts an error that a routine reported its own way, for the run's
     // report (number 0: a condition found by the program itself).
     void CuentaError(qint32 numero, const QString &descripcion);
+    // The older of the two encodings that users' files carry: an obfuscation
+    // of the text, two hex digits per character.
     static QString CodificaClave(const QString &texto, const QString &clave);
+    // A password as it is stored in Passw_Usuario: a salted, slow derivation
+    // (below the class) that differs on every call. With distingueMayusculas
+    // false the text is put in capitals first.
     static QString EncriptaClave(const QString &texto, bool distingueMayusculas);
+    // Whether a password as typed matches a stored one in any encoding the
+    // table may hold: EncriptaClave's, the unsalted SHA-256 digest that
+    // earlier versions stored (64 upper-case hex digits), or CodificaClave's
+    // of the trimmed text with an empty key. An empty stored text never
+    // matches. Every call does the same slow derivation whatever the stored
+    // text is (pass an empty one for a user that does not exist), so its time
+    // does not tell which case it met.
+    static bool ClaveCorresponde(const QString &tecleada, const QString &guardada);
     // Starts the component afresh: forgets the statement translations.
     bool Inicializa();
     // The statement rewritten from the SQL Server dialect into the Access one.

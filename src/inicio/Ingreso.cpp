@@ -26,6 +26,15 @@ void CierraYSuelta(Contexto &ctx)
     SueltaConexion(ctx);
 }
 
+// A counted refusal: answered only after a pause, so that passwords cannot
+// be tried at speed.
+void CuentaFallo(Contexto &ctx)
+{
+    ++ctx.intIntentos;
+    ctx.pantalla.esperaTrasFallo();
+    ctx.pantalla.fijaPuntero(Puntero::Normal);
+}
+
 // The message of a counted refusal; the third one ends the program.
 void Falla(Contexto &ctx, const QString &texto, const QString &titulo)
 {
@@ -100,8 +109,7 @@ ResultadoIngreso IntentaIngreso(Contexto &ctx, const QString &usuario, const QSt
     // 4, 5. The connection on the user's behalf.
     pantalla.fijaPuntero(Puntero::Ocupado);
     if (!ConectaBaseDatos(ctx, usuario, clave)) {
-        ++ctx.intIntentos;
-        pantalla.fijaPuntero(Puntero::Normal);
+        CuentaFallo(ctx);
         SueltaConexion(ctx);
         Falla(ctx, QStringLiteral("Usuario No Autorizado."), QStringLiteral("Acceso restringido - Tervion"));
         return ResultadoIngreso::Rechazado;
@@ -111,8 +119,7 @@ ResultadoIngreso IntentaIngreso(Contexto &ctx, const QString &usuario, const QSt
     std::optional<QString> guardada;
     QString municipio;
     const auto rechazo = [&](const QString &texto) -> std::optional<ResultadoIngreso> {
-        ++ctx.intIntentos;
-        pantalla.fijaPuntero(Puntero::Normal);
+        CuentaFallo(ctx);
         CierraYSuelta(ctx);
         Falla(ctx, texto, kSeguridad);
         return ResultadoIngreso::Rechazado;
@@ -129,10 +136,12 @@ ResultadoIngreso IntentaIngreso(Contexto &ctx, const QString &usuario, const QSt
                        .consulta({usuario.trimmed()});
             return std::nullopt;
         },
-        // 7. Unknown user.
+        // 7. Unknown user, after as long as a wrong password takes.
         [&]() -> std::optional<ResultadoIngreso> {
-            if (filaLeida().eof())
+            if (filaLeida().eof()) {
+                clsUtilidades::ClaveCorresponde(clave, QString());
                 return rechazo(QStringLiteral("Usuario No Existe en Tervion"));
+            }
             return std::nullopt;
         },
         // 8. Inactive user; not counted.
@@ -160,11 +169,9 @@ ResultadoIngreso IntentaIngreso(Contexto &ctx, const QString &usuario, const QSt
             guardada = NoNulo(filaLeida(), QStringLiteral("Passw_Usuario")).toString().trimmed();
             return std::nullopt;
         },
-        // The whole stored value must match one of the two encodings.
+        // The whole stored value must match in one of the encodings.
         [&]() -> std::optional<ResultadoIngreso> {
-            if (guardada
-                && (clsUtilidades::EncriptaClave(clave, true) == *guardada
-                    || clsUtilidades::CodificaClave(clave.trimmed(), QString()) == *guardada))
+            if (clsUtilidades::ClaveCorresponde(clave, guardada.value_or(QString())))
                 return std::nullopt;
             return rechazo(QStringLiteral("Contraseña de Usuario Incorrecta"));
         },

@@ -43,8 +43,8 @@ TEST(Demo, CreaUnaInstalacionQueAbreYDejaEntrarAlUsuario)
     ASSERT_FALSE(usuario.eof());
     EXPECT_EQ(usuario.campo(QStringLiteral("Estado_Usuario")).toInt(), 0);
     EXPECT_EQ(usuario.campo(QStringLiteral("Cod_Mun_Contratacion_Usuario")).toString().size(), 5);
-    EXPECT_EQ(usuario.campo(QStringLiteral("Passw_Usuario")).toString(),
-              clsUtilidades::EncriptaClave(QStringLiteral("Clave1"), true));
+    EXPECT_TRUE(clsUtilidades::ClaveCorresponde(QStringLiteral("Clave1"),
+                                                usuario.campo(QStringLiteral("Passw_Usuario")).toString()));
 
     // A second demo in the same folder would overwrite it: refused.
     EXPECT_EQ(Cli({QStringLiteral("demo"), carpeta}, QString()).salida, 3);

@@ -61,10 +61,25 @@ protected:
 
 TEST_P(Familia, SeCreaDesdeCeroConSusSemillas)
 {
-    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Municipio")).toInt(), 6);
-    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre_Municipio FROM Municipio WHERE Cod_Municipio = '05360'"))
-                  .toString(),
-              u"Itagüí");
+    // Every municipality and non-municipalised area, with its department.
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Municipio")).toInt(), 1123);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(DISTINCT Cod_Departamento) FROM Municipio")).toInt(), 33);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Municipio "
+                                   "WHERE SUBSTRING(Cod_Municipio, 1, 2) <> Cod_Departamento"))
+                  .toInt(),
+              0);
+    const std::pair<const char *, const char16_t *> kMunicipios[] = {
+        {"05360", u"Itagüí"},         {"11001", u"Bogotá, D.C."},   {"52001", u"Pasto"},
+        {"91263", u"El Encanto"},     {"94343", u"Barranco Minas"}, {"97511", u"Pacoa"},
+        {"15232", u"Chíquiza"},       {"13670", u"San Pablo"},      {"85325", u"San Luis de Palenque"},
+    };
+    for (const auto &[codigo, nombre] : kMunicipios)
+        EXPECT_EQ(cnn.prepara(QStringLiteral("SELECT Nombre_Municipio FROM Municipio WHERE Cod_Municipio = ?"))
+                      .consulta({QString::fromLatin1(codigo)})
+                      .campo(0)
+                      .toString(),
+                  QString::fromUtf16(nombre))
+            << codigo;
     EXPECT_EQ(indices(QStringLiteral("RIPS_CONSULTA"), QStringLiteral("RIPS_CONSULTA")), 1);
     // The institution columns that the loader reads by position.
     Resultado institucion = cnn.consulta(QStringLiteral("SELECT * FROM INSTITUCION"));

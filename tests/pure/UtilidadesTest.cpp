@@ -22,13 +22,53 @@ TEST(CodificaClave, DosCaracteresPorCaracterYLaClaveCuenta)
     EXPECT_NE(aa.left(2), aa.mid(2));
 }
 
-TEST(EncriptaClave, ResumenYMayusculasSegunElModo)
+TEST(EncriptaClave, DerivacionConSalPropiaQueCabeEnLaColumna)
 {
-    const QString clave = clsUtilidades::EncriptaClave(QStringLiteral("abc"), true);
-    EXPECT_EQ(clave, u"BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
-    EXPECT_NE(clave, clsUtilidades::EncriptaClave(QStringLiteral("ABC"), true));
-    EXPECT_EQ(clsUtilidades::EncriptaClave(QStringLiteral("abc"), false),
-              clsUtilidades::EncriptaClave(QStringLiteral("ABC"), true));
+    const QString una = clsUtilidades::EncriptaClave(QStringLiteral("abc"), true);
+    const QString otra = clsUtilidades::EncriptaClave(QStringLiteral("abc"), true);
+    // Tag, 22 characters of salt, 32 of key: within Passw_Usuario's 64.
+    EXPECT_TRUE(una.startsWith(u"$k1$")) << una.toStdString();
+    EXPECT_EQ(una.size(), 59);
+    EXPECT_EQ(una.split(u'$').size(), 4);
+    // Each stored password has its own salt, so equal passwords differ.
+    EXPECT_NE(una.section(u'$', 2, 2), otra.section(u'$', 2, 2));
+    EXPECT_TRUE(clsUtilidades::ClaveCorresponde(QStringLiteral("abc"), una));
+    EXPECT_TRUE(clsUtilidades::ClaveCorresponde(QStringLiteral("abc"), otra));
+    // Without case distinction the capitals are what is derived.
+    EXPECT_TRUE(clsUtilidades::ClaveCorresponde(QStringLiteral("ABC"),
+                                                clsUtilidades::EncriptaClave(QStringLiteral("abc"), false)));
+}
+
+// The stored texts a Usuario table may hold: this version's derivation, the
+// unsalted SHA-256 digest of earlier versions and CodificaClave's encoding.
+TEST(ClaveCorresponde, CadaCodificacionGuardada)
+{
+    const QString derivada = clsUtilidades::EncriptaClave(QStringLiteral("Clave1"), true);
+    QString alterada = derivada;
+    alterada[alterada.size() - 2] = alterada[alterada.size() - 2] == u'A' ? u'B' : u'A';
+    const QString sha256 = QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+    const QString codificada = clsUtilidades::CodificaClave(QStringLiteral("ABC"), QString());
+    const struct {
+        const char *tecleada;
+        QString guardada;
+        bool corresponde;
+    } casos[] = {
+        {"Clave1", derivada, true},
+        {"clave1", derivada, false},
+        {"Clave2", derivada, false},
+        {"Clave1", alterada, false},
+        {"Clave1", derivada.left(30), false},
+        {"abc", sha256, true},
+        {"ABC", sha256, false},
+        {"ABC", codificada, true},
+        {" ABC ", codificada, true},
+        {"ABD", codificada, false},
+        {"", QString(), false},
+        {" ", QString(), false},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(clsUtilidades::ClaveCorresponde(QString::fromUtf8(caso.tecleada), caso.guardada), caso.corresponde)
+            << "«" << caso.tecleada << "» con " << caso.guardada.toStdString();
 }
 
 TEST(ManejaError, PreguntaConNumeroYDescripcionYDevuelveLaRespuesta)

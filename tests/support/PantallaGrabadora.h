@@ -32,6 +32,8 @@ public:
     Puntero puntero() const override { return puntero_; }
     void fijaPuntero(Puntero puntero) override;
     void refrescaBotones() override { ++refrescos; }
+    // Counts the pauses after refused logins instead of waiting.
+    void esperaTrasFallo() override { ++esperasTrasFallo; }
 
     QList<Mensaje> mensajes;
     QList<PreguntaError> preguntas;
@@ -40,6 +42,7 @@ public:
     // "registros 7" or "espera texto".
     QStringList progreso;
     int refrescos = 0;
+    int esperasTrasFallo = 0;
     bool respuestaError = false; // the answer to ManejaError's question
     // Answers given first, one per question, as a person at the desktop
     // would; while any is left the answer counts as not fixed.
