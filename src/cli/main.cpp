@@ -212,8 +212,8 @@ int Ayuda()
                 "  demo CARPETA              crea una instalación de demostración (SQLite) en la\n"
                 "                            carpeta nueva CARPETA y muestra cómo usarla\n"
                 "\nOpciones:\n"
-                "  --system-dir CARPETA      primera carpeta donde se busca Tervion.INI (sin\n"
-                "                            ella, $TERVION_SYSTEM_DIR); luego\n"
+                "  --system-dir CARPETA      la única carpeta donde se busca Tervion.INI (sin\n"
+                "                            ella, $TERVION_SYSTEM_DIR); sin ninguna de las dos,\n"
                 "                            $XDG_CONFIG_HOME/kelvora (~/.config/kelvora) y /etc\n"
                 "  --app-dir CARPETA         carpeta del programa, que contiene Archivos\n"
                 "                            (predeterminada: $KELVORA_APP_DIR, si no la carpeta\n"
@@ -526,6 +526,20 @@ void DiceIngresoDelMotor(ConexionOdbc &cnn, const QString &codigo)
         Salida() << ingreso << "\n";
 }
 
+// Whether the database already has the family's tables: its users' table
+// answers.
+bool TieneLaFamilia(ConexionOdbc &cnn)
+{
+    try {
+        cnn.consultaNativa(QStringLiteral("SELECT Cod_Usuario FROM Usuario WHERE 1 = 0"));
+        return true;
+    } catch (const Error &e) {
+        if (e.numero() != numero::ObjetoInexistente)
+            throw;
+        return false;
+    }
+}
+
 int Esquema(QStringList argumentos)
 {
     const QString usuario = Opcion(argumentos, QStringLiteral("--user")).value_or(QString());
@@ -550,6 +564,12 @@ int Esquema(QStringList argumentos)
     }
     ConexionOdbc cnn;
     cnn.abre(argumentos[0], usuario, ClaveDeLaBase(usuario, administrador.has_value()));
+    if (TieneLaFamilia(cnn)) {
+        Dice(QStringLiteral("la base de datos de %1 ya tiene las tablas de la familia; schema solo las crea en una base "
+                            "vacía y no cambió nada. Los usuarios del programa se agregan con: kelvora-cli user add")
+                 .arg(argumentos[0]));
+        return FinPrograma::kAccesoRechazado;
+    }
     CreaEsquema(cnn);
     if (demostracion)
         CargaDatosDeDemostracion(cnn);

@@ -133,10 +133,13 @@ QString CarpetaDelUsuario(QString &motivo)
             return runtime;
         rechazos << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(runtime), falla);
     }
+    // The temporary folder's is made first (a run can be given a folder of
+    // its own through TMPDIR); one that another account made there in its
+    // place is passed over for the user's cache folder.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     for (const QString &carpeta :
-         {cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("kelvora")),
-          QDir::temp().filePath(QStringLiteral("kelvora-%1").arg(::geteuid()))}) {
+         {QDir::temp().filePath(QStringLiteral("kelvora-%1").arg(::geteuid())),
+          cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("kelvora"))}) {
         if (carpeta.isEmpty())
             continue;
         const QString falla = HazPropia(carpeta);

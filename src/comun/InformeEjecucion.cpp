@@ -289,12 +289,6 @@ bool Escribe(const QString &ruta, const QByteArray &contenido, QString &motivo)
 
 } // namespace
 
-bool PuedeEscribirInforme(const QString &ruta, QString &motivo)
-{
-    motivo = RevisaDestino(ruta);
-    return motivo.isEmpty();
-}
-
 bool EscribeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo)
 {
     return Escribe(ruta, JsonDeInforme(informe), motivo);

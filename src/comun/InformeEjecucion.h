@@ -127,9 +127,6 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe);
 bool EscribeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo);
 // The same for the report's table as CSV (CsvDeInforme).
 bool EscribeCsvDeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo);
-// Whether the report could be written at `ruta` (its folder exists and
-// admits writing), found without touching a report already there.
-bool PuedeEscribirInforme(const QString &ruta, QString &motivo);
 // Where the desktop program keeps the report of a run that ended at `fin`:
 // the user's data folder (XDG data home), kelvora/informes, made when
 // missing.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvora;
 using namespace kelvora::prueba;
@@ -67,8 +68,9 @@ TEST_F(ArchivosDeEjecucion, UnaCopiaRechazadaNoTocaLaBitacoraDeLaQueCorre)
     EXPECT_EQ(Modo(informe), 0600u);
 }
 
-// The private lock folder: the lock is never in the shared temporary
-// folder, where another account could make or hold it.
+// The private lock folder: the lock is never where another account could
+// make or hold it, not in a runtime folder open to others nor in a folder
+// another account made in the temporary folder.
 TEST_F(ArchivosDeEjecucion, ElBloqueoDelUsuarioEstaEnSuCarpetaPrivada)
 {
     const QString abierta = temporal.ruta(QStringLiteral("runtime-abierta"));
@@ -81,9 +83,10 @@ TEST_F(ArchivosDeEjecucion, ElBloqueoDelUsuarioEstaEnSuCarpetaPrivada)
                 {QStringLiteral("XDG_RUNTIME_DIR=") + abierta, QStringLiteral("TMPDIR=") + tmp,
                  QStringLiteral("XDG_CACHE_HOME=") + temporal.ruta(QStringLiteral("cache"))});
     EXPECT_EQ(corrida.salida, 0) << corrida.errores.toStdString();
-    EXPECT_EQ(Modo(temporal.ruta(QStringLiteral("cache/kelvora"))), 0700u);
+    const QString propia = QDir(tmp).filePath(QStringLiteral("kelvora-%1").arg(::geteuid()));
+    EXPECT_EQ(Modo(propia), 0700u);
     EXPECT_TRUE(QDir(abierta).isEmpty());
-    EXPECT_TRUE(QDir(tmp).entryList({QStringLiteral("kelvora*.lock")}).isEmpty());
+    EXPECT_TRUE(QDir(tmp).entryList({QStringLiteral("*.lock")}).isEmpty());
 }
 
 // A log or a report that cannot be written ends the run with an error that

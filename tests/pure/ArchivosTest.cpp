@@ -1,10 +1,14 @@
 #include "comun/ArchivoBitacora.h"
 #include "comun/ArchivoEntero.h"
 #include "comun/CarpetaPrivada.h"
+#include "db/CopiaSqlite.h"
 #include "db/SinClaves.h"
+#include "comun/Contexto.h"
 #include "inicio/ArchivoIni.h"
+#include "inicio/Configuracion.h"
 #include "inicio/Preparacion.h"
 #include "db/Error.h"
+#include "support/PantallaGrabadora.h"
 #include "support/Temporal.h"
 
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +170,25 @@ TEST(ArchivoEntero, LaConfiguracionSeGuardaDeUnaVez)
     EXPECT_EQ(carpeta.lee(QStringLiteral("Tervion.INI")),
               "[ODBC]\r\nDBName=NuevaMasLarga;\r\nQueryTimeout=60;\r\n\r\n[Main]\r\nCodCiudad=05002;\r\n");
     EXPECT_EQ(Contenido(carpeta), QStringList{u"Tervion.INI"_qs});
+
+    // The time-out's repair at start-up: the same, and the warning says why.
+    const QByteArray sinTiempo = "[ODBC]\r\nDBName=Vieja;\r\n\r\n[Main]\r\nCodCiudad=05001;\r\n";
+    carpeta.escribe(QStringLiteral("Tervion.INI"), sinTiempo);
+    qputenv("TERVION_SYSTEM_DIR", QFile::encodeName(carpeta.ruta()));
+    PantallaGrabadora pantalla;
+    Contexto ctx(pantalla);
+    QStringList avisos;
+    ctx.aviso = [&avisos](const QString &texto) { avisos << texto; };
+    {
+        const DiscoLleno lleno(sinTiempo.size() + 2);
+        LeeConfiguracion(ctx);
+    }
+    qunsetenv("TERVION_SYSTEM_DIR");
+    EXPECT_EQ(ctx.lngTiempoConsulta, 60);
+    EXPECT_EQ(carpeta.lee(QStringLiteral("Tervion.INI")), sinTiempo);
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("No se pudo escribir %1: el archivo es demasiado grande. No se guardó "
+                                                 "QueryTimeout=60;, se usa 60.")
+                                      .arg(ini)});
 }
 
 // The log: lines before its opening are kept (the file is not touched),
@@ -227,28 +251,55 @@ TEST_P(Claves, LaBitacoraNoMuestraLaContrasena)
 INSTANTIATE_TEST_SUITE_P(Casos, Claves, ::testing::ValuesIn(kClaves),
                          [](const auto &info) { return std::string(info.param.nombre); });
 
+// The preview's copy of a database holds people's data: its owner's alone,
+// whatever the umask.
+TEST(CopiaSqlite, LaCopiaEsSoloDeSuDueno)
+{
+    CarpetaTemporal carpeta;
+    const QString original = carpeta.ruta(QStringLiteral("tervion.db"));
+    sqlite3 *base = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(original).constData(), &base), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(base, "CREATE TABLE Persona (Documento TEXT); INSERT INTO Persona VALUES ('71234567')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(base);
+    const mode_t antes = ::umask(022);
+    CopiaBaseSqlite(original, carpeta.ruta(QStringLiteral("copia.db")), 1000);
+    ::umask(antes);
+    EXPECT_EQ(Modo(carpeta.ruta(QStringLiteral("copia.db"))), 0600u);
+}
+
 // The per-user locks' folder: never one that another account could enter.
 TEST(CarpetaDelUsuario, SoloUnaCarpetaPrivada)
 {
     CarpetaTemporal raiz;
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), cache = qgetenv("XDG_CACHE_HOME");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), cache = qgetenv("XDG_CACHE_HOME"), tmp = qgetenv("TMPDIR");
     const QString privada = raiz.ruta(QStringLiteral("runtime"));
     ASSERT_EQ(::mkdir(QFile::encodeName(privada).constData(), 0700), 0);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(privada));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(raiz.ruta(QStringLiteral("cache"))));
+    QDir().mkdir(raiz.ruta(QStringLiteral("tmp")));
+    qputenv("TMPDIR", QFile::encodeName(raiz.ruta(QStringLiteral("tmp"))));
     QString motivo;
     EXPECT_EQ(CarpetaDelUsuario(motivo), privada);
 
-    // Open to the others: the user's own folder in the cache is made 0700.
+    // Open to the others: the user's own folder in the temporary folder is
+    // made 0700, and closed again when it was left open.
     ::chmod(QFile::encodeName(privada).constData(), 0777);
-    EXPECT_EQ(CarpetaDelUsuario(motivo), raiz.ruta(QStringLiteral("cache/kelvora")));
-    EXPECT_EQ(Modo(raiz.ruta(QStringLiteral("cache/kelvora"))), 0700u);
-    // One of the user's own that was left open is closed again.
-    ::chmod(QFile::encodeName(raiz.ruta(QStringLiteral("cache/kelvora"))).constData(), 0755);
-    EXPECT_EQ(CarpetaDelUsuario(motivo), raiz.ruta(QStringLiteral("cache/kelvora")));
-    EXPECT_EQ(Modo(raiz.ruta(QStringLiteral("cache/kelvora"))), 0700u);
+    const QString propia = raiz.ruta(QStringLiteral("tmp/kelvora-%1").arg(::geteuid()));
+    EXPECT_EQ(CarpetaDelUsuario(motivo), propia);
+    EXPECT_EQ(Modo(propia), 0700u);
+    ::chmod(QFile::encodeName(propia).constData(), 0755);
+    EXPECT_EQ(CarpetaDelUsuario(motivo), propia);
+    EXPECT_EQ(Modo(propia), 0700u);
+    // Made there by another account: passed over for the cache folder.
+    if (::geteuid() == 0 && ::chown(QFile::encodeName(propia).constData(), 65534, 65534) == 0) {
+        EXPECT_EQ(CarpetaDelUsuario(motivo), raiz.ruta(QStringLiteral("cache/kelvora")));
+        EXPECT_EQ(Modo(raiz.ruta(QStringLiteral("cache/kelvora"))), 0700u);
+    }
     runtime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
     cache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", cache);
+    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
 }
 
 } // namespace
