@@ -210,7 +210,7 @@ int Ayuda()
                 "                            agrega un usuario del programa, activo\n"
                 "  user password CODIGO      cambia la contraseña de un usuario del programa\n"
                 "  demo CARPETA              crea una instalación de demostración (SQLite) en la\n"
-                "                            carpeta nueva CARPETA y muestra cómo usarla\n"
+                "                            carpeta CARPETA, nueva o vacía, y muestra cómo usarla\n"
                 "\nOpciones:\n"
                 "  --system-dir CARPETA      la única carpeta donde se busca Tervion.INI (sin\n"
                 "                            ella, $TERVION_SYSTEM_DIR); sin ninguna de las dos,\n"
@@ -479,7 +479,7 @@ int Demo(QStringList argumentos)
     const QString usuario = Opcion(argumentos, QStringLiteral("--user")).value_or(QStringLiteral("DEMO"));
     SinOpcionesDeMas(argumentos);
     if (argumentos.size() != 1)
-        throw ErrorDeUso{QStringLiteral("demo espera una carpeta nueva: kelvora-cli demo CARPETA")};
+        throw ErrorDeUso{QStringLiteral("demo espera una carpeta nueva o vacía: kelvora-cli demo CARPETA")};
     const InstalacionDemo demo =
         CreaInstalacionDemo(argumentos[0], usuario, qEnvironmentVariable("KELVORA_PASSWORD"),
                             QDir(Aplicacion(std::nullopt)).filePath(QStringLiteral("Archivos")));
@@ -673,6 +673,8 @@ int Usuario(QStringList argumentos)
     PantallaTerminal pantalla(true);
     Contexto ctx(pantalla);
     ctx.aviso = Dice;
+    if (ArchivoConfiguracion().isEmpty())
+        throw Error(numero::NoEspecificado, FaltaConfiguracion());
     LeeConfiguracion(ctx);
     if (!ConectaBaseDatos(ctx, QString(), QString()))
         return FinPrograma::kAccesoRechazado;
