@@ -106,6 +106,7 @@ mkdir -p "$trabajo/tmp"
 # A temporary folder of its own: its single-copy lock never meets another
 # copy's, and psqlODBC's logs (if any) stay here.
 export TMPDIR="$trabajo/tmp"
+unset XDG_RUNTIME_DIR
 registro="$trabajo/registro.txt"
 : >"$registro"
 

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace kelvora;
@@ -23,14 +24,39 @@ const char *const kAyuda =
     "uso: kelvora [--help | --version]\n"
     "\n"
     "Actualizador de la base de datos de Tervion: el programa de escritorio.\n"
-    "Lee Tervion.INI de $TERVION_SYSTEM_DIR, si no de $XDG_CONFIG_HOME/kelvora\n"
-    "(~/.config/kelvora), si no de /etc; abre el origen de datos ODBC que nombra\n"
-    "y pide el ingreso de un usuario de la tabla Usuario. Sin configuración, o si\n"
-    "el origen de datos no abre, ofrece el asistente de conexión.\n"
+    "Lee Tervion.INI solo de $TERVION_SYSTEM_DIR cuando está dada; si no, de\n"
+    "$XDG_CONFIG_HOME/kelvora (~/.config/kelvora) o de /etc. Abre el origen de\n"
+    "datos ODBC que nombra y pide el ingreso de un usuario de la tabla Usuario.\n"
+    "Sin configuración, o si el origen de datos no abre, ofrece el asistente de\n"
+    "conexión. Sin pantalla gráfica, use kelvora-cli.\n"
     "\n"
     "Variables: TERVION_SYSTEM_DIR, KELVORA_APP_DIR (la carpeta que contiene\n"
     "Archivos), ODBCINI (un odbc.ini propio).\n"
     "Manual: man kelvora; la línea de órdenes: kelvora-cli --help\n";
+
+constexpr int kSalidaUso = 64;
+constexpr int kSinPantalla = 3;
+
+QtMessageHandler manejadorDeQt = nullptr;
+
+// Qt ends the program when no window system can be reached, with a text
+// that speaks of reinstalling it; this one says what is missing and what
+// to use instead.
+void SinPantalla(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    if (tipo == QtFatalMsg && texto.contains(u"platform plugin")) {
+        std::fputs("kelvora: no se puede abrir la pantalla gráfica (revise DISPLAY o WAYLAND_DISPLAY).
+"
+                   "Sin ventanas, use kelvora-cli: vea kelvora-cli --help
+",
+                   stderr);
+        std::_Exit(kSinPantalla);
+    }
+    if (manejadorDeQt)
+        manejadorDeQt(tipo, contexto, texto);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contexto, texto)));
+}
 
 } // namespace
 
@@ -46,7 +72,16 @@ int main(int argc, char *argv[])
         std::puts("kelvora " KELVORA_VERSION);
         return 0;
     }
+    manejadorDeQt = qInstallMessageHandler(SinPantalla);
     QApplication aplicacion(argc, argv);
+    qInstallMessageHandler(manejadorDeQt);
+    // Qt has taken its own options (-platform, -style...); nothing else is
+    // the program's.
+    if (aplicacion.arguments().size() > 1) {
+        std::fprintf(stderr, "kelvora: opción desconocida: %s\nVea las opciones con: kelvora --help\n",
+                     qPrintable(aplicacion.arguments().at(1)));
+        return kSalidaUso;
+    }
     // Qt's own texts (the file dialogs, "Mostrar detalles...") in Spanish.
     QTranslator traduccion;
     if (traduccion.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -15,10 +15,10 @@ forma=$1 herramienta=$2 build=$3 fuentes=$4 version=$5
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# The lock of the running copy lives in the temporary folder: no other run
-# of the program on this machine holds it.
+# The lock of the running copy lives in the temporary folder when there is
+# no runtime folder: no other run of the program on this machine holds it.
 export TMPDIR=$tmp
-unset KELVORA_APP_DIR TERVION_SYSTEM_DIR ODBCINI
+unset KELVORA_APP_DIR TERVION_SYSTEM_DIR ODBCINI XDG_RUNTIME_DIR
 
 falla() { echo "FALLO: $*" >&2; exit 1; }
 

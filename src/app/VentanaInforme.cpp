@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -44,15 +43,6 @@ void AgregaFila(QTableWidget *tabla, const QStringList &celdas, const QList<int>
             celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         tabla->setItem(fila, i, celda);
     }
-}
-
-bool Escribe(const QString &ruta, const QByteArray &contenido, QString &motivo)
-{
-    QSaveFile archivo(ruta);
-    if (archivo.open(QIODevice::WriteOnly) && archivo.write(contenido) == contenido.size() && archivo.commit())
-        return true;
-    motivo = archivo.errorString();
-    return false;
 }
 
 QString Encabezado(const InformeEjecucion &informe, const QString &ruta, const QString &motivo)
@@ -182,7 +172,7 @@ bool VentanaInforme::guardaJson(const QString &ruta, QString &motivo)
 
 bool VentanaInforme::guardaCsv(const QString &ruta, QString &motivo)
 {
-    return Escribe(ruta, CsvDeInforme(informe_), motivo);
+    return EscribeCsvDeInforme(informe_, ruta, motivo);
 }
 
 void VentanaInforme::guardaComo(const QString &tipo)

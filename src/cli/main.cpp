@@ -2,6 +2,8 @@
 #include "cli/Revision.h"
 #include "inicio/Arranque.h"
 #include "db/ConexionOdbc.h"
+#include "comun/ArchivoBitacora.h"
+#include "comun/ArchivoEntero.h"
 #include "comun/Contexto.h"
 #include "comun/Cuenta.h"
 #include "comun/InformeEjecucion.h"
@@ -23,6 +25,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <optional>
 #include <algorithm>
@@ -156,6 +159,27 @@ QString Aplicacion(const std::optional<QString> &opcion)
     return opcion ? *opcion : DirectorioAplicacion(QCoreApplication::applicationDirPath());
 }
 
+// The program's folder of a command that reads the data files: one that
+// does not exist is said once, before any file is looked for.
+QString AplicacionExistente(const std::optional<QString> &opcion)
+{
+    const QString carpeta = Aplicacion(opcion);
+    if (!QFileInfo(carpeta).isDir())
+        throw ErrorDeUso{QStringLiteral("la carpeta del programa %1 no existe").arg(carpeta),
+                         QStringLiteral("Indique con --app-dir la carpeta que contiene Archivos.")};
+    return carpeta;
+}
+
+// Keys or --all, exactly one of the two.
+void ClavesOTodas(bool todas, const QStringList &claves)
+{
+    if (todas && !claves.isEmpty())
+        throw ErrorDeUso{QStringLiteral("indique las claves o --all, no ambas")};
+    if (!todas && claves.isEmpty())
+        throw ErrorDeUso{QStringLiteral("indique las claves de tabla o --all"),
+                         QStringLiteral("Vea la lista de claves con: kelvora-cli tasks")};
+}
+
 // The help: usage, commands, options with the folder of Archivos the
 // program would read now, the password and the exit codes.
 int Ayuda()
@@ -186,10 +210,10 @@ int Ayuda()
                 "                            agrega un usuario del programa, activo\n"
                 "  user password CODIGO      cambia la contraseña de un usuario del programa\n"
                 "  demo CARPETA              crea una instalación de demostración (SQLite) en la\n"
-                "                            carpeta nueva CARPETA y muestra cómo usarla\n"
+                "                            carpeta CARPETA, nueva o vacía, y muestra cómo usarla\n"
                 "\nOpciones:\n"
-                "  --system-dir CARPETA      primera carpeta donde se busca Tervion.INI (sin\n"
-                "                            ella, $TERVION_SYSTEM_DIR); luego\n"
+                "  --system-dir CARPETA      la única carpeta donde se busca Tervion.INI (sin\n"
+                "                            ella, $TERVION_SYSTEM_DIR); sin ninguna de las dos,\n"
                 "                            $XDG_CONFIG_HOME/kelvora (~/.config/kelvora) y /etc\n"
                 "  --app-dir CARPETA         carpeta del programa, que contiene Archivos\n"
                 "                            (predeterminada: $KELVORA_APP_DIR, si no la carpeta\n"
@@ -290,8 +314,10 @@ const char *const kFinVistaPrevia = "Vista previa terminada: se deshizo todo lo 
 
 // Logs in, takes the run lock and runs the tasks, on a preview after
 // setting it up; the exit code. The report learns the data source and the
-// engine once connected.
-int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QString &usuario)
+// engine once connected. The statement log's file is opened only once both
+// locks are held.
+int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QString &usuario,
+                      ArchivoBitacora *bitacora)
 {
     bool vistaEnCurso = false;
     try {
@@ -314,6 +340,8 @@ int EjecutaConInforme(Contexto &ctx, const QList<NodoCatalogo> &tareas, const QS
         if (!ejecucion)
             return rechazoDelBloqueo == RechazoDelBloqueo::OtraCopia ? FinPrograma::kOtraCopia
                                                                       : FinPrograma::kAccesoRechazado;
+        if (bitacora && !bitacora->abre())
+            return FinPrograma::kPorError;
         std::unique_ptr<VistaPrevia> vista;
         if (ctx.informe.vistaPrevia) {
             try {
@@ -361,7 +389,7 @@ int Ejecuta(QStringList argumentos)
 {
     if (const auto sistema = Opcion(argumentos, QStringLiteral("--system-dir")))
         qputenv("TERVION_SYSTEM_DIR", sistema->toUtf8());
-    const QString aplicacion = Aplicacion(Opcion(argumentos, QStringLiteral("--app-dir")));
+    const QString aplicacion = AplicacionExistente(Opcion(argumentos, QStringLiteral("--app-dir")));
     const auto usuario = Opcion(argumentos, QStringLiteral("--user"));
     const QString alError = Opcion(argumentos, QStringLiteral("--on-error")).value_or(QStringLiteral("stop"));
     const auto bitacora = Opcion(argumentos, QStringLiteral("--sql-log"));
@@ -373,8 +401,7 @@ int Ejecuta(QStringList argumentos)
         throw ErrorDeUso{QStringLiteral("falta --user CODIGO, el usuario que ingresa")};
     if (alError != u"stop" && alError != u"continue")
         throw ErrorDeUso{QStringLiteral("--on-error admite stop o continue, no %1").arg(alError)};
-    if (todas == !argumentos.isEmpty())
-        throw ErrorDeUso{QStringLiteral("indique las claves o --all, no ambas")};
+    ClavesOTodas(todas, argumentos);
 
     QList<NodoCatalogo> tareas;
     if (todas) {
@@ -385,33 +412,45 @@ int Ejecuta(QStringList argumentos)
         tareas = TareasDeClaves(argumentos);
     }
 
-    QFile archivoBitacora(bitacora.value_or(QString()));
-    QTextStream lineas(&archivoBitacora);
+    // Both files only checked here: nothing is opened before the locks are
+    // held, and the report is written whole at the end.
+    for (const auto &archivo : {bitacora, informe})
+        if (QString motivo = archivo ? RevisaDestino(*archivo) : QString(); !motivo.isEmpty())
+            throw ErrorDeUso{motivo, QStringLiteral("Las carpetas no se crean: indique una que exista.")};
+    std::optional<ArchivoBitacora> archivoBitacora;
+    bool bitacoraDicha = false; // its failure was told
     PantallaTerminal pantalla(alError == u"stop");
     Contexto ctx(pantalla);
     ctx.informe.vistaPrevia = vistaPrevia;
     ctx.aviso = [](const QString &texto) { Errores() << "kelvora-cli: " << texto << Qt::endl; };
     ctx.strRutaAplicacion = QDir(aplicacion).absolutePath();
     if (bitacora) {
-        if (!archivoBitacora.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            throw ErrorDeUso{QStringLiteral("no se puede escribir %1").arg(*bitacora)};
-        ctx.bitacora = [&lineas](const QString &linea) { lineas << linea << Qt::endl; };
+        // A log that fails is told at once; the run then ends with an error.
+        archivoBitacora.emplace(*bitacora);
+        ctx.bitacora = [&archivoBitacora, &bitacoraDicha](const QString &linea) {
+            if (!archivoBitacora->anota(linea) && !std::exchange(bitacoraDicha, true))
+                Dice(archivoBitacora->falla());
+        };
     }
-    // Only checked here: the report is written whole at the end, so a run
-    // killed meanwhile leaves the previous one as it was.
-    if (QString motivo; informe && !PuedeEscribirInforme(*informe, motivo))
-        throw ErrorDeUso{QStringLiteral("no se puede escribir %1: %2").arg(*informe, motivo)};
     ctx.informe.inicio = QDateTime::currentDateTime();
     ctx.informe.usuario = usuario->trimmed().toUpper();
-    const int salida = EjecutaConInforme(ctx, tareas, *usuario);
+    int salida = EjecutaConInforme(ctx, tareas, *usuario, archivoBitacora ? &*archivoBitacora : nullptr);
     pantalla.terminaEjecucion();
     ctx.informe.fin = QDateTime::currentDateTime();
+    if (archivoBitacora && archivoBitacora->fallo()) {
+        if (!bitacoraDicha)
+            Dice(archivoBitacora->falla());
+        salida = std::max(salida, int(FinPrograma::kPorError));
+    }
     ctx.informe.codigoSalida = salida;
     if (!ctx.informe.tareas.isEmpty())
         Errores() << TablaDeInforme(ctx.informe) << Qt::flush;
     QString motivo;
-    if (informe && !EscribeInforme(ctx.informe, *informe, motivo))
-        Dice(QStringLiteral("no se pudo escribir el informe %1: %2").arg(*informe, motivo));
+    if (informe && !EscribeInforme(ctx.informe, *informe, motivo)) {
+        Dice(QStringLiteral("no se pudo escribir el informe %1: %2; el anterior, si lo había, queda como estaba")
+                 .arg(*informe, motivo));
+        salida = std::max(salida, int(FinPrograma::kPorError));
+    }
     return salida;
 }
 
@@ -419,11 +458,10 @@ int Ejecuta(QStringList argumentos)
 // the database.
 int Revisa(QStringList argumentos)
 {
-    const QString aplicacion = Aplicacion(Opcion(argumentos, QStringLiteral("--app-dir")));
+    const QString aplicacion = AplicacionExistente(Opcion(argumentos, QStringLiteral("--app-dir")));
     const bool todas = argumentos.removeAll(QStringLiteral("--all")) > 0;
     SinOpcionesDeMas(argumentos);
-    if (todas == !argumentos.isEmpty())
-        throw ErrorDeUso{QStringLiteral("indique las claves o --all, no ambas")};
+    ClavesOTodas(todas, argumentos);
     QStringList claves;
     for (const NodoCatalogo &nodo : Catalogo())
         if (todas && nodo.esTarea())
@@ -441,7 +479,7 @@ int Demo(QStringList argumentos)
     const QString usuario = Opcion(argumentos, QStringLiteral("--user")).value_or(QStringLiteral("DEMO"));
     SinOpcionesDeMas(argumentos);
     if (argumentos.size() != 1)
-        throw ErrorDeUso{QStringLiteral("demo espera una carpeta nueva: kelvora-cli demo CARPETA")};
+        throw ErrorDeUso{QStringLiteral("demo espera una carpeta nueva o vacía: kelvora-cli demo CARPETA")};
     const InstalacionDemo demo =
         CreaInstalacionDemo(argumentos[0], usuario, qEnvironmentVariable("KELVORA_PASSWORD"),
                             QDir(Aplicacion(std::nullopt)).filePath(QStringLiteral("Archivos")));
@@ -466,7 +504,8 @@ QString ClaveDeLaBase(const QString &usuario, bool conAdministrador)
 {
     if (usuario.isEmpty())
         return {};
-    if (!qEnvironmentVariableIsSet("KELVORA_DB_PASSWORD") && !conAdministrador)
+    if (!qEnvironmentVariableIsSet("KELVORA_DB_PASSWORD") && !conAdministrador
+        && qEnvironmentVariableIsSet("KELVORA_PASSWORD"))
         return qEnvironmentVariable("KELVORA_PASSWORD");
     return ClaveDe("KELVORA_DB_PASSWORD", QStringLiteral("Contraseña de %1 en la base de datos").arg(usuario));
 }
@@ -485,6 +524,20 @@ void DiceIngresoDelMotor(ConexionOdbc &cnn, const QString &codigo)
 {
     if (const QString ingreso = IngresoDelMotor(cnn, codigo); !ingreso.isEmpty())
         Salida() << ingreso << "\n";
+}
+
+// Whether the database already has the family's tables: its users' table
+// answers.
+bool TieneLaFamilia(ConexionOdbc &cnn)
+{
+    try {
+        cnn.consultaNativa(QStringLiteral("SELECT Cod_Usuario FROM Usuario WHERE 1 = 0"));
+        return true;
+    } catch (const Error &e) {
+        if (e.numero() != numero::ObjetoInexistente)
+            throw;
+        return false;
+    }
 }
 
 int Esquema(QStringList argumentos)
@@ -511,6 +564,12 @@ int Esquema(QStringList argumentos)
     }
     ConexionOdbc cnn;
     cnn.abre(argumentos[0], usuario, ClaveDeLaBase(usuario, administrador.has_value()));
+    if (TieneLaFamilia(cnn)) {
+        Dice(QStringLiteral("la base de datos de %1 ya tiene las tablas de la familia; schema solo las crea en una base "
+                            "vacía y no cambió nada. Los usuarios del programa se agregan con: kelvora-cli user add")
+                 .arg(argumentos[0]));
+        return FinPrograma::kAccesoRechazado;
+    }
     CreaEsquema(cnn);
     if (demostracion)
         CargaDatosDeDemostracion(cnn);
@@ -614,6 +673,8 @@ int Usuario(QStringList argumentos)
     PantallaTerminal pantalla(true);
     Contexto ctx(pantalla);
     ctx.aviso = Dice;
+    if (ArchivoConfiguracion().isEmpty())
+        throw Error(numero::NoEspecificado, FaltaConfiguracion());
     LeeConfiguracion(ctx);
     if (!ConectaBaseDatos(ctx, QString(), QString()))
         return FinPrograma::kAccesoRechazado;

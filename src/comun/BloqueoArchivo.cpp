@@ -1,11 +1,12 @@
 #include "comun/BloqueoArchivo.h"
 
+#include "comun/ErrorDelSistema.h"
+
 #include <QDir>
 #include <QFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,11 +20,6 @@ namespace kelvora {
 #ifdef Q_OS_UNIX
 
 namespace {
-
-QString TextoDeError(int numero)
-{
-    return QString::fromLocal8Bit(std::strerror(numero));
-}
 
 // Removes what stands in the lock file's place and is no lock file.
 bool QuitaLoQueEstorba(const QByteArray &ruta)
@@ -49,7 +45,7 @@ BloqueoArchivo::Resultado BloqueoArchivo::toma(const QString &quien)
             const int error = errno;
             if ((error == EISDIR || error == ELOOP) && QuitaLoQueEstorba(ruta))
                 continue;
-            falla_ = TextoDeError(error);
+            falla_ = TextoDelSistema(error);
             return Resultado::Imposible;
         }
         struct stat abierto {};
@@ -64,7 +60,7 @@ BloqueoArchivo::Resultado BloqueoArchivo::toma(const QString &quien)
             const int error = errno;
             if (error != EWOULDBLOCK) {
                 ::close(descriptor);
-                falla_ = TextoDeError(error);
+                falla_ = TextoDelSistema(error);
                 return Resultado::Imposible;
             }
             QFile archivo;
@@ -84,7 +80,7 @@ BloqueoArchivo::Resultado BloqueoArchivo::toma(const QString &quien)
         }
         const QByteArray texto = quien.toUtf8() + '\n';
         if (::ftruncate(descriptor, 0) != 0 || ::pwrite(descriptor, texto.constData(), size_t(texto.size()), 0) < 0) {
-            falla_ = TextoDeError(errno);
+            falla_ = TextoDelSistema(errno);
             ::close(descriptor);
             return Resultado::Imposible;
         }

@@ -1,13 +1,19 @@
 #include "comun/CarpetaPrivada.h"
 
+#include "comun/ErrorDelSistema.h"
 #include "db/Error.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvora {
 
@@ -81,6 +87,68 @@ QStringList BorraCarpetasAbandonadas(const QString &prefijo)
             borradas << carpeta.filePath();
     }
     return borradas;
+}
+
+namespace {
+
+// Why the folder is not this account's alone; empty when it is: a folder,
+// not a link, owned by this account and closed to everybody else.
+QString NoEsPrivada(const QString &carpeta)
+{
+    struct stat datos {};
+    if (::lstat(QFile::encodeName(carpeta).constData(), &datos) != 0)
+        return TextoDelSistema(errno);
+    if (!S_ISDIR(datos.st_mode))
+        return QStringLiteral("no es una carpeta");
+    if (datos.st_uid != ::geteuid())
+        return QStringLiteral("es de otra cuenta");
+    if ((datos.st_mode & 077) != 0)
+        return QStringLiteral("otras cuentas pueden entrar en ella");
+    return {};
+}
+
+// The user's own folder, made 0700 when missing and closed to the others
+// when it is the user's and open.
+QString HazPropia(const QString &carpeta)
+{
+    const QByteArray ruta = QFile::encodeName(carpeta);
+    QDir().mkpath(QFileInfo(carpeta).absolutePath());
+    if (::mkdir(ruta.constData(), 0700) != 0 && errno != EEXIST)
+        return TextoDelSistema(errno);
+    struct stat datos {};
+    if (::lstat(ruta.constData(), &datos) == 0 && S_ISDIR(datos.st_mode) && datos.st_uid == ::geteuid()
+        && (datos.st_mode & 077) != 0)
+        ::chmod(ruta.constData(), 0700);
+    return NoEsPrivada(carpeta);
+}
+
+} // namespace
+
+QString CarpetaDelUsuario(QString &motivo)
+{
+    QStringList rechazos;
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty()) {
+        const QString falla = NoEsPrivada(runtime);
+        if (falla.isEmpty())
+            return runtime;
+        rechazos << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(runtime), falla);
+    }
+    // The temporary folder's is made first (a run can be given a folder of
+    // its own through TMPDIR); one that another account made there in its
+    // place is passed over for the user's cache folder.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    for (const QString &carpeta :
+         {QDir::temp().filePath(QStringLiteral("kelvora-%1").arg(::geteuid())),
+          cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("kelvora"))}) {
+        if (carpeta.isEmpty())
+            continue;
+        const QString falla = HazPropia(carpeta);
+        if (falla.isEmpty())
+            return carpeta;
+        rechazos << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(carpeta), falla);
+    }
+    motivo = QStringLiteral("ninguna carpeta privada del usuario sirve (%1)").arg(rechazos.join(QStringLiteral("; ")));
+    return {};
 }
 
 } // namespace kelvora

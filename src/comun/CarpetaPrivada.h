@@ -35,4 +35,11 @@ private:
 // nobody holds: their process is gone. Returns the folders removed.
 QStringList BorraCarpetasAbandonadas(const QString &prefijo);
 
+// A folder that only this account can enter, for the per-user locks:
+// $XDG_RUNTIME_DIR when it is the user's alone, else kelvora-<uid> in the
+// temporary folder, else the user's own kelvora folder in the cache folder
+// (~/.cache/kelvora); the last two are made 0700 when missing. A folder that another account owns or that is open to others is
+// never used. Empty, with the reason in `motivo`, when none serves.
+QString CarpetaDelUsuario(QString &motivo);
+
 } // namespace kelvora

@@ -1,5 +1,6 @@
 #include "comun/InformeEjecucion.h"
 
+#include "comun/ArchivoEntero.h"
 #include "comun/Cuenta.h"
 #include "comun/FilasInforme.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace kelvora {
@@ -278,50 +278,33 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
 
 namespace {
 
-// The report's file opened for writing: a temporary file beside it, which
-// takes its place only when committed, so the report there stays whole until
-// then.
-bool AbreInforme(QSaveFile &archivo, QString &motivo)
+bool Escribe(const QString &ruta, const QByteArray &contenido, QString &motivo)
 {
-    const QString carpeta = QFileInfo(archivo.fileName()).absolutePath();
-    if (!QDir().mkpath(carpeta)) {
-        motivo = QStringLiteral("no se pudo crear la carpeta %1").arg(carpeta);
-        return false;
-    }
-    if (!archivo.open(QIODevice::WriteOnly)) {
-        motivo = archivo.errorString();
-        return false;
-    }
-    return true;
+    ArchivoEntero archivo(ruta, ModoArchivo::Privado);
+    if (archivo.abre() && archivo.escribe(contenido) && archivo.confirma())
+        return true;
+    motivo = archivo.motivo();
+    return false;
 }
 
 } // namespace
 
-bool PuedeEscribirInforme(const QString &ruta, QString &motivo)
-{
-    QSaveFile archivo(ruta);
-    if (!AbreInforme(archivo, motivo))
-        return false;
-    archivo.cancelWriting();
-    return true;
-}
-
 bool EscribeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo)
 {
-    QSaveFile archivo(ruta);
-    if (!AbreInforme(archivo, motivo))
-        return false;
-    if (archivo.write(JsonDeInforme(informe)) < 0 || !archivo.commit()) {
-        motivo = archivo.errorString();
-        return false;
-    }
-    return true;
+    return Escribe(ruta, JsonDeInforme(informe), motivo);
+}
+
+bool EscribeCsvDeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo)
+{
+    return Escribe(ruta, CsvDeInforme(informe), motivo);
 }
 
 QString RutaInformeDeEscritorio(const QDateTime &fin)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("kelvora/informes/informe-%1.json").arg(fin.toString(u"yyyyMMdd-HHmmss-zzz")));
+    const QString carpeta =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("kelvora/informes"));
+    QDir().mkpath(carpeta);
+    return QDir(carpeta).filePath(QStringLiteral("informe-%1.json").arg(fin.toString(u"yyyyMMdd-HHmmss-zzz")));
 }
 
 } // namespace kelvora

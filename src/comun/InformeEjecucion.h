@@ -120,15 +120,16 @@ private:
 QString TablaDeInforme(const InformeEjecucion &informe);
 // The report as JSON: the run's data and one object per task.
 QByteArray JsonDeInforme(const InformeEjecucion &informe);
-// Writes the JSON report to a temporary file in the same folder that then
-// replaces `ruta`, so a run killed meanwhile leaves the previous report
-// whole; false with the reason when the file cannot be written.
+// Writes the JSON report whole or not at all (ArchivoEntero), readable by
+// its owner only: a run killed meanwhile or a full disk leaves the previous
+// report whole; false with the reason when the file cannot be written. The
+// folder must exist.
 bool EscribeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo);
-// Whether the report could be written at `ruta` (its folder made if
-// missing), found without touching a report already there.
-bool PuedeEscribirInforme(const QString &ruta, QString &motivo);
+// The same for the report's table as CSV (CsvDeInforme).
+bool EscribeCsvDeInforme(const InformeEjecucion &informe, const QString &ruta, QString &motivo);
 // Where the desktop program keeps the report of a run that ended at `fin`:
-// the user's data folder (XDG data home), kelvora/informes.
+// the user's data folder (XDG data home), kelvora/informes, made when
+// missing.
 QString RutaInformeDeEscritorio(const QDateTime &fin);
 
 } // namespace kelvora

@@ -1,8 +1,14 @@
 #include "db/CopiaSqlite.h"
 
+#include "comun/ErrorDelSistema.h"
 #include "db/Error.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <sqlite3.h>
 
 namespace kelvora {
@@ -37,6 +43,13 @@ void CopiaBaseSqlite(const QString &origen, const QString &destino, int esperaMs
 {
     const Base fuente = Abre(origen, SQLITE_OPEN_READONLY);
     sqlite3_busy_timeout(fuente.get(), esperaMs);
+    // Made empty first, readable by its owner only: it holds people's data,
+    // and SQLite keeps the mode of the file it opens (its journal too).
+    const int nuevo = ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (nuevo < 0)
+        throw Error(numero::FallaDeLaBase,
+                    QStringLiteral("No se pudo crear %1: %2").arg(destino, TextoDelSistema(errno)));
+    ::close(nuevo);
     const Base copia = Abre(destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_backup *respaldo = sqlite3_backup_init(copia.get(), "main", fuente.get(), "main");
     if (!respaldo)

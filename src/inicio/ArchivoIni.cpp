@@ -1,18 +1,13 @@
 #include "inicio/ArchivoIni.h"
 
+#include "comun/ArchivoEntero.h"
 #include "comun/Caracteres.h"
 
 #include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <optional>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace kelvora {
 
@@ -92,56 +87,6 @@ bool Iguales(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Gives the new file behind `descriptor` the owner, group and mode of the
-// existing `archivo`; false when the owner or group cannot be handed over.
-bool ComoElOriginal(int descriptor, const QString &archivo)
-{
-#ifdef Q_OS_UNIX
-    struct stat original {};
-    return ::stat(QFile::encodeName(archivo).constData(), &original) == 0
-           && ::fchown(descriptor, original.st_uid, original.st_gid) == 0
-           && ::fchmod(descriptor, original.st_mode & 07777) == 0;
-#else
-    Q_UNUSED(descriptor);
-    Q_UNUSED(archivo);
-    return true;
-#endif
-}
-
-// Writes the existing file over itself: owner, group, mode and links stay,
-// at the price of a half-written file should the writing fail midway.
-std::optional<QString> GuardaEnSuLugar(const QString &archivo, const QByteArray &contenido)
-{
-    QFile file(archivo);
-    if (!file.open(QIODevice::ReadWrite) || file.write(contenido) != contenido.size()
-        || !file.resize(contenido.size()) || !file.flush())
-        return file.errorString();
-    return std::nullopt;
-}
-
-// The whole file through a new one that replaces it once complete, given the
-// old one's owner, group and mode; in place when that cannot be done.
-std::optional<QString> Guarda(const QString &archivo, const QByteArray &contenido)
-{
-    const QFileInfo info(archivo);
-    const bool existe = info.exists();
-    if (existe && !info.isWritable())
-        return QStringLiteral("el archivo no admite escritura");
-    QSaveFile salida(archivo);
-    if (salida.open(QIODevice::WriteOnly)) {
-        if (!existe || ComoElOriginal(salida.handle(), archivo)) {
-            salida.write(contenido);
-            if (salida.commit())
-                return std::nullopt;
-            return salida.errorString();
-        }
-        salida.cancelWriting();
-    } else if (!existe) {
-        return salida.errorString();
-    }
-    return GuardaEnSuLugar(archivo, contenido);
-}
-
 } // namespace
 
 ArchivoLeido LeeArchivoPerfil(const QString &archivo)
@@ -171,16 +116,14 @@ QString LeePerfil(const QByteArray &contenido, const QString &seccion, const QSt
     return corta(porDefecto);
 }
 
-std::optional<QString> EscribePerfil(const QString &archivo, const QString &seccion, const QString &clave,
-                                     const QString &valor)
+namespace {
+
+// The content with one key created or replaced (and its section, when
+// missing); every other line keeps its bytes.
+QByteArray ConEntrada(const QByteArray &contenido, const EntradaPerfil &cambio)
 {
-    QByteArray contenido;
-    if (QFileInfo::exists(archivo)) {
-        ArchivoLeido leido = LeeArchivoPerfil(archivo);
-        if (!leido.leido())
-            return leido.motivo;
-        contenido = std::move(leido.contenido);
-    }
+    const QString &seccion = cambio.seccion;
+    const QString &clave = cambio.clave;
     const bool utf8 = EsUtf8(contenido);
     QByteArrayList lineas = Lineas(contenido);
     const QByteArray finDeLinea = contenido.contains("\r\n") ? "\r\n"
@@ -193,7 +136,7 @@ std::optional<QString> EscribePerfil(const QString &archivo, const QString &secc
     const auto codifica = [utf8](const QString &texto) {
         return utf8 ? texto.toUtf8() : texto.toLatin1();
     };
-    const QByteArray nueva = codifica(clave + u'=' + valor) + finDeLinea;
+    const QByteArray nueva = codifica(clave + u'=' + cambio.valor) + finDeLinea;
 
     qsizetype seccionEn = -1;  // header line of the section
     qsizetype ultimaEn = -1;   // last non-blank line inside the section
@@ -232,7 +175,31 @@ std::optional<QString> EscribePerfil(const QString &archivo, const QString &secc
         lineas << codifica(u'[' + seccion + u']') + finDeLinea << nueva;
     }
 
-    return Guarda(archivo, lineas.join());
+    return lineas.join();
+}
+
+} // namespace
+
+std::optional<QString> EscribePerfil(const QString &archivo, const QList<EntradaPerfil> &entradas)
+{
+    QByteArray contenido;
+    if (QFileInfo::exists(archivo)) {
+        ArchivoLeido leido = LeeArchivoPerfil(archivo);
+        if (!leido.leido())
+            return leido.motivo;
+        contenido = std::move(leido.contenido);
+    }
+    for (const EntradaPerfil &entrada : entradas)
+        contenido = ConEntrada(contenido, entrada);
+    if (QString falla = GuardaArchivo(archivo, contenido, ModoArchivo::ComoElAnterior); !falla.isEmpty())
+        return falla;
+    return std::nullopt;
+}
+
+std::optional<QString> EscribePerfil(const QString &archivo, const QString &seccion, const QString &clave,
+                                     const QString &valor)
+{
+    return EscribePerfil(archivo, {{seccion, clave, valor}});
 }
 
 } // namespace kelvora

@@ -2,6 +2,7 @@
 
 #include "comun/ArchivoRegular.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -24,14 +25,21 @@ ArchivoLeido LeeArchivoPerfil(const QString &archivo);
 QString LeePerfil(const QByteArray &contenido, const QString &seccion, const QString &clave,
                   const QString &porDefecto, int tamanoBuffer);
 
-// Creates or replaces one key (and its section, and the file when missing).
-// Every other line keeps its bytes, and an existing file keeps its owner,
-// group and mode: it is replaced whole through a new file given those, so
-// that a failure leaves the old one intact, or, where the folder takes no new
-// file or the new one cannot be given the owner, rewritten in place. A file
-// that its reader may not write, or that LeeArchivoPerfil refuses, is left
-// alone. Returns why the file could not
-// be written; nothing when it was.
+// One key of a profile file and its value.
+struct EntradaPerfil {
+    QString seccion;
+    QString clave;
+    QString valor;
+};
+
+// Creates or replaces keys (and their sections, and the file when missing),
+// in one writing: the file takes every change or none. Every other line
+// keeps its bytes, and an existing file keeps its owner, group and mode
+// (GuardaArchivo, ModoArchivo::ComoElAnterior): a failure, a full disk
+// included, leaves the old file whole. A file that its reader may not
+// write, or that LeeArchivoPerfil refuses, is left alone. Returns why the
+// file could not be written, naming it; nothing when it was.
+std::optional<QString> EscribePerfil(const QString &archivo, const QList<EntradaPerfil> &entradas);
 std::optional<QString> EscribePerfil(const QString &archivo, const QString &seccion, const QString &clave,
                                      const QString &valor);
 

@@ -58,9 +58,10 @@ QString DirectorioAplicacion(const QString &carpetaDelPrograma)
     return QDir::cleanPath(QDir(carpetaDelPrograma).filePath(QStringLiteral(KELVORA_DATOS_INSTALADOS)));
 }
 
-QString ArchivoDeBloqueo()
+QString ArchivoDeBloqueo(QString &motivo)
 {
-    return QDir::temp().filePath(QStringLiteral("kelvora-%1.lock").arg(NombreDelUsuario()));
+    const QString carpeta = CarpetaDelUsuario(motivo);
+    return carpeta.isEmpty() ? QString() : QDir(carpeta).filePath(QStringLiteral("kelvora.lock"));
 }
 
 QString IdentidadDeLaCopia(const QString &nombrePrograma)
@@ -75,7 +76,14 @@ std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombreProg
 {
     // 1. Single copy. The lock counts only while its process lives; a lock
     // file that holds anything else (empty, garbage, a folder) is no copy's.
-    auto bloqueo = std::make_unique<BloqueoArchivo>(ArchivoDeBloqueo());
+    QString sinCarpeta;
+    const QString archivoDeBloqueo = ArchivoDeBloqueo(sinCarpeta);
+    if (archivoDeBloqueo.isEmpty()) {
+        ctx.pantalla.mensaje(QStringLiteral("No hay dónde poner el archivo de bloqueo: %1").arg(sinCarpeta),
+                             nombrePrograma, Icono::Critico, Botones::Aceptar);
+        throw FinPrograma(FinPrograma::kAccesoRechazado);
+    }
+    auto bloqueo = std::make_unique<BloqueoArchivo>(archivoDeBloqueo);
     switch (bloqueo->toma(IdentidadDeLaCopia(nombrePrograma))) {
     case BloqueoArchivo::Resultado::Tomado:
         break;
@@ -105,13 +113,14 @@ std::unique_ptr<BloqueoArchivo> Arranca(Contexto &ctx, const QString &nombreProg
     // 4, 5, 6. Settings, from the first place that has them, named in the
     // log; the data source opens with the settings' credentials.
     do {
-        if (ctx.aviso) {
-            const QString archivo = ArchivoConfiguracion();
-            ctx.aviso(archivo.isEmpty()
-                          ? QStringLiteral("No se encontró el archivo de configuración; se buscó en %1.")
-                                .arg(LugaresDeConfiguracion().join(QStringLiteral(", ")))
-                          : QStringLiteral("Configuración leída de %1").arg(QDir::toNativeSeparators(archivo)));
+        const QString archivo = ArchivoConfiguracion();
+        if (archivo.isEmpty() && !asistente) {
+            ctx.pantalla.mensaje(FaltaConfiguracion(), nombrePrograma, Icono::Critico, Botones::Aceptar);
+            throw FinPrograma(FinPrograma::kAccesoRechazado);
         }
+        if (ctx.aviso)
+            ctx.aviso(archivo.isEmpty() ? FaltaConfiguracion()
+                                        : QStringLiteral("Configuración leída de %1").arg(QDir::toNativeSeparators(archivo)));
         LeeConfiguracion(ctx);
         if (ConectaBaseDatos(ctx, QString(), QString()))
             break;

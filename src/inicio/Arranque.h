@@ -35,7 +35,10 @@ QString IdentidadDeLaCopia(const QString &nombrePrograma);
 QString DirectorioAplicacion(const QString &carpetaDelPrograma);
 
 // The lock file of the running copy: one per user, shared by the desktop
-// program and the command line, since both update the same database.
-QString ArchivoDeBloqueo();
+// program and the command line, since both update the same database. It
+// lies in the user's private folder (CarpetaDelUsuario), where no other
+// account can make or hold it; empty, with the reason in `motivo`, when there
+// is no such folder.
+QString ArchivoDeBloqueo(QString &motivo);
 
 } // namespace kelvora

@@ -117,13 +117,18 @@ QString DirectorioSistema()
     return directorio;
 }
 
+bool CarpetaDeConfiguracionDada()
+{
+    return !qEnvironmentVariable("TERVION_SYSTEM_DIR").trimmed().isEmpty();
+}
+
 QStringList LugaresDeConfiguracion()
 {
-    QStringList lugares;
-    if (!qEnvironmentVariable("TERVION_SYSTEM_DIR").trimmed().isEmpty())
-        lugares << DirectorioSistema() + kArchivoConfiguracion;
-    lugares << CarpetaDelUsuario() + kArchivoConfiguracion << CarpetaDelSistema() + kArchivoConfiguracion;
-    return lugares;
+    // A folder named by the user is the only place: settings found
+    // elsewhere would run against another database without a word.
+    if (CarpetaDeConfiguracionDada())
+        return {DirectorioSistema() + kArchivoConfiguracion};
+    return {CarpetaDelUsuario() + kArchivoConfiguracion, CarpetaDelSistema() + kArchivoConfiguracion};
 }
 
 QString ArchivoConfiguracion()
@@ -132,6 +137,20 @@ QString ArchivoConfiguracion()
         if (QFileInfo::exists(lugar) || QFileInfo(lugar).isSymLink())
             return lugar;
     return {};
+}
+
+QString FaltaConfiguracion()
+{
+    const QString comoSeCrea =
+        QStringLiteral("Créelo con: kelvora-cli setup --dsn ORIGEN --city CODIGO%1, o con el asistente de conexión "
+                       "del programa de escritorio (kelvora).")
+            .arg(CarpetaDeConfiguracionDada() ? QStringLiteral(" --system-dir CARPETA") : QString());
+    if (CarpetaDeConfiguracionDada())
+        return QStringLiteral("No existe el archivo de configuración %1 en la carpeta indicada (--system-dir o "
+                              "TERVION_SYSTEM_DIR), el único lugar donde se busca. %2")
+            .arg(QDir::toNativeSeparators(LugaresDeConfiguracion().constFirst()), comoSeCrea);
+    return QStringLiteral("No se encontró el archivo de configuración %1; se buscó en %2. %3")
+        .arg(kArchivoConfiguracion, LugaresDeConfiguracion().join(QStringLiteral(", ")), comoSeCrea);
 }
 
 void LeeConfiguracion(Contexto &ctx)
@@ -159,8 +178,7 @@ void LeeConfiguracion(Contexto &ctx)
                                                       QStringLiteral("60;"))
                                       : std::nullopt;
         if (fallo && ctx.aviso)
-            ctx.aviso(QStringLiteral("No se pudo guardar QueryTimeout=60; en %1 (%2); se usa 60.")
-                          .arg(QDir::toNativeSeparators(archivo), *fallo));
+            ctx.aviso(QStringLiteral("%1 No se guardó QueryTimeout=60;, se usa 60.").arg(*fallo));
         ctx.lngTiempoConsulta = 60;
     }
 

@@ -18,13 +18,18 @@ inline const QString kArchivoConfiguracion = QStringLiteral("Tervion.INI");
 // context's warning callback (ctx.aviso), the only failure that is reported.
 void LeeConfiguracion(Contexto &ctx);
 
-// Where the settings file is looked for, in this order: the folder of
-// $TERVION_SYSTEM_DIR (set by --system-dir) when set, the user's
-// $XDG_CONFIG_HOME/kelvora (~/.config/kelvora by default), the system folder.
+// Where the settings file is looked for: only in the folder of
+// $TERVION_SYSTEM_DIR (set by --system-dir) when set; else the user's
+// $XDG_CONFIG_HOME/kelvora (~/.config/kelvora by default), then the system
+// folder.
 QStringList LugaresDeConfiguracion();
 
 // The first of LugaresDeConfiguracion that exists; empty when none does.
 QString ArchivoConfiguracion();
+
+// What to tell when ArchivoConfiguracion finds nothing: where it looked
+// and how the file is made (kelvora-cli setup, the desktop's assistant).
+QString FaltaConfiguracion();
 
 // The folder that holds the family's settings file, with a trailing
 // separator: $TERVION_SYSTEM_DIR, else /etc (the system folder on Windows).

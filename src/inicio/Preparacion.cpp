@@ -114,14 +114,14 @@ void GuardaConfiguracion(const QString &archivo, const QString &dataSource, cons
             throw Falla(leido.motivo);
         contenido = leido.contenido;
     }
-    const auto escribe = [&](const QString &seccion, const QString &clave, const QString &valor) {
-        if (const auto fallo = EscribePerfil(archivo, seccion, clave, valor))
-            throw Falla(QStringLiteral("No se pudo escribir %1: %2").arg(archivo, *fallo));
-    };
-    escribe(QStringLiteral("ODBC"), QStringLiteral("DBName"), dataSource.trimmed() + u';');
+    // One writing for every key: a kill or a full disk leaves the old
+    // settings or the new ones, never a mix.
+    QList<EntradaPerfil> entradas{{QStringLiteral("ODBC"), QStringLiteral("DBName"), dataSource.trimmed() + u';'}};
     if (LeePerfil(contenido, QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"), QString(), 80).isEmpty())
-        escribe(QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"), QStringLiteral("60;"));
-    escribe(QStringLiteral("Main"), QStringLiteral("CodCiudad"), codCiudad + u';');
+        entradas.append({QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"), QStringLiteral("60;")});
+    entradas.append({QStringLiteral("Main"), QStringLiteral("CodCiudad"), codCiudad + u';'});
+    if (const auto fallo = EscribePerfil(archivo, entradas))
+        throw Falla(*fallo);
 }
 
 void CreaBaseSqlite(const QString &archivo, const QString &dataSource)

@@ -21,6 +21,13 @@ using namespace kelvora::prueba;
 
 namespace {
 
+// The per-user lock file, in the user's private folder.
+QString BloqueoDelUsuario()
+{
+    QString motivo;
+    return ArchivoDeBloqueo(motivo);
+}
+
 // The demo installation and the runs of kelvora-cli against it.
 class EjecucionDemo : public ::testing::Test {
 protected:
@@ -175,22 +182,22 @@ TEST_F(EjecucionDemo, ContratoDeLaLineaDeOrdenes)
 TEST_F(EjecucionDemo, UnaSolaCopiaYSinBloqueosHuerfanos)
 {
     {
-        QLockFile otraCopia(ArchivoDeBloqueo());
+        QLockFile otraCopia(BloqueoDelUsuario());
         ASSERT_TRUE(otraCopia.tryLock(0));
         const Ejecucion segunda = ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE1"));
         EXPECT_EQ(segunda.salida, 4);
         EXPECT_TRUE(segunda.errores.startsWith(QStringLiteral("kelvora-cli: ¡Una copia de la aplicación está en ejecución!\n"
-                                                              "kelvora-cli: El archivo de bloqueo ") + ArchivoDeBloqueo()
+                                                              "kelvora-cli: El archivo de bloqueo ") + BloqueoDelUsuario()
                                                + QStringLiteral(" lo tiene: ") + QString::number(QCoreApplication::applicationPid())))
             << segunda.errores.toStdString();
     }
     // The lock of a copy that crashed: its process no longer exists.
-    QFile huerfano(ArchivoDeBloqueo());
+    QFile huerfano(BloqueoDelUsuario());
     ASSERT_TRUE(huerfano.open(QIODevice::WriteOnly));
     huerfano.write("2147483000\nkelvora-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     huerfano.close();
     EXPECT_EQ(ejecuta({QStringLiteral("CUPS")}, QStringLiteral("CLAVE1")).salida, 0);
-    EXPECT_FALSE(QFile::exists(ArchivoDeBloqueo()));
+    EXPECT_FALSE(QFile::exists(BloqueoDelUsuario()));
 }
 
 // A lock file that no live copy holds, whatever it holds or is (empty,
@@ -198,22 +205,22 @@ TEST_F(EjecucionDemo, UnaSolaCopiaYSinBloqueosHuerfanos)
 TEST_F(EjecucionDemo, BloqueoIlegibleNoEsDeNingunaCopia)
 {
     const std::function<void()> estorbos[] = {
-        [] { QFile vacio(ArchivoDeBloqueo()); ASSERT_TRUE(vacio.open(QIODevice::WriteOnly)); },
+        [] { QFile vacio(BloqueoDelUsuario()); ASSERT_TRUE(vacio.open(QIODevice::WriteOnly)); },
         [] {
-            QFile basura(ArchivoDeBloqueo());
+            QFile basura(BloqueoDelUsuario());
             ASSERT_TRUE(basura.open(QIODevice::WriteOnly));
             basura.write("\x01\xff no es un bloqueo\n\n\n");
         },
-        [] { ASSERT_TRUE(QDir().mkdir(ArchivoDeBloqueo())); },
-        [] { ASSERT_EQ(::mkfifo(QFile::encodeName(ArchivoDeBloqueo()).constData(), 0600), 0); },
+        [] { ASSERT_TRUE(QDir().mkdir(BloqueoDelUsuario())); },
+        [] { ASSERT_EQ(::mkfifo(QFile::encodeName(BloqueoDelUsuario()).constData(), 0600), 0); },
     };
     for (const auto &estorbo : estorbos) {
         estorbo();
         const Ejecucion run = ejecuta({QStringLiteral("CupsSeccion")}, QStringLiteral("CLAVE1"));
         EXPECT_EQ(run.salida, 0) << run.errores.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(ArchivoDeBloqueo()));
-        QDir().rmdir(ArchivoDeBloqueo());
-        QFile::remove(ArchivoDeBloqueo());
+        EXPECT_FALSE(QFileInfo::exists(BloqueoDelUsuario()));
+        QDir().rmdir(BloqueoDelUsuario());
+        QFile::remove(BloqueoDelUsuario());
     }
 }
 

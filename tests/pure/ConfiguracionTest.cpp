@@ -266,8 +266,9 @@ TEST_P(Permisos, EscribeConservandoDuenoOInforma)
 INSTANTIATE_TEST_SUITE_P(Casos, Permisos, ::testing::ValuesIn(kPermisos),
                          [](const auto &info) { return std::string(info.param.nombre); });
 
-// Where the settings are looked for: --system-dir (TERVION_SYSTEM_DIR), the
-// user's folder, the system's; the first that exists is read.
+// Where the settings are looked for: a folder given by --system-dir
+// (TERVION_SYSTEM_DIR) is the only place; the user's folder is read only
+// without it.
 struct CasoBusqueda {
     const char *nombre;
     bool enSistemaDado, enUsuario;
@@ -276,7 +277,7 @@ struct CasoBusqueda {
 
 const CasoBusqueda kBusquedas[] = {
     {"LaCarpetaDadaVaPrimero", true, true, "dado"},
-    {"SinArchivoEnLaDadaSeLeeElDelUsuario", false, true, "usuario"},
+    {"SinArchivoEnLaDadaNoSeLeeElDelUsuario", false, true, ""},
     {"SoloEnLaDada", true, false, "dado"},
     {"NingunoExiste", false, false, ""},
 };
@@ -297,9 +298,8 @@ TEST_P(Busqueda, ElPrimeroQueExisteSeLeeYNadaSeCrea)
     }
     qputenv("TERVION_SYSTEM_DIR", dado.ruta().toUtf8());
     qputenv("XDG_CONFIG_HOME", usuario.ruta().toUtf8());
-    const QStringList lugares{dado.ruta(QStringLiteral("Tervion.INI")), usuario.ruta(QStringLiteral("kelvora/Tervion.INI")),
-                              QStringLiteral("/etc/Tervion.INI")};
-    EXPECT_EQ(LugaresDeConfiguracion(), lugares);
+    const QStringList lugares{dado.ruta(QStringLiteral("Tervion.INI")), usuario.ruta(QStringLiteral("kelvora/Tervion.INI"))};
+    EXPECT_EQ(LugaresDeConfiguracion(), lugares.mid(0, 1));
 
     PantallaGrabadora pantalla;
     Contexto ctx(pantalla);
@@ -308,8 +308,11 @@ TEST_P(Busqueda, ElPrimeroQueExisteSeLeeYNadaSeCrea)
     LeeConfiguracion(ctx);
     EXPECT_EQ(ctx.strNombreBD, QString::fromUtf8(caso.leido));
     EXPECT_EQ(ctx.lngTiempoConsulta, 60);
-    const QString esperado = *caso.leido == 0 ? QString() : caso.enSistemaDado ? lugares[0] : lugares[1];
+    const QString esperado = *caso.leido == 0 ? QString() : lugares[0];
     EXPECT_EQ(ArchivoConfiguracion(), esperado);
+    if (esperado.isEmpty())
+        EXPECT_TRUE(FaltaConfiguracion().startsWith(QStringLiteral("No existe el archivo de configuración ") + lugares[0]))
+            << FaltaConfiguracion().toStdString();
     // The time-out goes back into the file read, and only there.
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
     EXPECT_EQ(QFileInfo::exists(lugares[0]), caso.enSistemaDado);
@@ -319,7 +322,7 @@ TEST_P(Busqueda, ElPrimeroQueExisteSeLeeYNadaSeCrea)
         ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
         EXPECT_TRUE(leido.readAll().contains("QueryTimeout=60;"));
     }
-    if (caso.enSistemaDado && caso.enUsuario) {
+    if (caso.enUsuario) {
         EXPECT_FALSE(usuario.lee(QStringLiteral("kelvora/Tervion.INI")).contains("QueryTimeout"));
     }
     qunsetenv("XDG_CONFIG_HOME");

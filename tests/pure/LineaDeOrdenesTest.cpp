@@ -46,6 +46,20 @@ const CasoOrden kCasos[] = {
     {"UserSinAccion", {"user", "ana"}, 64, "kelvora-cli: user espera add CODIGO --city CODIGO o password CODIGO", kAyuda},
     {"SinTerminalNiVariable", {"user", "password", "ana"}, 3,
      "kelvora-cli: no hay terminal para pedir la contraseña; póngala en la variable KELVORA_PASSWORD", ""},
+    {"RunSinClavesNiAll", {"run", "--user", "ana"}, 64, "kelvora-cli: indique las claves de tabla o --all",
+     "Vea la lista de claves con: kelvora-cli tasks"},
+    {"ClavesYAll", {"check", "--all", "CUPS"}, 64, "kelvora-cli: indique las claves o --all, no ambas", kAyuda},
+    {"CarpetaDelProgramaInexistente", {"check", "--app-dir", "/no/existe", "CUPS"}, 64,
+     "kelvora-cli: la carpeta del programa /no/existe no existe",
+     "Indique con --app-dir la carpeta que contiene Archivos."},
+    {"InformeEnCarpetaInexistente", {"run", "--user", "ana", "--report", "/no/existe/informe.json", "CUPS"}, 64,
+     "kelvora-cli: No se puede escribir /no/existe/informe.json: la carpeta /no/existe no existe.",
+     "Las carpetas no se crean: indique una que exista."},
+    {"BitacoraEnCarpetaInexistente", {"run", "--user", "ana", "--sql-log", "/no/existe/sql.log", "--all"}, 64,
+     "kelvora-cli: No se puede escribir /no/existe/sql.log: la carpeta /no/existe no existe.",
+     "Las carpetas no se crean: indique una que exista."},
+    {"SchemaConDuenoSinTerminalNiVariable", {"schema", "Tervion", "--user", "tervion"}, 3,
+     "kelvora-cli: no hay terminal para pedir la contraseña; póngala en la variable KELVORA_DB_PASSWORD", ""},
     {"AdminSinTerminalNiVariable", {"schema", "Tervion", "--admin", "ana", "--city", "05001"}, 3,
      "kelvora-cli: no hay terminal para pedir la contraseña; póngala en la variable KELVORA_PASSWORD", ""},
 };
@@ -58,6 +72,7 @@ TEST_P(LineaDeOrdenes, UnaLineaDeErrorYUnaDePista)
     QProcess proceso;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.remove(QStringLiteral("KELVORA_PASSWORD"));
+    entorno.remove(QStringLiteral("KELVORA_DB_PASSWORD"));
     proceso.setProcessEnvironment(entorno);
     proceso.start(QStringLiteral("setsid"), QStringList{QStringLiteral("--wait"), QStringLiteral(KELVORA_CLI)} + caso.argumentos);
     ASSERT_TRUE(proceso.waitForFinished(30000));
