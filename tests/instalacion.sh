@@ -123,4 +123,60 @@ mv "$tmp/apartados" "$prefijo/share/kelvora/Archivos"
 orden=$(grep -F "$prefijo/bin/kelvora-cli run " "$tmp/demo.txt") || falla "demo no mostró la orden de run"
 eval "$orden" >"$tmp/run.txt" 2>"$tmp/run.err" || falla "la orden mostrada terminó con $?: $(cat "$tmp/run.err")"
 grep -q "^Resumen: [0-9]* tareas, 0 con errores$" "$tmp/run.txt" || falla "orden mostrada: $(cat "$tmp/run.txt")"
+
+# The README's server path on the test PostgreSQL, when the test script
+# started one: the family's tables owned by a role nobody logs in as, the
+# administrator's login role a member of it; schema, setup with the
+# administrator's credentials, two program users, each with settings of their
+# own account, running one after the other on what the first one made.
+if [ -n "${KELVORA_PG_PORT:-}" ]; then
+  pg() { PGPASSWORD=$KELVORA_PG_PASSWORD psql -qtAX -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KELVORA_PG_PORT" \
+           -U "$KELVORA_PG_USER" -d "${2:-postgres}" -c "$1"; }
+  base=kvi_tervion dueno=kvi_tervion administrador=kvi_admin
+  pg "DROP DATABASE IF EXISTS $base"
+  for rol in '"KVIADM"' '"KVIANA"' '"KVILUIS"' $administrador $dueno; do pg "DROP ROLE IF EXISTS $rol"; done
+  pg "CREATE ROLE $dueno NOLOGIN"
+  pg "CREATE ROLE $administrador LOGIN PASSWORD 'admin-clave-1'"
+  pg "GRANT $dueno TO $administrador"
+  pg "CREATE DATABASE $base OWNER $dueno"
+  servidor=$tmp/servidor
+  mkdir -p "$servidor"
+  printf '[Tervion]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%s\nDatabase=%s\nProtocol=7.4-0\nUseDeclareFetch=0\n' \
+    "$KELVORA_PG_PORT" "$base" >"$servidor/odbc.ini"
+  # kelvora-cli in the account whose settings folder is $servidor/CUENTA.
+  en() { local cuenta=$1; shift; ODBCINI=$servidor/odbc.ini XDG_CONFIG_HOME=$servidor/$cuenta "$@"; }
+  # Runs as the server's administrator the role statements a command printed.
+  roles() { grep -E '^  (CREATE ROLE|ALTER ROLE|GRANT) ' "$1" | while read -r sentencia; do pg "$sentencia"; done; }
+
+  en admin env KELVORA_DB_PASSWORD=admin-clave-1 KELVORA_PASSWORD=adm1 \
+    "$cli" schema Tervion --user $administrador --admin KVIADM --city 05001 >"$tmp/schema.txt" 2>"$tmp/schema.err" \
+    || falla "schema en el servidor: $(cat "$tmp/schema.err")"
+  grep -q "^  GRANT \"$dueno\" TO \"KVIADM\";$" "$tmp/schema.txt" || falla "schema no dio el rol de KVIADM: $(cat "$tmp/schema.txt")"
+  roles "$tmp/schema.txt"
+  en admin env KELVORA_DB_PASSWORD=admin-clave-1 "$cli" setup --dsn Tervion --city 05001 --db-user $administrador \
+    >"$tmp/setup.txt" 2>&1 || falla "setup del administrador: $(cat "$tmp/setup.txt")"
+  [ "$(stat -c %a "$servidor/admin/kelvora/Tervion.INI")" = 600 ] || falla "Tervion.INI con contraseña no es 0600"
+  grep -q admin-clave-1 "$tmp/setup.txt" && falla "setup mostró la contraseña"
+  for usuario in KVIANA:uno1 KVILUIS:dos2; do
+    codigo=${usuario%%:*} clave=${usuario#*:}
+    en admin env KELVORA_PASSWORD=$clave "$cli" user add $codigo --city 05001 >"$tmp/alta.txt" 2>&1 \
+      || falla "user add $codigo: $(cat "$tmp/alta.txt")"
+    roles "$tmp/alta.txt"
+  done
+  for usuario in KVIANA:uno1 KVILUIS:dos2; do
+    codigo=${usuario%%:*} clave=${usuario#*:}
+    en "$codigo" env KELVORA_DB_PASSWORD="${clave^^}" "$cli" setup --dsn Tervion --city 05001 --db-user $codigo \
+      >"$tmp/setup.txt" 2>&1 || falla "setup de $codigo: $(cat "$tmp/setup.txt")"
+    en "$codigo" env KELVORA_PASSWORD=$clave "$cli" run --user $codigo CupsSeccion >"$tmp/run.txt" 2>"$tmp/run.err" \
+      || falla "run de $codigo terminó con $?: $(cat "$tmp/run.err")"
+    grep -q "Resumen: 1 tarea, 0 con errores" "$tmp/run.txt" || falla "run de $codigo: $(cat "$tmp/run.txt")"
+  done
+  duenos=$(pg "SELECT string_agg(DISTINCT tableowner, ',') FROM pg_tables WHERE schemaname = 'public'" $base)
+  [ "$duenos" = "$dueno" ] || falla "las tablas de la familia son de: $duenos"
+  pg "DROP DATABASE $base"
+  for rol in '"KVIADM"' '"KVIANA"' '"KVILUIS"' $administrador $dueno; do pg "DROP ROLE $rol"; done
+  echo "Camino del servidor en PostgreSQL: bien"
+else
+  echo "Sin servidor PostgreSQL (KELVORA_PG_PORT): no se prueba el camino del servidor"
+fi
 echo "Instalación en $prefijo: bien"

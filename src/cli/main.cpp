@@ -9,12 +9,13 @@
 #include "comun/InformeEjecucion.h"
 #include "inicio/Demo.h"
 #include "db/OrigenDatos.h"
-#include "inicio/Esquema.h"
 #include "comun/FinPrograma.h"
 #include "inicio/Configuracion.h"
+#include "inicio/ClavesALaVista.h"
 #include "inicio/ConectaBaseDatos.h"
 #include "inicio/Ingreso.h"
 #include "inicio/Preparacion.h"
+#include "inicio/RolesServidor.h"
 #include "updates/BloqueoEjecucion.h"
 #include "updates/Catalogo.h"
 #include "updates/ControlEjecucion.h"
@@ -65,7 +66,7 @@ const char *const kSinopsis = "uso: kelvora-cli tasks\n"
                               "     kelvora-cli run --preview [opciones] CLAVE...|--all\n"
                               "     kelvora-cli check [--app-dir CARPETA] CLAVE...|--all\n"
                               "     kelvora-cli sources\n"
-                              "     kelvora-cli setup --dsn ORIGEN --city CODIGO [--system-dir CARPETA]\n"
+                              "     kelvora-cli setup --dsn ORIGEN --city CODIGO [--db-user USUARIO] [--system-dir CARPETA]\n"
                               "     kelvora-cli schema DATASOURCE [--user USUARIO] [--admin CODIGO --city CODIGO] [--demo]\n"
                               "     kelvora-cli user add CODIGO --city CODIGO [--system-dir CARPETA]\n"
                               "     kelvora-cli user password CODIGO [--system-dir CARPETA]\n"
@@ -199,9 +200,13 @@ int Ayuda()
                 "                            aptos, 1 si se halló un problema\n"
                 "  sources                   los orígenes de datos ODBC (del usuario y del\n"
                 "                            sistema) con su controlador, y los controladores\n"
-                "  setup --dsn ORIGEN --city CODIGO\n"
+                "  setup --dsn ORIGEN --city CODIGO [--db-user USUARIO]\n"
                 "                            prueba el origen de datos y escribe Tervion.INI en el\n"
-                "                            primer lugar escribible (o en --system-dir)\n"
+                "                            primer lugar escribible (o en --system-dir); con\n"
+                "                            --db-user (o el UserNameBD que ya tenga) guarda\n"
+                "                            también usuario y contraseña de la conexión que se\n"
+                "                            abre antes del ingreso, en un archivo legible solo\n"
+                "                            por su dueño\n"
                 "  schema DATASOURCE         crea la base de datos de la familia en una base vacía;\n"
                 "                            con --admin CODIGO --city CODIGO agrega además el\n"
                 "                            primer usuario del programa; con --demo, también\n"
@@ -239,7 +244,8 @@ int Ayuda()
                 "  --version                 la versión del programa\n"
                 "\nLa contraseña se toma de KELVORA_PASSWORD o se pide en la terminal, sin eco;\n"
                 "nunca de la línea de órdenes. La del usuario de la base de datos en schema\n"
-                "--user, de KELVORA_DB_PASSWORD (sin --admin también de KELVORA_PASSWORD).\n"
+                "--user, de KELVORA_DB_PASSWORD (sin --admin también de KELVORA_PASSWORD); la\n"
+                "de setup --db-user, de KELVORA_DB_PASSWORD o de la terminal.\n"
                 "\nCódigos de salida: 0 todas las tareas sin error; 1 una tarea informó un error;\n"
                 "2 un error o una respuesta terminó el programa; 3 ajustes, conexión o ingreso\n"
                 "rechazados; 4 otra copia en ejecución; 64 uso incorrecto.\n"
@@ -520,24 +526,10 @@ QString ClaveNueva(const QString &codigo)
 }
 
 // Says which login or role the engine needs for the user, when it needs one.
-void DiceIngresoDelMotor(ConexionOdbc &cnn, const QString &codigo)
+void DiceIngresoDelMotor(ConexionOdbc &cnn, const QString &codigo, const QString &clave)
 {
-    if (const QString ingreso = IngresoDelMotor(cnn, codigo); !ingreso.isEmpty())
+    if (const QString ingreso = IngresoDelMotor(cnn, codigo, clave); !ingreso.isEmpty())
         Salida() << ingreso << "\n";
-}
-
-// Whether the database already has the family's tables: its users' table
-// answers.
-bool TieneLaFamilia(ConexionOdbc &cnn)
-{
-    try {
-        cnn.consultaNativa(QStringLiteral("SELECT Cod_Usuario FROM Usuario WHERE 1 = 0"));
-        return true;
-    } catch (const Error &e) {
-        if (e.numero() != numero::ObjetoInexistente)
-            throw;
-        return false;
-    }
 }
 
 int Esquema(QStringList argumentos)
@@ -564,22 +556,16 @@ int Esquema(QStringList argumentos)
     }
     ConexionOdbc cnn;
     cnn.abre(argumentos[0], usuario, ClaveDeLaBase(usuario, administrador.has_value()));
-    if (TieneLaFamilia(cnn)) {
-        Dice(QStringLiteral("la base de datos de %1 ya tiene las tablas de la familia; schema solo las crea en una base "
-                            "vacía y no cambió nada. Los usuarios del programa se agregan con: kelvora-cli user add")
-                 .arg(argumentos[0]));
-        return FinPrograma::kAccesoRechazado;
-    }
-    CreaEsquema(cnn);
-    if (demostracion)
-        CargaDatosDeDemostracion(cnn);
+    AdoptaRolDelDueno(cnn);
+    CreaBaseDeLaFamilia(cnn, argumentos[0],
+                        administrador ? std::optional(UsuarioInicial{*administrador, *ciudad, clave}) : std::nullopt,
+                        demostracion);
     Salida() << "Base de datos de la familia creada en " << argumentos[0] << " (" << cnn.nombreDbms()
              << ")\n";
     if (administrador) {
-        AgregaUsuario(cnn, *administrador, *ciudad, clave, true);
         Salida() << "Usuario del programa " << administrador->trimmed().toUpper() << " agregado, activo, municipio "
                  << *ciudad << ".\n";
-        DiceIngresoDelMotor(cnn, *administrador);
+        DiceIngresoDelMotor(cnn, *administrador, clave);
     }
     if (cnn.motor() == Motor::PostgreSQL)
         Salida() << "Para cargar rápido, el origen de datos debe llevar Protocol=7.4-0 y UseDeclareFetch=0 "
@@ -609,12 +595,33 @@ int Origenes(const QStringList &argumentos)
     return 0;
 }
 
+// The credentials of the connection made before the login: the user of
+// --db-user, else the one the settings file holds; its password from
+// KELVORA_DB_PASSWORD, else the one the file holds for that user, else asked.
+Credenciales CredencialesDeLaConexion(const std::optional<QString> &usuario, const QString &archivo)
+{
+    const Credenciales guardadas = CredencialesGuardadas(archivo);
+    Credenciales credenciales{usuario.value_or(guardadas.usuario).trimmed(), QString()};
+    if (credenciales.usuario.isEmpty())
+        return credenciales;
+    if (!qEnvironmentVariableIsSet("KELVORA_DB_PASSWORD") && credenciales.usuario == guardadas.usuario
+        && !guardadas.clave.isEmpty())
+        credenciales.clave = guardadas.clave;
+    else
+        credenciales.clave = ClaveDe("KELVORA_DB_PASSWORD",
+                                     QStringLiteral("Contraseña de %1 en la base de datos").arg(credenciales.usuario));
+    if (const QString motivo = RevisaCredenciales(credenciales); !motivo.isEmpty())
+        throw Error(numero::NoEspecificado, motivo);
+    return credenciales;
+}
+
 // Tests the data source and writes the settings file.
 int Prepara(QStringList argumentos)
 {
     const auto origen = Opcion(argumentos, QStringLiteral("--dsn"));
     const auto ciudad = Opcion(argumentos, QStringLiteral("--city"));
     const auto sistema = Opcion(argumentos, QStringLiteral("--system-dir"));
+    const auto usuarioBD = Opcion(argumentos, QStringLiteral("--db-user"));
     SinOpcionesDeMas(argumentos);
     if (!argumentos.isEmpty())
         throw ErrorDeUso{QStringLiteral("setup no lleva argumentos sueltos: %1").arg(argumentos.join(u' '))};
@@ -623,30 +630,39 @@ int Prepara(QStringList argumentos)
                          QStringLiteral("Vea los orígenes de datos con: kelvora-cli sources")};
     if (const QString motivo = RevisaCodCiudad(*ciudad); !motivo.isEmpty())
         throw ErrorDeUso{motivo, QStringLiteral("Los códigos están en la tabla Municipio (por ejemplo 05001).")};
+    if (sistema)
+        qputenv("TERVION_SYSTEM_DIR", sistema->toUtf8());
+    const Credenciales credenciales = CredencialesDeLaConexion(
+        usuarioBD, sistema ? QDir(*sistema).filePath(kArchivoConfiguracion) : ArchivoConfiguracion());
     ConexionOdbc cnn;
     try {
-        cnn.abre(*origen, QString(), QString());
+        PruebaOrigen(cnn, *origen, credenciales.usuario, credenciales.clave);
     } catch (const Error &e) {
         Dice(QStringLiteral("el origen de datos %1 no abre: %2").arg(*origen, e.descripcion()));
-        Errores() << "Vea los orígenes de datos con: kelvora-cli sources\n";
+        if (!FaltanCredenciales(e) && e.numero() != numero::BaseAccessNoEncontrada)
+            Errores() << "Vea los orígenes de datos con: kelvora-cli sources\n";
         return FinPrograma::kAccesoRechazado;
     }
     if (const QString motivo = RevisaCodCiudad(*ciudad, &cnn); !motivo.isEmpty()) {
         Dice(motivo);
         return FinPrograma::kAccesoRechazado;
     }
-    if (sistema)
-        qputenv("TERVION_SYSTEM_DIR", sistema->toUtf8());
     const QString archivo = sistema ? QDir(*sistema).filePath(kArchivoConfiguracion) : LugarEscribible();
     if (archivo.isEmpty()) {
         Dice(QStringLiteral("no hay dónde escribir la configuración; se probó en %1")
                  .arg(LugaresDeConfiguracion().join(QStringLiteral(", "))));
         return FinPrograma::kAccesoRechazado;
     }
-    GuardaConfiguracion(archivo, *origen, *ciudad);
+    GuardaConfiguracion(archivo, *origen, *ciudad, credenciales);
     Salida() << "Conexión probada con " << *origen << " (" << cnn.nombreDbms() << ").\n"
              << "Configuración guardada en " << archivo << ": DBName=" << *origen << ", CodCiudad=" << *ciudad
+             << (credenciales.usuario.isEmpty()
+                     ? QString()
+                     : QStringLiteral(", UserNameBD=%1 y su contraseña (archivo legible solo por su dueño)")
+                           .arg(credenciales.usuario))
              << ".\n";
+    for (const QString &aviso : ClavesALaVista(*origen, archivo))
+        Dice(aviso);
     if (const QString leido = ArchivoConfiguracion(); leido != archivo)
         Dice(QStringLiteral("aviso: el programa leerá antes %1, que va primero en la búsqueda").arg(leido));
     return 0;
@@ -682,10 +698,12 @@ int Usuario(QStringList argumentos)
         AgregaUsuario(*ctx.cnnBD, codigo, *ciudad, clave);
         Salida() << "Usuario del programa " << codigo.trimmed().toUpper() << " agregado, activo, municipio " << *ciudad
                  << ".\n";
-        DiceIngresoDelMotor(*ctx.cnnBD, codigo);
+        DiceIngresoDelMotor(*ctx.cnnBD, codigo, clave);
     } else {
         CambiaClave(*ctx.cnnBD, codigo, clave);
         Salida() << "Contraseña de " << codigo.trimmed().toUpper() << " cambiada.\n";
+        if (const QString ingreso = CambiaClaveDelIngreso(*ctx.cnnBD, codigo, clave); !ingreso.isEmpty())
+            Salida() << ingreso << "\n";
     }
     return 0;
 }

@@ -180,7 +180,7 @@ QByteArray ConEntrada(const QByteArray &contenido, const EntradaPerfil &cambio)
 
 } // namespace
 
-std::optional<QString> EscribePerfil(const QString &archivo, const QList<EntradaPerfil> &entradas)
+std::optional<QString> EscribePerfil(const QString &archivo, const QList<EntradaPerfil> &entradas, ModoArchivo modo)
 {
     QByteArray contenido;
     if (QFileInfo::exists(archivo)) {
@@ -191,7 +191,7 @@ std::optional<QString> EscribePerfil(const QString &archivo, const QList<Entrada
     }
     for (const EntradaPerfil &entrada : entradas)
         contenido = ConEntrada(contenido, entrada);
-    if (QString falla = GuardaArchivo(archivo, contenido, ModoArchivo::ComoElAnterior); !falla.isEmpty())
+    if (QString falla = GuardaArchivo(archivo, contenido, modo); !falla.isEmpty())
         return falla;
     return std::nullopt;
 }

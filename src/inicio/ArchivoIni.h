@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comun/ArchivoEntero.h"
 #include "comun/ArchivoRegular.h"
 
 #include <QList>
@@ -38,8 +39,10 @@ struct EntradaPerfil {
 // (GuardaArchivo, ModoArchivo::ComoElAnterior): a failure, a full disk
 // included, leaves the old file whole. A file that its reader may not
 // write, or that LeeArchivoPerfil refuses, is left alone. Returns why the
-// file could not be written, naming it; nothing when it was.
-std::optional<QString> EscribePerfil(const QString &archivo, const QList<EntradaPerfil> &entradas);
+// file could not be written, naming it; nothing when it was. `modo` says who
+// may read the file written (settings with a password: its owner only).
+std::optional<QString> EscribePerfil(const QString &archivo, const QList<EntradaPerfil> &entradas,
+                                     ModoArchivo modo = ModoArchivo::ComoElAnterior);
 std::optional<QString> EscribePerfil(const QString &archivo, const QString &seccion, const QString &clave,
                                      const QString &valor);
 

@@ -2,6 +2,9 @@
 
 #include "comun/Contexto.h"
 #include "db/OrigenDatos.h"
+#include "inicio/ClavesALaVista.h"
+#include "inicio/Configuracion.h"
+#include "inicio/RolesServidor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,8 +155,10 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
         anterior.reset();
         try {
             ctx.cnnBD->abre(ctx.strNombreBD, usuario, clave);
+            AdoptaRolDelDueno(*ctx.cnnBD);
             return true;
         } catch (const Error &e) {
+            ctx.cnnBD->cierra();
             ultimoError = e;
             return false;
         }
@@ -205,13 +210,22 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
             else
                 MuestraFalla(ctx, variante, QString::fromUtf16(variante.otraFalla));
             // The fixed message does not say why: the driver's own text goes
-            // to the log of whoever runs the program.
-            if (ultimoError && ctx.aviso)
+            // to the log of whoever runs the program, and what to do when it
+            // was the credentials of the settings.
+            if (ultimoError && ctx.aviso) {
                 ctx.aviso(QStringLiteral("El origen de datos %1 no se pudo abrir: %2")
                               .arg(ctx.strNombreBD, ultimoError->descripcion()));
+                if (strUsuario.isEmpty() && FaltanCredenciales(*ultimoError))
+                    ctx.aviso(PistaDeCredenciales(ctx.strNombreBD));
+            }
         }
         return false;
     }
+
+    // Passwords of this connection that any account may read.
+    if (strUsuario.isEmpty() && ctx.aviso)
+        for (const QString &aviso : ClavesALaVista(ctx.strNombreBD, ArchivoConfiguracion()))
+            ctx.aviso(aviso);
 
     // 8. Time-out and the engine as it names itself.
     ctx.pantalla.fijaPuntero(Puntero::Normal);
@@ -225,6 +239,43 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
 bool ConectaBaseDatos(Contexto &ctx, const QString &strUsuario, const QString &strClave)
 {
     return Conecta(ctx, strUsuario, strClave, kConectaBaseDatos);
+}
+
+void PruebaOrigen(ConexionOdbc &cnn, const QString &dataSource, const QString &usuario, const QString &clave)
+{
+    if (const auto faltante = BaseSqliteFaltante(dataSource))
+        throw *faltante;
+    try {
+        cnn.abre(dataSource, usuario, clave);
+        AdoptaRolDelDueno(cnn);
+    } catch (const Error &e) {
+        cnn.cierra();
+        if (!FaltanCredenciales(e))
+            throw;
+        throw Error(e.numero(),
+                    QStringLiteral("%1 (%2)").arg(usuario.isEmpty() ? PistaDeCredenciales(dataSource)
+                                                                    : QStringLiteral("El origen de datos %1 no "
+                                                                                     "acepta el usuario %2 con esa "
+                                                                                     "contraseña.")
+                                                                          .arg(dataSource, usuario),
+                                                  e.descripcion()),
+                    e.sqlstate(), e.nativo(), e.motor());
+    }
+}
+
+bool FaltanCredenciales(const Error &e)
+{
+    // psqlODBC reports a password that was never sent only in its text.
+    return e.numero() == numero::AutenticacionFallida || e.descripcion().contains(u"no password supplied");
+}
+
+QString PistaDeCredenciales(const QString &dataSource)
+{
+    return QStringLiteral("El origen de datos %1 pide usuario y contraseña para la conexión que se abre antes del "
+                          "ingreso. Guárdelos en la configuración con: kelvora-cli setup --dsn %1 --city CODIGO "
+                          "--db-user USUARIO (la contraseña se pide en la terminal, sin eco, o se toma de "
+                          "KELVORA_DB_PASSWORD; queda en Tervion.INI, legible solo por su dueño).")
+        .arg(dataSource);
 }
 
 bool ConexionSirveAlIngreso(const Contexto &ctx)

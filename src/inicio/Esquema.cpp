@@ -41,6 +41,56 @@ void EjecutaGuion(ConexionOdbc &cnn, const QString &recurso)
         cnn.ejecuta(sentencia);
 }
 
+// Undoes the open transaction; a connection that fails meanwhile has undone
+// it already.
+void DeshaceSinFalla(ConexionOdbc &cnn)
+{
+    try {
+        cnn.deshace();
+    } catch (const Error &) {
+    }
+}
+
+// The names of the family's tables, as its script creates them.
+QStringList TablasDeLaFamilia()
+{
+    static const QRegularExpression crea(QStringLiteral(R"(^CREATE\s+TABLE\s+(?:\[?dbo\]?\.)?\[?(\w+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList tablas;
+    for (const QString &sentencia : SentenciasDeLaFamilia())
+        if (const auto nombre = crea.match(sentencia); nombre.hasMatch())
+            tablas << nombre.captured(1);
+    return tablas;
+}
+
+// Those of `tablas` that the database has, in the connection's schema.
+QStringList TablasPresentes(ConexionOdbc &cnn, const QStringList &tablas)
+{
+    QString consulta;
+    switch (cnn.motor()) {
+    case Motor::SQLite:
+        consulta = QStringLiteral("SELECT name AS nombre FROM sqlite_master WHERE type = 'table'");
+        break;
+    case Motor::PostgreSQL:
+        consulta = QStringLiteral("SELECT tablename AS nombre FROM pg_tables WHERE schemaname = current_schema()");
+        break;
+    case Motor::SqlServer:
+        consulta = QStringLiteral("SELECT TABLE_NAME AS nombre FROM INFORMATION_SCHEMA.TABLES "
+                                  "WHERE TABLE_SCHEMA = SCHEMA_NAME()");
+        break;
+    default:
+        return {};
+    }
+    QStringList existentes;
+    for (Resultado fila = cnn.consultaNativa(consulta); !fila.eof(); fila.mueveSiguiente())
+        existentes << fila.campo(QStringLiteral("nombre")).toString();
+    QStringList presentes;
+    for (const QString &tabla : tablas)
+        if (existentes.contains(tabla, Qt::CaseInsensitive))
+            presentes << tabla;
+    return presentes;
+}
+
 } // namespace
 
 QStringList SentenciasDeLaFamilia()
@@ -50,8 +100,41 @@ QStringList SentenciasDeLaFamilia()
 
 void CreaEsquema(ConexionOdbc &cnn)
 {
-    EjecutaGuion(cnn, QStringLiteral(":/esquema/tervion.sql"));
-    EjecutaGuion(cnn, QStringLiteral(":/esquema/semilla.sql"));
+    const bool propia = !cnn.enTransaccion();
+    if (propia)
+        cnn.iniciaTransaccion();
+    try {
+        EjecutaGuion(cnn, QStringLiteral(":/esquema/tervion.sql"));
+        EjecutaGuion(cnn, QStringLiteral(":/esquema/semilla.sql"));
+        if (propia)
+            cnn.confirma();
+    } catch (const Error &) {
+        if (propia)
+            DeshaceSinFalla(cnn);
+        throw;
+    }
+}
+
+void ExigeBaseSinFamilia(ConexionOdbc &cnn, const QString &nombre)
+{
+    const QStringList familia = TablasDeLaFamilia();
+    const QStringList presentes = TablasPresentes(cnn, familia);
+    if (presentes.isEmpty())
+        return;
+    const bool conSemilla = presentes.contains(QStringLiteral("Municipio"), Qt::CaseInsensitive)
+                            && !cnn.consulta(QStringLiteral("SELECT Cod_Municipio FROM Municipio")).eof();
+    if (presentes.size() == familia.size() && conSemilla)
+        throw Error(numero::ComandoRechazado,
+                    QStringLiteral("La base de datos de %1 ya tiene las tablas de la familia; no se creó nada.")
+                        .arg(nombre));
+    throw Error(numero::ComandoRechazado,
+                QStringLiteral("La base de datos de %1 quedó a medias de una creación que no terminó: tiene %2 de "
+                               "las %3 tablas de la familia%4. No se creó nada: bórrela, o vacíela, y dé la orden "
+                               "otra vez.")
+                    .arg(nombre)
+                    .arg(presentes.size())
+                    .arg(familia.size())
+                    .arg(conSemilla ? QString() : QStringLiteral(" y le faltan sus filas iniciales")));
 }
 
 void CargaDatosDeDemostracion(ConexionOdbc &cnn)

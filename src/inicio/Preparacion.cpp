@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace kelvora {
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kLargoClave = 6;  // what the login window's password field takes
 constexpr int kLargoUsuario = 8; // the width of Cod_Usuario
+constexpr int kBufferPerfil = 80; // what the settings' reading takes of a value
 
 Error Falla(const QString &texto)
 {
@@ -98,12 +100,46 @@ QString LugarEscribible()
     return {};
 }
 
-void GuardaConfiguracion(const QString &archivo, const QString &dataSource, const QString &codCiudad)
+Credenciales CredencialesGuardadas(const QString &archivo)
+{
+    const ArchivoLeido leido = LeeArchivoPerfil(archivo);
+    if (!leido.leido())
+        return {};
+    const auto valor = [&](const QString &clave) {
+        const QString texto = LeePerfil(leido.contenido, QStringLiteral("ODBC"), clave, QString(), kBufferPerfil);
+        return texto.contains(u';') ? texto.section(u';', 0, 0).trimmed() : QString();
+    };
+    return {valor(QStringLiteral("UserNameBD")), valor(QStringLiteral("PasswordBD"))};
+}
+
+QString RevisaCredenciales(const Credenciales &credenciales)
+{
+    static const QRegularExpression prohibidos(QStringLiteral("[;\\r\\n]"));
+    const auto revisa = [](const QString &valor, const QString &cual) -> QString {
+        if (valor.contains(prohibidos) || valor.trimmed() != valor || valor.size() > kBufferPerfil - 2)
+            return QStringLiteral("%1 de la conexión no cabe en el archivo de configuración: sin \";\", sin blancos "
+                                  "al principio o al final y hasta %2 caracteres.")
+                .arg(cual)
+                .arg(kBufferPerfil - 2);
+        return {};
+    };
+    if (credenciales.usuario.isEmpty())
+        return credenciales.clave.isEmpty() ? QString()
+                                            : QStringLiteral("Hay contraseña de la conexión pero no su usuario.");
+    if (const QString motivo = revisa(credenciales.usuario, QStringLiteral("El usuario")); !motivo.isEmpty())
+        return motivo;
+    return revisa(credenciales.clave, QStringLiteral("La contraseña"));
+}
+
+void GuardaConfiguracion(const QString &archivo, const QString &dataSource, const QString &codCiudad,
+                         const Credenciales &credenciales)
 {
     static const QRegularExpression prohibidos(QStringLiteral("[;\\[\\]\\r\\n]"));
     if (dataSource.trimmed().isEmpty() || dataSource.contains(prohibidos))
         throw Falla(QStringLiteral("El nombre del origen de datos \"%1\" no sirve.").arg(dataSource));
     if (const QString motivo = RevisaCodCiudad(codCiudad); !motivo.isEmpty())
+        throw Falla(motivo);
+    if (const QString motivo = RevisaCredenciales(credenciales); !motivo.isEmpty())
         throw Falla(motivo);
     if (!QDir().mkpath(QFileInfo(archivo).absolutePath()))
         throw Falla(QStringLiteral("No se pudo crear la carpeta de %1").arg(archivo));
@@ -115,22 +151,56 @@ void GuardaConfiguracion(const QString &archivo, const QString &dataSource, cons
         contenido = leido.contenido;
     }
     // One writing for every key: a kill or a full disk leaves the old
-    // settings or the new ones, never a mix.
+    // settings or the new ones, never a mix. Settings that hold the start-up
+    // connection's password are readable by their owner only.
     QList<EntradaPerfil> entradas{{QStringLiteral("ODBC"), QStringLiteral("DBName"), dataSource.trimmed() + u';'}};
+    if (!credenciales.usuario.isEmpty()) {
+        entradas.append({QStringLiteral("ODBC"), QStringLiteral("UserNameBD"), credenciales.usuario + u';'});
+        entradas.append({QStringLiteral("ODBC"), QStringLiteral("PasswordBD"), credenciales.clave + u';'});
+    }
     if (LeePerfil(contenido, QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"), QString(), 80).isEmpty())
         entradas.append({QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"), QStringLiteral("60;")});
     entradas.append({QStringLiteral("Main"), QStringLiteral("CodCiudad"), codCiudad + u';'});
-    if (const auto fallo = EscribePerfil(archivo, entradas))
+    const ModoArchivo modo = credenciales.usuario.isEmpty() ? ModoArchivo::ComoElAnterior : ModoArchivo::Privado;
+    if (const auto fallo = EscribePerfil(archivo, entradas, modo))
         throw Falla(*fallo);
 }
 
-void CreaBaseSqlite(const QString &archivo, const QString &dataSource)
+void CreaBaseDeLaFamilia(ConexionOdbc &cnn, const QString &nombre, const std::optional<UsuarioInicial> &usuario,
+                         bool demostracion)
+{
+    if (usuario)
+        RevisaUsuarioNuevo(usuario->codigo, usuario->codCiudad, usuario->clave);
+    ExigeBaseSinFamilia(cnn, nombre);
+    cnn.iniciaTransaccion();
+    try {
+        CreaEsquema(cnn);
+        if (demostracion)
+            CargaDatosDeDemostracion(cnn);
+        if (usuario)
+            AgregaUsuario(cnn, usuario->codigo, usuario->codCiudad, usuario->clave, true);
+        cnn.confirma();
+    } catch (const Error &) {
+        try {
+            cnn.deshace();
+        } catch (const Error &) {
+            // A connection that failed has undone the transaction itself.
+        }
+        throw;
+    }
+}
+
+void CreaBaseSqlite(const QString &archivo, const QString &dataSource, const std::optional<UsuarioInicial> &usuario)
 {
     const QString ruta = QFileInfo(archivo).absoluteFilePath();
     // A name that odbc.ini cannot hold as a section of its own.
     static const QRegularExpression prohibidos(QStringLiteral("[;=\\[\\]\\r\\n]"));
     if (dataSource.trimmed().isEmpty() || dataSource.contains(prohibidos))
         throw Falla(QStringLiteral("El nombre del origen de datos \"%1\" no sirve.").arg(dataSource));
+    // A file name that a connection text cannot hold.
+    static const QRegularExpression fueraDelTexto(QStringLiteral("[;{}\\r\\n]"));
+    if (ruta.contains(fueraDelTexto))
+        throw Falla(QStringLiteral("El nombre del archivo %1 no puede llevar \";\", \"{\" ni \"}\".").arg(ruta));
     // An existing data source of that name would be pointed elsewhere.
     for (const OrigenOdbc &origen : OrigenesOdbc())
         if (origen.nombre.compare(dataSource, Qt::CaseInsensitive) == 0)
@@ -138,18 +208,22 @@ void CreaBaseSqlite(const QString &archivo, const QString &dataSource)
                             .arg(dataSource));
     if (QFileInfo::exists(ruta))
         throw Falla(QStringLiteral("El archivo %1 ya existe; elija un nombre nuevo para la base de datos.").arg(ruta));
-    // Made empty first, readable by its owner only; the driver then fills it.
-    QFile nuevo(ruta);
-    if (!nuevo.open(QIODevice::NewOnly | QIODevice::WriteOnly)
-        || !nuevo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw Falla(QStringLiteral("No se pudo crear %1: %2").arg(ruta, nuevo.errorString()));
-    nuevo.close();
+    // Made whole in a temporary file beside it, readable by its owner only,
+    // and renamed into place once complete: a stop meanwhile leaves no file
+    // under the database's name.
+    QTemporaryFile temporal(ruta + QStringLiteral(".nueva-XXXXXX"));
+    if (!temporal.open())
+        throw Falla(QStringLiteral("No se pudo crear %1: %2").arg(temporal.fileTemplate(), temporal.errorString()));
+    temporal.close();
+    {
+        ConexionOdbc cnn;
+        cnn.abreConTexto(QStringLiteral("Driver=SQLite3;Database=%1").arg(temporal.fileName()));
+        CreaBaseDeLaFamilia(cnn, ruta, usuario);
+    }
+    if (!temporal.rename(ruta))
+        throw Falla(QStringLiteral("No se pudo poner la base de datos nueva en %1: %2").arg(ruta, temporal.errorString()));
     try {
         CreaOrigenSqliteDelUsuario(dataSource, ruta);
-        ConexionOdbc cnn;
-        cnn.abre(dataSource, QString(), QString());
-        CreaEsquema(cnn);
-        cnn.cierra();
     } catch (const Error &) {
         BorraOrigenDelUsuario(dataSource);
         QFile::remove(ruta);
@@ -202,32 +276,6 @@ void CambiaClave(ConexionOdbc &cnn, const QString &codigo, const QString &clave)
                         .arg(usuario));
     cnn.prepara(QStringLiteral("UPDATE Usuario SET Passw_Usuario = ? WHERE Cod_Usuario = ?"))
         .ejecuta({clsUtilidades::EncriptaClave(clave, true), usuario});
-}
-
-QString IngresoDelMotor(ConexionOdbc &cnn, const QString &codigo)
-{
-    const QString usuario = Codigo(codigo);
-    switch (cnn.motor()) {
-    case Motor::PostgreSQL: {
-        const QString dueno = cnn.consultaNativa(QStringLiteral("SELECT current_user AS dueno"))
-                                  .campo(QStringLiteral("dueno"))
-                                  .toString();
-        return QStringLiteral("En PostgreSQL el ingreso abre la base de datos con el rol del propio usuario y su "
-                              "contraseña en mayúsculas; créelo como administrador del servidor:\n"
-                              "  CREATE ROLE \"%1\" LOGIN PASSWORD 'CONTRASEÑA EN MAYÚSCULAS';\n"
-                              "  GRANT \"%2\" TO \"%1\";")
-            .arg(usuario, dueno);
-    }
-    case Motor::SqlServer:
-        return QStringLiteral("En SQL Server el ingreso abre la base de datos con el inicio de sesión del propio "
-                              "usuario y su contraseña en mayúsculas; créelo como administrador del servidor:\n"
-                              "  CREATE LOGIN [%1] WITH PASSWORD = 'CONTRASEÑA EN MAYÚSCULAS';\n"
-                              "  CREATE USER [%1] FOR LOGIN [%1];\n"
-                              "  ALTER ROLE db_owner ADD MEMBER [%1];")
-            .arg(usuario);
-    default:
-        return {};
-    }
 }
 
 } // namespace kelvora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace kelvora {
 
@@ -20,16 +21,54 @@ QString RevisaCodCiudad(const QString &codigo, ConexionOdbc *cnn = nullptr);
 // (the user's folder is created). Empty when there is none.
 QString LugarEscribible();
 
+// The credentials of the connection made before the login (UserNameBD and
+// PasswordBD of the settings); both empty: the data source's own.
+struct Credenciales {
+    QString usuario;
+    QString clave;
+};
+
+// The credentials that the settings file `archivo` holds; empty when it
+// holds none or cannot be read.
+Credenciales CredencialesGuardadas(const QString &archivo);
+
+// Why the settings file cannot hold these credentials (a value is read up
+// to its first semicolon, without blanks around it, and at most 78
+// characters of it); empty when it can.
+QString RevisaCredenciales(const Credenciales &credenciales);
+
 // Writes DBName and CodCiudad into the settings file `archivo` (created,
 // with its folder, when missing; other lines kept), and QueryTimeout=60;
-// when the file has none. Throws Error.
-void GuardaConfiguracion(const QString &archivo, const QString &dataSource, const QString &codCiudad);
+// when the file has none. Given credentials with a user, writes them too
+// (UserNameBD, PasswordBD), and the file is then readable by its owner only
+// (0600): made so when new, narrowed first when it exists. Throws Error.
+void GuardaConfiguracion(const QString &archivo, const QString &dataSource, const QString &codCiudad,
+                         const Credenciales &credenciales = {});
+
+// The first program user of a new database.
+struct UsuarioInicial {
+    QString codigo;
+    QString codCiudad;
+    QString clave;
+};
+
+// The family database on the empty database of `cnn`, named `nombre` in
+// messages: schema, seed rows, the demonstration rows when asked and the
+// first user, in one transaction, so that a failure (or a stop) leaves the
+// database as it was and the command can be given again. A database that
+// already holds family tables is refused (see ExigeBaseSinFamilia). Throws
+// Error.
+void CreaBaseDeLaFamilia(ConexionOdbc &cnn, const QString &nombre, const std::optional<UsuarioInicial> &usuario,
+                         bool demostracion = false);
 
 // A new SQLite database in `archivo` (which must not exist), readable by its
-// owner only, reached through the user's data source `dataSource`, with the
-// family schema and its seed rows. A failure after the file was made removes
-// the file and the data source again. Throws Error.
-void CreaBaseSqlite(const QString &archivo, const QString &dataSource);
+// owner only, with the family database and, when given, its first user
+// (CreaBaseDeLaFamilia). It is made in a temporary file of the same folder
+// and renamed into place once complete; only then is the user's data source
+// `dataSource` written for it. A failure leaves neither file nor data
+// source. Throws Error.
+void CreaBaseSqlite(const QString &archivo, const QString &dataSource,
+                    const std::optional<UsuarioInicial> &usuario = std::nullopt);
 
 // Why a password cannot be a program user's (empty, longer than the six
 // characters the login window takes, blanks at its ends); empty when it can.
@@ -50,10 +89,5 @@ void AgregaUsuario(ConexionOdbc &cnn, const QString &codigo, const QString &codC
 
 // Gives the existing program user `codigo` a new password. Throws Error.
 void CambiaClave(ConexionOdbc &cnn, const QString &codigo, const QString &clave);
-
-// On engines where the login opens the database as the user itself (SQL
-// Server, PostgreSQL): which login or role the user needs, with the
-// statements that create it. Empty for the others.
-QString IngresoDelMotor(ConexionOdbc &cnn, const QString &codigo);
 
 } // namespace kelvora

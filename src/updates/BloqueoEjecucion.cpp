@@ -4,6 +4,8 @@
 #include "db/OrigenDatos.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace kelvora {
 
@@ -25,15 +27,17 @@ QString Ocupada(const QString &quien)
         .arg(quien.isEmpty() ? QStringLiteral("no se sabe cuál") : quien);
 }
 
-// Who holds the advisory lock: the application name that the copy gave its
-// session, its user and its address.
+// Who holds the advisory lock in this database (each database of a server
+// has a lock of its own under the same key): the application name that the
+// copy gave its session, its user and its address.
 QString OcupantePostgres(ConexionOdbc &cnn)
 {
     Resultado fila = cnn.consultaNativa(
         QStringLiteral("SELECT a.application_name AS programa, a.usename AS usuario, "
                        "host(a.client_addr) AS direccion FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                       "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 0 AND l.objid = %1 "
-                       "AND l.objsubid = 1")
+                       "WHERE l.locktype = 'advisory' AND l.granted "
+                       "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                       "AND l.classid = 0 AND l.objid = %1 AND l.objsubid = 1")
             .arg(kLlavePostgres));
     if (fila.eof())
         return {};
@@ -41,6 +45,28 @@ QString OcupantePostgres(ConexionOdbc &cnn)
         .arg(fila.campo(QStringLiteral("programa")).toString(), fila.campo(QStringLiteral("usuario")).toString(),
              fila.campo(QStringLiteral("direccion")).toString());
 }
+
+} // namespace
+
+QString NombreDeSesion(const QString &quien)
+{
+    constexpr qsizetype kBytes = 63; // what the server keeps of an application name
+    if (quien.toUtf8().size() <= kBytes)
+        return quien;
+    static const QRegularExpression fecha(QStringLiteral(R"(,? desde \d\d/\d\d/\d{4} \d\d:\d\d:\d\d$)"));
+    const QString cola = fecha.match(quien).captured();
+    const QString corte = QStringLiteral("..."); // the server keeps only ASCII of the name
+    QString cabeza = quien.left(quien.size() - cola.size());
+    while ((cabeza + corte + cola).toUtf8().size() > kBytes) {
+        const qsizetype espacio = cabeza.lastIndexOf(u' ');
+        cabeza.truncate(espacio > 0 ? espacio : cabeza.size() - 1); // one long word: a letter at a time
+        while (cabeza.endsWith(u',') || cabeza.endsWith(u' '))
+            cabeza.chop(1);
+    }
+    return cabeza + corte + cola;
+}
+
+namespace {
 
 bool TomaPostgres(ConexionOdbc &cnn, const QString &quien)
 {
@@ -51,10 +77,10 @@ bool TomaPostgres(ConexionOdbc &cnn, const QString &quien)
                             .toInt()
                         == 1;
     // The session names its copy, so that a refused run can say who holds
-    // the lock (the name is cut to the server's 63 bytes).
+    // the lock.
     if (tomado)
         cnn.consultaNativa(QStringLiteral("SELECT set_config('application_name', ?, false) AS nombre"),
-                           {QString::fromUtf8(quien.toUtf8().left(63))});
+                           {NombreDeSesion(quien)});
     return tomado;
 }
 
@@ -110,9 +136,13 @@ std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QStr
             bloqueo->deLaSesion_ = true;
             break;
         case Motor::SQLite: {
-            const QString base = ArchivoDeBaseSqlite(ctx.strNombreBD);
+            // On the file itself, whatever links lead to it, so that every
+            // data source of one database shares one lock.
+            QString base = ArchivoDeBaseSqlite(ctx.strNombreBD);
             if (base.isEmpty())
                 break;
+            if (const QString real = QFileInfo(base).canonicalFilePath(); !real.isEmpty())
+                base = real;
             bloqueo->archivo_ = std::make_unique<BloqueoArchivo>(base + QStringLiteral(".kelvora-lock"));
             BloqueoArchivo &archivo = *bloqueo->archivo_;
             switch (archivo.toma(quien)) {

@@ -36,6 +36,11 @@ private:
     bool deLaSesion_ = false;                 // PostgreSQL, SQL Server
 };
 
+// The name a PostgreSQL session takes for the copy `quien`, within the
+// server's 63 bytes: a longer one is cut at a word, keeping whole the date it
+// ends with.
+QString NombreDeSesion(const QString &quien);
+
 // Takes the run's lock on the database of ctx.cnnBD for the copy that
 // `quien` names. Nothing when it cannot be taken: a message has said so,
 // naming who holds it or why, and `rechazo` (when given) tells which.

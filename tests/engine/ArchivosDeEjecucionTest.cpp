@@ -152,9 +152,8 @@ TEST_F(ArchivosDeEjecucion, EsquemaSobreUnaBaseConLasTablasLoDice)
     const Ejecucion esquema = Cli({QStringLiteral("schema"), QStringLiteral("Tervion")}, QString(),
                                   {QStringLiteral("ODBCINI=") + QDir(demo).filePath(QStringLiteral("odbc.ini"))});
     EXPECT_EQ(esquema.salida, 3) << esquema.errores.toStdString();
-    EXPECT_EQ(esquema.errores, u"kelvora-cli: la base de datos de Tervion ya tiene las tablas de la familia; schema solo "
-                               u"las crea en una base vacía y no cambió nada. Los usuarios del programa se agregan con: "
-                               u"kelvora-cli user add\n");
+    EXPECT_EQ(esquema.errores,
+              u"kelvora-cli: La base de datos de Tervion ya tiene las tablas de la familia; no se creó nada.\n");
     EXPECT_EQ(ejecuta({QStringLiteral("CupsSeccion")}).salida, 0);
 }
 

@@ -21,7 +21,11 @@ inline const QString kDsnSQLite = QStringLiteral("KelvoraSQLite");
 inline const QString kDsnSQLiteEspera = QStringLiteral("KelvoraSQLiteEspera");
 // A SQLite source whose database file does not exist.
 inline const QString kDsnSQLiteFaltante = QStringLiteral("KelvoraSQLiteFaltante");
+// The same file reached through a symbolic link that the test makes.
+inline const QString kDsnSQLiteEnlace = QStringLiteral("KelvoraSQLiteEnlace");
 inline const QString kDsnPostgres = QStringLiteral("KelvoraPG");
+// Another database of the same server, which the test makes.
+inline const QString kDsnPostgresOtra = QStringLiteral("KelvoraPGOtra");
 // The same server, with psqlODBC undoing the whole transaction on an error.
 inline const QString kDsnPostgresTransaccion = QStringLiteral("KelvoraPGTransaccion");
 inline const QString kDsnTdsCerrado = QStringLiteral("KelvoraTDS");
