@@ -65,7 +65,7 @@ struct Medida {
 void Restaura(const InstalacionDemo &demo, const QString &limpia, const QString &archivos)
 {
     const QString base = QDir(demo.carpeta).filePath(QStringLiteral("tervion.db"));
-    for (const QString &resto : {base, base + u"-journal", base + u"-wal", base + u"-shm"})
+    for (const QString &resto : {base, base + QStringLiteral("-journal"), base + QStringLiteral("-wal"), base + QStringLiteral("-shm")})
         QFile::remove(resto);
     if (!QFile::copy(limpia, base))
         Falla(QStringLiteral("no se pudo copiar la base de datos a %1").arg(base));
@@ -133,7 +133,7 @@ Medida PorLaLineaDeOrdenes(const QString &cli, const InstalacionDemo &demo, cons
     entorno.insert(QStringLiteral("KELVORA_PASSWORD"), demo.clave);
     entorno.insert(QStringLiteral("ODBCINI"), demo.odbcIni);
     run.setProcessEnvironment(entorno);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer reloj;
     reloj.start();
     run.start(cli, {QStringLiteral("run"), QStringLiteral("--system-dir"), demo.carpeta, QStringLiteral("--app-dir"),
@@ -142,9 +142,11 @@ Medida PorLaLineaDeOrdenes(const QString &cli, const InstalacionDemo &demo, cons
     if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit)
         Falla(QStringLiteral("kelvora-cli no terminó: %1").arg(run.errorString()));
     Medida medida{double(reloj.elapsed()) / 1000};
-    run.readAllStandardOutput();
     if (run.exitCode() != 0)
-        Falla(QStringLiteral("kelvora-cli run %1 terminó con el código %2").arg(clave).arg(run.exitCode()));
+        Falla(QStringLiteral("kelvora-cli run %1 terminó con el código %2:\n%3")
+                  .arg(clave)
+                  .arg(run.exitCode())
+                  .arg(QString::fromUtf8(run.readAll())));
     QFile archivo(informe);
     if (!archivo.open(QIODevice::ReadOnly))
         Falla(QStringLiteral("kelvora-cli no dejó su informe %1").arg(informe));
