@@ -5,8 +5,9 @@
 # the ceiling, then the whole catalogue per loader family with the statements
 # and commits per line and the CUPS family on PostgreSQL against COPY of the
 # same rows, the scale table (CUPS and institutions at 1, 4 and 16 times the
-# shipped size: microseconds per line and peak memory), the CUPS family through the desktop program's window
-# (offscreen) beside kelvora-cli; last, the peak memory of kelvora-cli run and
+# shipped size: microseconds per line and peak memory), the same CUPS and
+# institution tasks through the desktop program's window (offscreen) beside
+# kelvora-cli at each of those sizes; last, the peak memory of kelvora-cli run and
 # check on files far beyond the shipped sizes (`--memoria`: only that table).
 # Timings and memory are for reading, never for pass or fail.
 set -euo pipefail
@@ -84,5 +85,5 @@ for veces in 4 16; do
 done
 "$build/bench/kelvora-bench-escala" 1="$datos" 4="$build/datos-x4" 16="$build/datos-x16"
 echo
-"$build/bench/kelvora-bench-escritorio" "$datos" "$build/src/kelvora-cli"
+"$build/bench/kelvora-bench-escritorio" "$build/src/kelvora-cli" 1="$datos" 4="$build/datos-x4" 16="$build/datos-x16"
 memoria

@@ -174,6 +174,12 @@ bool AsistenteConexion::pruebaConexion()
         muestraEstado(QStringLiteral("La base de datos nueva se crea al pulsar Guardar."), false);
         return false;
     }
+    // The driver would make an empty database where the file is missing:
+    // refused as at start-up, and nothing is created.
+    if (const QString base = ArchivoDeBaseSqlite(origen); !base.isEmpty() && !QFileInfo::exists(base)) {
+        muestraEstado(QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(QDir::toNativeSeparators(base)), true);
+        return false;
+    }
     ConexionOdbc cnn;
     try {
         cnn.abre(origen, QString(), QString());

@@ -119,22 +119,51 @@ void PantallaQt::muestraEspera()
     PintaYa();
 }
 
+// Follows the bar's changes: a maximum raised while the value stood at it
+// means the count went past the estimate; a value that goes back or any
+// other new maximum is a new estimate; the full bar set again without a
+// change is the routine filling it at its end.
+void PantallaQt::sigueLaBarra()
+{
+    const bool sinCambio = maximo() == maximoVisto_ && valor() == valorVisto_;
+    if (valor() < valorVisto_ || (desbordada_ && sinCambio))
+        desbordada_ = false;
+    else if (maximo() != maximoVisto_)
+        desbordada_ = maximo() > maximoVisto_ && valor() >= maximoVisto_ && valor() > 0;
+    maximoVisto_ = maximo();
+    valorVisto_ = valor();
+}
+
 // A new status text is shown at once; the bar and the counter at most every
 // kIntervaloDePintura milliseconds, and once when the bar fills.
 void PantallaQt::muestra(Control control)
 {
     if (!ventana_)
         return;
-    const bool llena = control == Control::Barra && valor() >= maximo() && valorPintado_ < maximo();
-    if (control != Control::Proceso && !llena && pintada_.isValid() && pintada_.elapsed() < kIntervaloDePintura)
+    if (control == Control::Barra)
+        sigueLaBarra();
+    const bool llena = !desbordada_ && valor() >= maximo();
+    if (control != Control::Proceso && !(llena && !llenaPintada_) && pintada_.isValid()
+        && pintada_.elapsed() < kIntervaloDePintura)
         return;
+    llenaPintada_ = llena;
+    pinta();
+}
+
+void PantallaQt::pinta()
+{
     pintada_.start();
-    valorPintado_ = valor();
-    const float tope = maximo() > 0 ? maximo() : 1;
-    ventana_->proValida()->setValue(qBound(0, qRound(1000 * valor() / tope), 1000));
+    QProgressBar *barra = ventana_->proValida();
+    if (desbordada_) {
+        barra->setRange(0, 0); // busy: past the estimate
+    } else {
+        const float tope = maximo() > 0 ? maximo() : 1;
+        barra->setRange(0, 1000);
+        barra->setValue(qBound(0, qRound(1000 * valor() / tope), 1000));
+    }
     ventana_->lblProceso()->setText(proceso());
     ventana_->lblRegs()->setText(registros());
-    ventana_->proValida()->repaint();
+    barra->repaint();
     ventana_->lblProceso()->repaint();
     ventana_->lblRegs()->repaint();
     PintaYa();

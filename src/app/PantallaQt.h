@@ -13,7 +13,9 @@ class VentanaPrincipal;
 // The screen of the desktop program: message boxes, the mouse pointer and
 // the progress panel of the main window, repainted while a run keeps the
 // user-interface thread busy: each new status text at once, the bar and the
-// counter about twenty times a second.
+// counter about twenty times a second whatever the bar does, a full bar once.
+// A loader that goes past its estimate raises the maximum with every line:
+// the bar then shows that it keeps working without knowing how much is left.
 class PantallaQt : public Pantalla {
 public:
     void conecta(VentanaPrincipal *ventana) { ventana_ = ventana; }
@@ -30,9 +32,15 @@ protected:
     void muestraEspera() override;
 
 private:
+    void sigueLaBarra();
+    void pinta();
+
     VentanaPrincipal *ventana_ = nullptr;
     QElapsedTimer pintada_; // since the panel was last painted
-    float valorPintado_ = 0;
+    bool llenaPintada_ = false; // the bar was last painted full
+    bool desbordada_ = false;   // the count went past the estimate
+    float maximoVisto_ = 100;
+    float valorVisto_ = 0;
     Puntero puntero_ = Puntero::Normal;
 };
 

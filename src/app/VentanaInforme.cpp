@@ -72,7 +72,8 @@ VentanaInforme::VentanaInforme(const InformeEjecucion &informe, const QString &r
                                QWidget *padre)
     : QDialog(padre), informe_(informe), carpeta_(QFileInfo(ruta).absolutePath())
 {
-    setWindowTitle(QStringLiteral("Informe de la actualización"));
+    setWindowTitle(informe.vistaPrevia ? QStringLiteral("Informe de la vista previa (no se escribió nada)")
+                                       : QStringLiteral("Informe de la actualización"));
     resize(900, 560);
 
     encabezado_ = new QLabel(Encabezado(informe, ruta, motivo), this);

@@ -4,6 +4,7 @@
 #include "app/Imagenes.h"
 #include "app/LogoFabricante.h"
 #include "app/Terminacion.h"
+#include "app/VentanaAyuda.h"
 #include "app/VentanaInforme.h"
 #include "app/VentanaRevision.h"
 #include "comun/Contexto.h"
@@ -21,10 +22,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -65,9 +68,14 @@ VentanaPrincipal::VentanaPrincipal(Contexto &ctx, Terminacion &fin) : ctx_(ctx),
     titulo->setFont(negrita);
     arbol_ = new QTreeWidget(textos_);
     arbol_->setHeaderHidden(true);
-    arbol_->setItemsExpandable(false); // folders open and close through the click rule only
     arbol_->setExpandsOnDoubleClick(false);
     connect(arbol_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *nodo) { pulsaNodo(nodo); });
+    // The arrow beside a folder and the keys (Right, Left, + and -) open and
+    // close it as a click does: its picture follows.
+    connect(arbol_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *nodo) { fijaEstado(nodo, kCarpetaAbierta); });
+    connect(arbol_, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem *nodo) { fijaEstado(nodo, kCarpetaCerrada); });
+    arbol_->installEventFilter(this);
     auto *columnaTextos = new QVBoxLayout(textos_);
     columnaTextos->addWidget(titulo);
     columnaTextos->addWidget(Nota(
@@ -91,6 +99,8 @@ VentanaPrincipal::VentanaPrincipal(Contexto &ctx, Terminacion &fin) : ctx_(ctx),
     revisar_->setToolTip(QStringLiteral("Revisa los archivos de datos de las tareas marcadas sin abrir la base de "
                                         "datos."));
     cancelar_ = new QPushButton(QStringLiteral("&Cancelar"), botones_);
+    ayuda_ = new QPushButton(QStringLiteral("? A&yuda"), botones_);
+    ayuda_->setToolTip(QStringLiteral("Qué hace el programa y cómo se usa (F1)"));
     auto *logo = new QLabel(botones_);
     logo->setPixmap(LogoAplicacion(96));
     logo->setAlignment(Qt::AlignCenter);
@@ -99,12 +109,19 @@ VentanaPrincipal::VentanaPrincipal(Contexto &ctx, Terminacion &fin) : ctx_(ctx),
     columnaBotones->addWidget(vistaPrevia_);
     columnaBotones->addWidget(revisar_);
     columnaBotones->addWidget(cancelar_);
+    columnaBotones->addSpacing(12);
+    columnaBotones->addWidget(ayuda_);
     columnaBotones->addStretch();
     columnaBotones->addWidget(logo);
+    // Enter presses the focused button, as Space does.
+    for (QPushButton *boton : {aceptar_, vistaPrevia_, revisar_, cancelar_, ayuda_})
+        boton->setAutoDefault(true);
     connect(aceptar_, &QPushButton::clicked, this, [this] { aceptar(); });
     connect(vistaPrevia_, &QPushButton::clicked, this, [this] { vistaPrevia(); });
     connect(revisar_, &QPushButton::clicked, this, [this] { revisaArchivos(); });
     connect(cancelar_, &QPushButton::clicked, this, [this] { pideCierre(); });
+    connect(ayuda_, &QPushButton::clicked, this, [this] { muestraAyuda(); });
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] { muestraAyuda(); });
 
     auto *fila = new QHBoxLayout;
     fila->addWidget(textos_, 1);
@@ -212,6 +229,17 @@ void VentanaPrincipal::pulsaNodo(QTreeWidgetItem *nodo)
     }
 }
 
+// Space on the tree acts on the current node as a click does.
+bool VentanaPrincipal::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == arbol_ && evento->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Space) {
+        pulsaNodo(arbol_->currentItem());
+        return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
 void VentanaPrincipal::Registra(const QString &strTabla)
 {
     kelvora::Registra(ctx_, strTabla);
@@ -269,7 +297,11 @@ void VentanaPrincipal::ejecuta(bool conVistaPrevia)
         const BloqueoDeEntrada bloqueo(this, {cancelar_});
         ejecutando_ = true;
         detener_ = false;
-        const auto alSalir = qScopeGuard([this] { ejecutando_ = false; });
+        habilitaControles(false);
+        const auto alSalir = qScopeGuard([this] {
+            ejecutando_ = false;
+            habilitaControles(true);
+        });
         leyenda_->setText(conVistaPrevia ? kLeyendaVistaPrevia : kLeyenda);
         ctx_.pantalla.fijaPuntero(Puntero::Ocupado);
         sombra_->show();
@@ -279,6 +311,7 @@ void VentanaPrincipal::ejecuta(bool conVistaPrevia)
         const QList<NodoCatalogo> conError = EjecutaTareas(ctx_, marcadas(), [this] { return detener_; });
         vista.reset();
         ejecutando_ = false;
+        habilitaControles(true);
         progreso_->hide();
         sombra_->hide();
         ctx_.pantalla.fijaPuntero(Puntero::Normal);
@@ -294,6 +327,27 @@ void VentanaPrincipal::ejecuta(bool conVistaPrevia)
     }
 }
 
+void VentanaPrincipal::muestraAyuda()
+{
+    if (!ventanaAyuda_) {
+        ventanaAyuda_ = new VentanaAyuda(this);
+        ventanaAyuda_->setWindowFlag(Qt::Window);
+        ventanaAyuda_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    ventanaAyuda_->show();
+    ventanaAyuda_->raise();
+    ventanaAyuda_->activateWindow();
+}
+
+// During a run only Cancelar (the stop question) stays usable.
+void VentanaPrincipal::habilitaControles(bool habilitados)
+{
+    for (QWidget *control : {static_cast<QWidget *>(arbol_), static_cast<QWidget *>(aceptar_),
+                             static_cast<QWidget *>(vistaPrevia_), static_cast<QWidget *>(revisar_),
+                             static_cast<QWidget *>(ayuda_)})
+        control->setEnabled(habilitados);
+}
+
 void VentanaPrincipal::pideCierre()
 {
     if (!ejecutando_) {
@@ -302,8 +356,10 @@ void VentanaPrincipal::pideCierre()
     }
     if (detener_ || preguntando_)
         return;
+    // The question is asked from inside the run, which waits for the answer.
     preguntando_ = true;
-    detener_ = ctx_.pantalla.mensaje(QStringLiteral("¿Detener la actualización cuando termine la tarea en curso?"),
+    detener_ = ctx_.pantalla.mensaje(QStringLiteral("¿Detener la actualización cuando termine la tarea en curso?\n"
+                                                    "La actualización queda en pausa hasta que responda."),
                                      kTituloAplicacion, Icono::Pregunta, Botones::SiNo)
                == Respuesta::Si;
     preguntando_ = false;

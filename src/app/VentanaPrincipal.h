@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/VentanaAyuda.h"
 #include "app/VentanaInforme.h"
 #include "app/VentanaRevision.h"
 
@@ -44,7 +45,10 @@ public:
     // the program ends at once; during one, the user is asked whether the
     // run stops once the task in course ends.
     void pideCierre();
-    // A click on a node: marks or unmarks a task, opens or closes a folder.
+    // Ayuda and F1: the help window.
+    void muestraAyuda();
+    // A click on a node, or Space on the current one: marks or unmarks a
+    // task, opens or closes a folder.
     void pulsaNodo(QTreeWidgetItem *nodo);
     // The state picture of the node at an index (1 to 65).
     int estado(int indice) const;
@@ -54,6 +58,8 @@ public:
     QPushButton *btnCancelar() const { return cancelar_; }
     QPushButton *btnVistaPrevia() const { return vistaPrevia_; }
     QPushButton *btnRevisar() const { return revisar_; }
+    QPushButton *btnAyuda() const { return ayuda_; }
+    VentanaAyuda *ventanaAyuda() const { return ventanaAyuda_; }
     QLabel *lblLeyenda() const { return leyenda_; }
     // The windows of the last run's report and of the last check, while open.
     VentanaInforme *ventanaInforme() const { return informe_; }
@@ -66,10 +72,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
 
 private:
     void fijaEstado(QTreeWidgetItem *nodo, int estado);
+    void habilitaControles(bool habilitados);
     void colocaProgreso();
     void ejecuta(bool conVistaPrevia);
     QList<NodoCatalogo> marcadas() const;
@@ -85,6 +93,8 @@ private:
     QPushButton *cancelar_ = nullptr;
     QPushButton *vistaPrevia_ = nullptr;
     QPushButton *revisar_ = nullptr;
+    QPushButton *ayuda_ = nullptr;
+    QPointer<VentanaAyuda> ventanaAyuda_;
     QLabel *leyenda_ = nullptr;
     QPointer<VentanaInforme> informe_;
     QPointer<VentanaRevision> revision_;

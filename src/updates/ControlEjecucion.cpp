@@ -54,24 +54,28 @@ void InformaFinDeEjecucion(Contexto &ctx, const QList<NodoCatalogo> &conError)
     QStringList tareas;
     for (const NodoCatalogo &tarea : conError)
         tareas << QStringLiteral("- %1 (%2)").arg(RutaDeTitulos(tarea), tarea.claveTabla);
+    const QString ejecucion = ctx.informe.vistaPrevia ? QStringLiteral("La vista previa")
+                                                      : QStringLiteral("La actualización");
+    QString texto;
     if (noEjecutadas > 0) {
-        QString texto = QStringLiteral("La actualización se detuvo a pedido del usuario: %1 de las tareas marcadas "
-                                       "no se ejecutaron.")
-                            .arg(noEjecutadas);
+        texto = QStringLiteral("%1 se detuvo a pedido del usuario: %2 de las tareas marcadas no se ejecutaron.")
+                    .arg(ejecucion)
+                    .arg(noEjecutadas);
         if (!tareas.isEmpty())
             texto += QStringLiteral("\nEstas tareas informaron errores:\n") + tareas.join(u'\n');
-        ctx.pantalla.mensaje(texto, kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
-        return;
+    } else if (!conError.isEmpty()) {
+        // A run with errors is not reported as a success.
+        texto = QStringLiteral("%1 terminó, pero estas tareas informaron errores:\n").arg(ejecucion)
+                + tareas.join(u'\n');
+    } else if (ctx.informe.vistaPrevia) {
+        texto = QStringLiteral("Vista previa terminada sin errores.");
+    } else {
+        texto = QStringLiteral("Transaccion Exitosa");
     }
-    if (conError.isEmpty()) {
-        ctx.pantalla.mensaje(QStringLiteral("Transaccion Exitosa"), kTituloAplicacion, Icono::Exclamacion,
-                             Botones::Aceptar);
-        return;
-    }
-    // A run with errors is not reported as a success.
-    ctx.pantalla.mensaje(QStringLiteral("La actualización terminó, pero estas tareas informaron errores:\n")
-                             + tareas.join(u'\n'),
-                         kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
+    // A preview never ends as if it had written anything.
+    if (ctx.informe.vistaPrevia)
+        texto += QStringLiteral("\nNo se escribió nada: la base de datos queda como estaba.");
+    ctx.pantalla.mensaje(texto, kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
 }
 
 } // namespace kelvora

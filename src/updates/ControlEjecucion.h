@@ -22,7 +22,8 @@ QList<NodoCatalogo> EjecutaTareas(Contexto &ctx, const QList<NodoCatalogo> &tare
                                   const std::function<bool()> &detener = {});
 
 // The closing message of a run: "Transaccion Exitosa", the tasks that
-// reported errors, or how many tasks a stopped run left out.
+// reported errors, or how many tasks a stopped run left out; a preview's
+// says that nothing was written.
 void InformaFinDeEjecucion(Contexto &ctx, const QList<NodoCatalogo> &conError);
 
 } // namespace kelvora

@@ -139,4 +139,28 @@ TEST_F(Asistente, ProbarConexionMuestraElTextoDelControlador)
     EXPECT_FALSE(QFileInfo::exists(temporal.ruta(QStringLiteral("config/kelvora/Tervion.INI"))));
 }
 
+// A SQLite data source whose file is missing is refused as at start-up;
+// the test makes no empty database in its place.
+TEST_F(Asistente, ProbarConexionSinElArchivoNoCreaNada)
+{
+    const QString base = temporal.ruta(QStringLiteral("falta/tervion.db"));
+    temporal.escribe(QStringLiteral("odbc.ini"),
+                     QStringLiteral("[ODBC Data Sources]\nFalta = SQLite3 ODBC Driver\n\n"
+                                    "[Falta]\nDriver=SQLite3 ODBC Driver\nDatabase=%1\n")
+                         .arg(base)
+                         .toUtf8());
+    EXPECT_THROW(arranca([&](AsistenteConexion &asistente) {
+                     asistente.origenes()->setCurrentIndex(asistente.origenes()->findData(QStringLiteral("Falta")));
+                     asistente.codCiudad()->setText(QStringLiteral("05001"));
+                     EXPECT_FALSE(asistente.pruebaConexion());
+                     EXPECT_EQ(asistente.estado()->text(), QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(base));
+                     EXPECT_FALSE(asistente.guarda());
+                     boton(asistente, QStringLiteral("Cancelar"))->click();
+                 }),
+                 FinPrograma);
+    EXPECT_FALSE(QFileInfo::exists(base));
+    EXPECT_FALSE(QFileInfo::exists(temporal.ruta(QStringLiteral("falta"))));
+    EXPECT_FALSE(QFileInfo::exists(temporal.ruta(QStringLiteral("config/kelvora/Tervion.INI"))));
+}
+
 } // namespace

@@ -29,8 +29,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -100,6 +102,60 @@ TEST_F(Ventana, ClicsMarcanYAbren)
     EXPECT_EQ(ventana.estado(1), 2);
     EXPECT_FALSE(nodo(1)->isExpanded());
     EXPECT_EQ(ventana.estado(2), 1) << "cerrar la carpeta no cambia sus tareas";
+}
+
+// The keyboard does what clicks do: Space marks the current task or opens
+// and closes the current folder; Right, Left, + and - open and close
+// folders; a click on a folder's arrow opens it; Enter presses the focused
+// button. Folder pictures follow every way.
+TEST_F(Ventana, ElArbolYLosBotonesSeUsanConElTeclado)
+{
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    QTreeWidget *arbol = ventana.trvOpciones();
+    arbol->setFocus();
+    arbol->setCurrentItem(nodo(22));
+    QTest::keyClick(arbol, Qt::Key_Space);
+    EXPECT_EQ(ventana.estado(22), 1);
+    QTest::keyClick(arbol, Qt::Key_Space);
+    EXPECT_EQ(ventana.estado(22), 4);
+
+    arbol->setCurrentItem(nodo(1));
+    const std::pair<Qt::Key, int> teclas[] = {
+        {Qt::Key_Right, 3}, {Qt::Key_Left, 2}, {Qt::Key_Plus, 3}, {Qt::Key_Minus, 2}, {Qt::Key_Space, 3}, {Qt::Key_Space, 2}};
+    for (const auto &[tecla, estado] : teclas) {
+        QTest::keyClick(arbol, tecla);
+        EXPECT_EQ(ventana.estado(1), estado) << QKeySequence(tecla).toString().toStdString();
+        EXPECT_EQ(nodo(1)->isExpanded(), estado == 3);
+    }
+
+    const QRect fila = arbol->visualItemRect(nodo(4));
+    QTest::mouseClick(arbol->viewport(), Qt::LeftButton, {}, QPoint(fila.left() - arbol->indentation() / 2, fila.center().y()));
+    EXPECT_TRUE(nodo(4)->isExpanded()) << "un clic en la flecha abre la carpeta";
+    EXPECT_EQ(ventana.estado(4), 3);
+
+    ventana.btnRevisar()->setFocus();
+    QTest::keyClick(ventana.btnRevisar(), Qt::Key_Return);
+    ASSERT_EQ(pantalla.mensajes.size(), 1) << "Enter pulsa el botón con el foco";
+    EXPECT_EQ(pantalla.mensajes[0].texto, u"Marque las tareas cuyos archivos de datos desea revisar.");
+}
+
+// F1 and the Ayuda button open one help window that names the version and
+// where to read more.
+TEST_F(Ventana, F1AbreLaAyuda)
+{
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    QTest::keyClick(&ventana, Qt::Key_F1);
+    QPointer<VentanaAyuda> ayuda = ventana.ventanaAyuda();
+    ASSERT_TRUE(ayuda);
+    EXPECT_TRUE(ayuda->isVisible());
+    const QString texto = ayuda->lblTexto()->text();
+    for (const QString &parte : {QStringLiteral("Kelvora " KELVORA_VERSION), u"man kelvora"_qs, u"kelvora-cli --help"_qs,
+                                 u"kelvora/informes"_qs, u"Tervion.INI"_qs})
+        EXPECT_TRUE(texto.contains(parte)) << parte.toStdString();
+    ventana.btnAyuda()->click();
+    EXPECT_EQ(ventana.ventanaAyuda(), ayuda) << "una sola ventana de ayuda";
 }
 
 TEST_F(Ventana, EjecutaLasMarcadasEnOrdenDeCatalogo)
@@ -581,6 +637,10 @@ TEST_F(EscritorioDemo, LaVistaPreviaDejaElArchivoIgual)
     EXPECT_TRUE(ventana.lblLeyenda()->text().startsWith(u"Vista previa"));
     ASSERT_TRUE(ventana.ventanaInforme());
     EXPECT_TRUE(ventana.ventanaInforme()->lblEncabezado()->text().contains(u"Vista previa"));
+    EXPECT_TRUE(ventana.ventanaInforme()->windowTitle().contains(u"vista previa"));
+    ASSERT_FALSE(cajas.isEmpty());
+    EXPECT_EQ(cajas.last().texto,
+              u"Vista previa terminada sin errores.\nNo se escribió nada: la base de datos queda como estaba.");
     EXPECT_GT(ventana.ventanaInforme()->tblTareas()->item(0, 4)->text().toLongLong(), 0)
         << "la copia recibió las filas";
     EXPECT_TRUE(ctx.cnnBD->abierta()) << "la conexión del usuario sigue abierta para la ejecución siguiente";
@@ -618,8 +678,16 @@ TEST_F(EscritorioDemo, RevisarArchivosMuestraLaLineaCorta)
 // lists the rest as not run; the window stays.
 TEST_F(EscritorioDemo, CerrarDuranteLaEjecucionPreguntaYSeDetieneTrasLaTarea)
 {
-    responde = [](const CajaVista &caja) {
-        return caja.texto.startsWith(u"¿Detener") ? QMessageBox::Yes : QMessageBox::Ok;
+    QList<QWidget *> habilitados; // the main window's controls enabled while the question shows
+    responde = [&](const CajaVista &caja) {
+        if (!caja.texto.startsWith(u"¿Detener"))
+            return QMessageBox::Ok;
+        for (QWidget *control : {static_cast<QWidget *>(ventana.trvOpciones()), static_cast<QWidget *>(ventana.btnAceptar()),
+                                 static_cast<QWidget *>(ventana.btnVistaPrevia()), static_cast<QWidget *>(ventana.btnRevisar()),
+                                 static_cast<QWidget *>(ventana.btnCancelar())})
+            if (control->isEnabled())
+                habilitados << control;
+        return QMessageBox::Yes;
     };
     marca(QStringLiteral("TipoRecurso"));
     marca(QStringLiteral("TipoDocumento"));
@@ -628,9 +696,13 @@ TEST_F(EscritorioDemo, CerrarDuranteLaEjecucionPreguntaYSeDetieneTrasLaTarea)
     ventana.aceptar();
 
     ASSERT_GE(cajas.size(), 2);
-    EXPECT_EQ(cajas[0].texto, u"¿Detener la actualización cuando termine la tarea en curso?");
+    EXPECT_EQ(cajas[0].texto, u"¿Detener la actualización cuando termine la tarea en curso?\n"
+                              u"La actualización queda en pausa hasta que responda.");
     EXPECT_TRUE(cajas[1].texto.startsWith(u"La actualización se detuvo a pedido del usuario: 2 de las tareas"))
         << cajas[1].texto.toStdString();
+    EXPECT_EQ(habilitados, QList<QWidget *>{ventana.btnCancelar()}) << "solo Cancelar se usa durante la ejecución";
+    EXPECT_TRUE(ventana.btnAceptar()->isEnabled()) << "después vuelve todo";
+    EXPECT_TRUE(ventana.trvOpciones()->isEnabled());
     EXPECT_FALSE(fin.codigo()) << "el programa sigue";
     EXPECT_TRUE(ventana.isVisible());
     ASSERT_TRUE(ventana.ventanaInforme());

@@ -1,0 +1,75 @@
+#include "app/PantallaQt.h"
+#include "app/Terminacion.h"
+#include "app/VentanaPrincipal.h"
+#include "comun/Contexto.h"
+#include "loaders/Cargador.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+
+namespace {
+
+// Counts the paint events a widget receives.
+class ContadorDePinturas : public QObject {
+public:
+    explicit ContadorDePinturas(QWidget *widget) { widget->installEventFilter(this); }
+    int pinturas = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        pinturas += evento->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A file longer than its loader's estimate raises the bar's maximum with
+// every line past it. The panel is still painted about twenty times a
+// second, not once per line; the bar shows that the load goes on (busy)
+// instead of standing full; it is full again once the loader fills it.
+TEST(PanelDeProgreso, PasadaLaEstimacionSePintaConMesura)
+{
+    PantallaQt pantalla;
+    Contexto ctx{pantalla};
+    Terminacion fin;
+    VentanaPrincipal ventana{ctx, fin};
+    pantalla.conecta(&ventana);
+    ventana.show();
+    ventana.frmProgreso()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    QProgressBar *barra = ventana.proValida();
+    Cargador cargador(ctx, PoliticaCarga::Sale, 1);
+    cargador.fijaProgreso(100);
+    for (int i = 0; i < 100; ++i)
+        cargador.avanza();
+    EXPECT_EQ(barra->value(), barra->maximum()) << "al llegar a la estimación la barra se ve llena";
+
+    const ContadorDePinturas contador(barra);
+    QElapsedTimer reloj;
+    reloj.start();
+    qint64 lineas = 0;
+    while (reloj.elapsed() < 1000) {
+        cargador.avanza();
+        ++lineas;
+    }
+    const double segundos = double(reloj.elapsed()) / 1000;
+    EXPECT_GT(lineas, 1000) << "la prueba no pasó de la estimación lo bastante";
+    EXPECT_LE(contador.pinturas / segundos, 50.0) << contador.pinturas << " pinturas en " << segundos << " s";
+    EXPECT_GE(contador.pinturas, 1);
+    EXPECT_EQ(barra->minimum(), 0);
+    EXPECT_EQ(barra->maximum(), 0) << "pasada la estimación la barra muestra que sigue trabajando";
+
+    cargador.llenaBarra();
+    EXPECT_EQ(barra->maximum(), 1000);
+    EXPECT_EQ(barra->value(), 1000);
+    EXPECT_EQ(ventana.lblRegs()->text(), QString::number(100 + lineas)) << "la cuenta final se ve";
+}
+
+} // namespace
