@@ -467,12 +467,14 @@ int Demo(QStringList argumentos)
 }
 
 // The database user's password for schema: KELVORA_DB_PASSWORD, else
-// KELVORA_PASSWORD when that one is not the program user's, else asked.
+// KELVORA_PASSWORD when that one is set and is not the program user's, else
+// asked.
 QString ClaveDeLaBase(const QString &usuario, bool conAdministrador)
 {
     if (usuario.isEmpty())
         return {};
-    if (!qEnvironmentVariableIsSet("KELVORA_DB_PASSWORD") && !conAdministrador)
+    if (!qEnvironmentVariableIsSet("KELVORA_DB_PASSWORD") && !conAdministrador
+        && qEnvironmentVariableIsSet("KELVORA_PASSWORD"))
         return qEnvironmentVariable("KELVORA_PASSWORD");
     return ClaveDe("KELVORA_DB_PASSWORD", QStringLiteral("Contraseña de %1 en la base de datos").arg(usuario));
 }
