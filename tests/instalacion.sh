@@ -130,7 +130,7 @@ grep -q "^Resumen: [0-9]* tareas, 0 con errores$" "$tmp/run.txt" || falla "orden
 # administrator's credentials, two program users, each with settings of their
 # own account, running one after the other on what the first one made.
 if [ -n "${KELVORA_PG_PORT:-}" ]; then
-  pg() { PGPASSWORD=$KELVORA_PG_PASSWORD psql -qtAX -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KELVORA_PG_PORT" \
+  pg() { PGPASSWORD=$KELVORA_PG_PASSWORD PGOPTIONS="-c client_min_messages=warning" psql -qtAX -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KELVORA_PG_PORT" \
            -U "$KELVORA_PG_USER" -d "${2:-postgres}" -c "$1"; }
   base=kvi_tervion dueno=kvi_tervion administrador=kvi_admin
   pg "DROP DATABASE IF EXISTS $base"

@@ -505,7 +505,8 @@ int Demo(QStringList argumentos)
 }
 
 // The database user's password for schema: KELVORA_DB_PASSWORD, else
-// KELVORA_PASSWORD when that one is not the program user's, else asked.
+// KELVORA_PASSWORD when that one is set and is not the program user's, else
+// asked.
 QString ClaveDeLaBase(const QString &usuario, bool conAdministrador)
 {
     if (usuario.isEmpty())

@@ -11,7 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 namespace kelvora {
 
@@ -211,10 +212,13 @@ void CreaBaseSqlite(const QString &archivo, const QString &dataSource, const std
     // Made whole in a temporary file beside it, readable by its owner only,
     // and renamed into place once complete: a stop meanwhile leaves no file
     // under the database's name.
-    QTemporaryFile temporal(ruta + QStringLiteral(".nueva-XXXXXX"));
-    if (!temporal.open())
-        throw Falla(QStringLiteral("No se pudo crear %1: %2").arg(temporal.fileTemplate(), temporal.errorString()));
+    QFile temporal(QStringLiteral("%1.nueva-%2").arg(ruta).arg(QRandomGenerator::system()->generate64(), 0, 36));
+    if (!temporal.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        throw Falla(QStringLiteral("No se pudo crear %1: %2").arg(temporal.fileName(), temporal.errorString()));
     temporal.close();
+    auto borraTemporal = qScopeGuard([&] { temporal.remove(); });
+    if (!temporal.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw Falla(QStringLiteral("No se pudo crear %1: %2").arg(temporal.fileName(), temporal.errorString()));
     {
         ConexionOdbc cnn;
         cnn.abreConTexto(QStringLiteral("Driver=SQLite3;Database=%1").arg(temporal.fileName()));
@@ -222,6 +226,7 @@ void CreaBaseSqlite(const QString &archivo, const QString &dataSource, const std
     }
     if (!temporal.rename(ruta))
         throw Falla(QStringLiteral("No se pudo poner la base de datos nueva en %1: %2").arg(ruta, temporal.errorString()));
+    borraTemporal.dismiss();
     try {
         CreaOrigenSqliteDelUsuario(dataSource, ruta);
     } catch (const Error &) {

@@ -1,7 +1,10 @@
 #include "engine/EntornoOdbc.h"
+#include "db/OrigenDatos.h"
+#include "inicio/Preparacion.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <sys/stat.h>
 
 using namespace kelvora;
@@ -363,6 +366,26 @@ TEST(Oficina, DosUsuariosDelProgramaSobreElRolDueno)
     EXPECT_TRUE(expuesta.errores.contains(
         QStringLiteral("kelvora-cli: aviso: %1 guarda la contraseña del origen de datos Oficina").arg(odbcIni)))
         << expuesta.errores.toStdString();
+}
+
+// A new SQLite database is made whole beside its place and renamed into
+// it, with its first user; only then is its data source written. Nothing
+// else is left in the folder.
+TEST(BaseSqliteNueva, CompletaConSuPrimerUsuarioAntesDeSuOrigen)
+{
+    CarpetaTemporal temporal;
+    const QString base = temporal.ruta(QStringLiteral("tervion.db"));
+    const QString origen = QStringLiteral("KelvoraBaseNueva");
+    CreaBaseSqlite(base, origen, UsuarioInicial{QStringLiteral("ana"), QStringLiteral("05001"), QStringLiteral("clave1")});
+    const auto borraOrigen = qScopeGuard([&] { BorraOrigenDelUsuario(origen); });
+    EXPECT_EQ(QDir(temporal.ruta()).entryList(QDir::Files), QStringList{QStringLiteral("tervion.db")});
+    struct stat estado {};
+    ASSERT_EQ(stat(QFile::encodeName(base).constData(), &estado), 0);
+    EXPECT_EQ(estado.st_mode & 0777, 0600u);
+    ConexionOdbc cnn;
+    cnn.abre(origen, QString(), QString());
+    EXPECT_FALSE(cnn.consulta(QStringLiteral("SELECT Cod_Usuario FROM Usuario WHERE Cod_Usuario = 'ANA'")).eof());
+    EXPECT_THROW(CreaBaseSqlite(base, QStringLiteral("KelvoraOtraBase"), std::nullopt), Error);
 }
 
 // A task that needs what "Actualizar Estructura" makes, run alone on a new
