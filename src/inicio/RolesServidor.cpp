@@ -6,6 +6,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <array>
+#include <openssl/evp.h>
 
 namespace kelvora {
 
@@ -40,20 +41,16 @@ QString Ingreso(const QString &codigo)
     return codigo.trimmed().toUpper();
 }
 
-// PBKDF2 with HMAC-SHA-256, one block of output (32 bytes).
+// PBKDF2 with HMAC-SHA-256, one block of output (32 bytes), as SCRAM salts
+// the password.
 QByteArray Pbkdf2Sha256(const QByteArray &clave, const QByteArray &sal, int iteraciones)
 {
-    QMessageAuthenticationCode hmac(QCryptographicHash::Sha256, clave);
-    hmac.addData(sal + QByteArray("\x00\x00\x00\x01", 4));
-    QByteArray u = hmac.result();
-    QByteArray resultado = u;
-    for (int i = 1; i < iteraciones; ++i) {
-        hmac.reset();
-        hmac.addData(u);
-        u = hmac.result();
-        for (qsizetype j = 0; j < resultado.size(); ++j)
-            resultado[j] = char(resultado[j] ^ u[j]);
-    }
+    QByteArray resultado(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(clave.constData(), int(clave.size()), reinterpret_cast<const unsigned char *>(sal.constData()),
+                          int(sal.size()), iteraciones, EVP_sha256(), int(resultado.size()),
+                          reinterpret_cast<unsigned char *>(resultado.data()))
+        != 1)
+        throw Error(7, QStringLiteral("Memoria insuficiente para derivar la contraseña"));
     return resultado;
 }
 
