@@ -45,10 +45,8 @@ QtMessageHandler manejadorDeQt = nullptr;
 void SinPantalla(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
 {
     if (tipo == QtFatalMsg && texto.contains(u"platform plugin")) {
-        std::fputs("kelvora: no se puede abrir la pantalla gráfica (revise DISPLAY o WAYLAND_DISPLAY).
-"
-                   "Sin ventanas, use kelvora-cli: vea kelvora-cli --help
-",
+        std::fputs("kelvora: no se puede abrir la pantalla gráfica (revise DISPLAY o WAYLAND_DISPLAY).\n"
+                   "Sin ventanas, use kelvora-cli: vea kelvora-cli --help\n",
                    stderr);
         std::_Exit(kSinPantalla);
     }

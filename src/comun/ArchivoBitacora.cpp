@@ -1,6 +1,7 @@
 #include "comun/ArchivoBitacora.h"
 
 #include "comun/ErrorDelSistema.h"
+#include "db/SinClaves.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ bool ArchivoBitacora::anota(const QString &linea)
 {
     if (fallo())
         return false;
-    const QByteArray datos = linea.toUtf8() + '\n';
+    const QByteArray datos = SinClaves(linea).toUtf8() + '\n';
     if (descriptor_ < 0) {
         pendiente_ += datos;
         return true;

@@ -5,7 +5,8 @@
 
 namespace kelvora {
 
-// The file of the statement log, readable by its owner only (0600). The
+// The file of the statement log, readable by its owner only (0600), where
+// a password written into the users' table reads '***' (SinClaves). The
 // lines that come before it is opened are kept and written at the opening:
 // a copy opens it only once it holds its locks, so a copy that is refused
 // never empties the log of the copy that runs. Every write is checked; after

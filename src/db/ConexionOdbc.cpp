@@ -4,7 +4,6 @@
 #include "db/HiloDeEspera.h"
 #include "db/LexicoSql.h"
 #include "db/ReconstruccionSqlite.h"
-#include "db/SinClaves.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -228,11 +227,11 @@ QByteArray HuellaDeCredenciales(const QString &dataSource, const QString &usuari
     return huella.result();
 }
 
-// A statement on one line of the log, without the passwords it writes.
+// A statement on one line of the log.
 QString LineaDeBitacora(const QString &texto, const QString &enviada, const QString &resultado)
 {
     const auto enUnaLinea = [](QString t) { return t.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' '); };
-    return enUnaLinea(SinClaves(texto)) + u'\t' + enUnaLinea(SinClaves(enviada)) + u'\t' + enUnaLinea(resultado);
+    return enUnaLinea(texto) + u'\t' + enUnaLinea(enviada) + u'\t' + enUnaLinea(resultado);
 }
 
 QString Resumen(qint64 filas)

@@ -121,8 +121,9 @@ TEST_F(ArchivosDeEjecucion, LaBitacoraNoGuardaContrasenas)
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {QDir(demo).filePath(QStringLiteral("tervion.db")),
                                              QStringLiteral("SELECT Passw_Usuario FROM Usuario WHERE Cod_Usuario = 'JPEREZ'")});
-    if (sqlite.waitForFinished() && sqlite.exitCode() == 0)
+    if (sqlite.waitForFinished() && sqlite.exitCode() == 0) {
         EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), "Sec9Zq");
+    }
 }
 
 // A folder given for the settings is the only place read: the user's own

@@ -37,7 +37,9 @@ TEST(LineaDeOrdenesEscritorio, UnaOpcionDesconocidaSeRechaza)
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const Corrida corrida = Escritorio({QStringLiteral("--rapido")}, entorno);
     EXPECT_EQ(corrida.salida, 64);
-    EXPECT_EQ(corrida.errores, u"kelvora: opción desconocida: --rapido\nVea las opciones con: kelvora --help\n");
+    // Qt may say its own warnings first.
+    EXPECT_TRUE(corrida.errores.endsWith(u"kelvora: opción desconocida: --rapido\nVea las opciones con: kelvora --help\n"))
+        << corrida.errores.toStdString();
 }
 
 } // namespace

@@ -310,9 +310,10 @@ TEST_P(Busqueda, ElPrimeroQueExisteSeLeeYNadaSeCrea)
     EXPECT_EQ(ctx.lngTiempoConsulta, 60);
     const QString esperado = *caso.leido == 0 ? QString() : lugares[0];
     EXPECT_EQ(ArchivoConfiguracion(), esperado);
-    if (esperado.isEmpty())
+    if (esperado.isEmpty()) {
         EXPECT_TRUE(FaltaConfiguracion().startsWith(QStringLiteral("No existe el archivo de configuración ") + lugares[0]))
             << FaltaConfiguracion().toStdString();
+    }
     // The time-out goes back into the file read, and only there.
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
     EXPECT_EQ(QFileInfo::exists(lugares[0]), caso.enSistemaDado);
