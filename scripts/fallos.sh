@@ -395,11 +395,11 @@ if [ "$modo" != rapido ] && [ "$(id -u)" -eq 0 ]; then
     hay_tmpfs=1
   fi
 fi
-# Mounts the tmpfs with room for the database's bytes and a random share of
-# what the clean run added.
+# Mounts the tmpfs with room for the database's bytes, a margin and a
+# random share of what the clean run added.
 monta_lleno() {
-  local base=$1 crece=$2
-  local bytes=$((base + 524288 + (RANDOM * 32768 + RANDOM) % (crece > 1 ? crece : 1)))
+  local base=$1 margen=$2 crece=$3
+  local bytes=$((base + margen + (RANDOM * 32768 + RANDOM) % (crece > 1 ? crece : 1)))
   mount -t tmpfs -o "size=$(((bytes + 4095) / 4096 * 4))k,mode=0755" tmpfs "$montaje"
 }
 caso_lleno() {
@@ -432,7 +432,7 @@ caso_lleno() {
 sqlite_llena() {
   local base
   base=$(stat -c %s "$trabajo/sqlite-limpia.db")
-  monta_lleno "$base" "$crece_sqlite"
+  monta_lleno "$base" 32768 "$crece_sqlite"
   cp "$trabajo/sqlite-limpia.db" "$montaje/tervion.db"
   sed "s#^Database *=.*#Database = $montaje/tervion.db#" "$trabajo/sqlite/odbc.ini" >"$trabajo/odbc-lleno.ini"
   odbc_sqlite="$trabajo/odbc-lleno.ini"
@@ -450,7 +450,8 @@ sqlite_vacia() {
 # give it room again.
 postgres_llena() {
   postgres_suelta
-  monta_lleno "$base_pg" "$crece_pg"
+  # The new database must fit before the run starts.
+  monta_lleno "$base_pg" 524288 "$crece_pg"
   chown postgres: "$montaje"
   pgsql -d postgres -c "CREATE TABLESPACE kelvora_lleno LOCATION '$montaje'" \
     -c "CREATE DATABASE kelvora_fallos TEMPLATE kelvora_fallos_base OWNER \"$usuario\" TABLESPACE kelvora_lleno"
