@@ -2,7 +2,10 @@
 # Fault injection: runs the catalogue's families of keys headless on SQLite
 # and on PostgreSQL and breaks them on purpose. SIGKILL at random moments, then the database
 # must open (integrity_check on SQLite) and a re-run must reach exactly the
-# content of an undisturbed run (sorted dumps compared); PostgreSQL stopped,
+# content of an undisturbed run (sorted dumps compared); a full disk (the
+# SQLite file on a small tmpfs, the PostgreSQL database in a tablespace on
+# one): the run must not end in success unless it wrote everything, and a
+# re-run with room must converge; PostgreSQL stopped,
 # or the run's session terminated, mid-run: the run must not end in success,
 # and the re-run must converge; a write lock held by another connection: the
 # run must report it (SQLite) or wait for it (PostgreSQL) and still converge.
@@ -90,17 +93,19 @@ else
   elegidas=$todas
 fi
 
-#                 kills  stops  sessions  locks  (per family and engine)
+#                 kills  stops  sessions  locks  full disks  (per family and engine)
 case $modo in
-  rapido) read -r matar parar sesiones bloqueos <<<"4 0 1 0" ;;
-  normal) read -r matar parar sesiones bloqueos <<<"3 1 1 1" ;;
-  largo)  read -r matar parar sesiones bloqueos <<<"20 4 4 2" ;;
+  rapido) read -r matar parar sesiones bloqueos llenos <<<"4 0 1 0 0" ;;
+  normal) read -r matar parar sesiones bloqueos llenos <<<"3 1 1 1 3" ;;
+  largo)  read -r matar parar sesiones bloqueos llenos <<<"20 4 4 2 10" ;;
 esac
 
 ((construir)) && "$raiz/scripts/construye.sh" >/dev/null
 cli="$build/src/kelvora-cli"
 
 trabajo="$build/fallos-$modo"
+# The full disk of an earlier run left early may still be mounted.
+if mountpoint -q "$trabajo/lleno" 2>/dev/null; then umount "$trabajo/lleno"; fi
 rm -rf "$trabajo"
 mkdir -p "$trabajo/tmp"
 # A temporary folder of its own: its single-copy lock never meets another
@@ -150,8 +155,9 @@ sqlite_prepara() {
 }
 # The run's command, so that a run in the background is the program's own
 # process (the one that the faults hit) and not a subshell.
+odbc_sqlite="$trabajo/sqlite/odbc.ini"
 sqlite_orden() {
-  orden=(env ODBCINI="$trabajo/sqlite/odbc.ini" "$cli" run --system-dir "$trabajo/sqlite"
+  orden=(env ODBCINI="$odbc_sqlite" "$cli" run --system-dir "$trabajo/sqlite"
          --app-dir "$trabajo/sqlite" --user "$usuario" $claves)
 }
 sqlite_reinicia() { cp "$trabajo/sqlite-limpia.db" "$trabajo/sqlite/tervion.db"; }
@@ -374,10 +380,97 @@ caso_bloqueo() {
   fila "$motor" "bloqueo de escritura" "$veces" "$reporta" "$bien" "$mal"
 }
 
+# A full disk: a tmpfs of a random size between what the database holds
+# before the run and what it holds after a clean one (as root; elsewhere
+# the case is left out and says so). SQLite keeps the file and its journal
+# there; PostgreSQL the database, in a tablespace (its WAL stays on the
+# server's own disk). The run must end as the clean one did, with the same
+# rows, or with an error that it told; then, with room again, a re-run must
+# converge. "a mitad" counts the runs that met the full disk.
+hay_tmpfs=0
+montaje="$trabajo/lleno"
+if [ "$modo" != rapido ] && [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$montaje"
+  if mount -t tmpfs -o size=1m tmpfs "$montaje" 2>/dev/null; then
+    umount "$montaje"
+    hay_tmpfs=1
+  fi
+fi
+# Mounts the tmpfs with room for the database's bytes, a margin and a
+# random share of what the clean run added.
+monta_lleno() {
+  local base=$1 margen=$2 crece=$3
+  local bytes=$((base + margen + (RANDOM * 32768 + RANDOM) % (crece > 1 ? crece : 1)))
+  mount -t tmpfs -o "size=$(((bytes + 4095) / 4096 * 4))k,mode=0755" tmpfs "$montaje"
+}
+caso_lleno() {
+  local motor=$1 veces=$2 i salida a_mitad=0 bien=0 mal=0
+  if ((!hay_tmpfs)); then
+    echo "$motor $familia: disco lleno omitido (hace falta ser root y poder montar un tmpfs)" >&2
+    return
+  fi
+  for ((i = 1; i <= veces; i++)); do
+    "${motor}_reinicia"
+    "${motor}_llena"
+    "${motor}_orden"
+    salida=0
+    "${orden[@]}" >"$trabajo/salida.txt" 2>&1 || salida=$?
+    cat "$trabajo/salida.txt" >>"$registro"
+    "${motor}_vacia"
+    [ "$salida" -ne "$salida_limpia" ] && a_mitad=$((a_mitad + 1))
+    if "${motor}_sana" && informa_bien "$motor" "lleno-$i" "$salida" && converge "$motor" "lleno-$i"; then
+      bien=$((bien + 1))
+    else
+      mal=$((mal + 1))
+    fi
+  done
+  [ "$motor" = postgres ] && postgres_suelta
+  fila "$motor" "disco lleno" "$veces" "$a_mitad" "$bien" "$mal"
+}
+# SQLite: the clean database copied onto the tmpfs, opened through a data
+# source of its own; afterwards the file (and a journal left behind, which
+# the next opening rolls back) goes back to the usual place.
+sqlite_llena() {
+  local base
+  base=$(stat -c %s "$trabajo/sqlite-limpia.db")
+  monta_lleno "$base" 32768 "$crece_sqlite"
+  cp "$trabajo/sqlite-limpia.db" "$montaje/tervion.db"
+  sed "s#^Database *=.*#Database = $montaje/tervion.db#" "$trabajo/sqlite/odbc.ini" >"$trabajo/odbc-lleno.ini"
+  odbc_sqlite="$trabajo/odbc-lleno.ini"
+}
+sqlite_vacia() {
+  rm -f "$trabajo/sqlite/tervion.db-journal"
+  cp "$montaje/tervion.db" "$trabajo/sqlite/tervion.db"
+  [ -e "$montaje/tervion.db-journal" ] && cp "$montaje/tervion.db-journal" "$trabajo/sqlite/tervion.db-journal"
+  umount "$montaje"
+  odbc_sqlite="$trabajo/sqlite/odbc.ini"
+}
+# PostgreSQL: the database made in a tablespace on the tmpfs. The server
+# cannot write out what it holds for a full tablespace (its checkpoints fail
+# until there is room), so the database stays there and the tmpfs grows to
+# give it room again.
+postgres_llena() {
+  postgres_suelta
+  # The new database must fit before the run starts.
+  monta_lleno "$base_pg" 524288 "$crece_pg"
+  chown postgres: "$montaje"
+  pgsql -d postgres -c "CREATE TABLESPACE kelvora_lleno LOCATION '$montaje'" \
+    -c "CREATE DATABASE kelvora_fallos TEMPLATE kelvora_fallos_base OWNER \"$usuario\" TABLESPACE kelvora_lleno"
+}
+postgres_vacia() { mount -o remount,size=2g "$montaje"; }
+# The database and the tablespace of the last full disk gone, and the tmpfs.
+postgres_suelta() {
+  pgsql -d postgres -c "DROP DATABASE IF EXISTS kelvora_fallos WITH (FORCE)" -c "DROP TABLESPACE IF EXISTS kelvora_lleno"
+  if mountpoint -q "$montaje"; then umount "$montaje"; fi
+}
+pg_tamano() { pgsql -d postgres -c "SELECT pg_database_size('$1')"; }
+
 sqlite_prepara
 [[ $motores == *sqlite* ]] && for familia in $elegidas; do
   claves=${familias[$familia]}
   referencia sqlite
+  crece_sqlite=$(($(stat -c %s "$trabajo/sqlite/tervion.db") - $(stat -c %s "$trabajo/sqlite-limpia.db")))
+  ((llenos)) && caso_lleno sqlite "$llenos"
   caso_matar sqlite "$matar"
   ((bloqueos)) && caso_bloqueo sqlite "$bloqueos"
 done
@@ -387,6 +480,9 @@ if ((hay_postgres)) && [[ $motores == *postgres* ]]; then
   for familia in $elegidas; do
     claves=${familias[$familia]}
     referencia postgres
+    base_pg=$(pg_tamano kelvora_fallos_base)
+    crece_pg=$(($(pg_tamano kelvora_fallos) - base_pg))
+    ((llenos && servidor_propio)) && caso_lleno postgres "$llenos"
     caso_matar postgres "$matar"
     ((sesiones)) && caso_falla postgres sesion "$sesiones"
     ((parar && servidor_propio)) && caso_falla postgres parada "$parar"
