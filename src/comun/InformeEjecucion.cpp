@@ -33,6 +33,12 @@ void InformeEjecucion::terminaTarea(const FilasOdbc &filas, double segundos)
     enLinea({}, 0);
 }
 
+void InformeEjecucion::esperaRespuesta(double segundos)
+{
+    if (TareaInforme *tarea = actual())
+        tarea->espera += segundos;
+}
+
 void InformeEjecucion::enLinea(const QString &archivo, qint64 numero)
 {
     if (archivo != archivo_ || numero == 0)
@@ -263,7 +269,8 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
                                   {u"errores"_qs, errores},
                                   {u"otrosErrores"_qs, JsonPorNumero(t.otrosErrores, u"cuantos"_qs)},
                                   {u"avisos"_qs, QJsonArray::fromStringList(t.avisos)},
-                                  {u"segundos"_qs, t.segundos}});
+                                  {u"segundos"_qs, t.segundos},
+                                  {u"segundosEsperandoRespuesta"_qs, t.espera}});
     }
     const QJsonObject raiz{{u"vistaPrevia"_qs, informe.vistaPrevia},
                            {u"inicio"_qs, Momento(informe.inicio)},

@@ -46,7 +46,8 @@ struct TareaInforme {
     QList<ErrorInforme> primerosErrores;     // the first kPrimeros
     QMap<qint32, qint64> otrosErrores;       // error number → errors after those
     QStringList avisos;                      // what the task changed that the person should know, without an error
-    double segundos = 0;
+    double segundos = 0; // from start to end, answers waited for included
+    double espera = 0;   // seconds the error question waited for the person
     bool ejecutada = true; // false: the run ended before the task's turn
 };
 
@@ -81,6 +82,8 @@ public:
     void omite(qint32 numero, const QString &descripcion);
     void informaError(qint32 numero, const QString &descripcion);
     void avisa(const QString &texto);
+    // Seconds the task waited for an answer to the error question.
+    void esperaRespuesta(double segundos);
     // A task of the run whose turn never came because the run ended first.
     void noEjecutada(const QString &clave, const QString &ruta);
 

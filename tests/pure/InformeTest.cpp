@@ -154,6 +154,33 @@ TEST(InformeEjecucion, JsonConLosDatosDeLaEjecucionYUnObjetoPorTarea)
     EXPECT_DOUBLE_EQ(tarea[u"segundos"_qs].toDouble(), 1.25);
 }
 
+// The table's seconds are the work's: the time the error question waited
+// for the person is left out (and kept apart in the JSON). The problems'
+// CSV lists each omitted line and error with its plain summary.
+TEST(InformeEjecucion, SegundosSinEsperaYCsvDeProblemas)
+{
+    InformeEjecucion informe;
+    informe.iniciaTarea(QStringLiteral("Usuario"), QStringLiteral("Seguridad / Usuarios"));
+    informe.enLinea(QStringLiteral("Usuarios.txt"), 3);
+    informe.informaError(-2147217913, QStringLiteral("No se pudo convertir el valor '31/02/1980' a fecha en la "
+                                                     "columna Nacimiento_Usuario"));
+    informe.esperaRespuesta(14.5);
+    informe.terminaTarea({}, 15.8);
+    const QList<QStringList> filas = FilasDeInforme(informe);
+    EXPECT_EQ(filas[0].last(), u"1.3");
+    EXPECT_EQ(filas[1].last(), u"1.3") << "el total tampoco cuenta la espera";
+    const QJsonObject tarea =
+        QJsonDocument::fromJson(JsonDeInforme(informe)).object()[u"tareas"_qs].toArray().at(0).toObject();
+    EXPECT_DOUBLE_EQ(tarea[u"segundosEsperandoRespuesta"_qs].toDouble(), 14.5);
+
+    const QStringList lineas = QString::fromUtf8(CsvDeProblemas(informe)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_EQ(lineas[1],
+              u"Usuario;error;Usuarios.txt;3;-2147217913;La base de datos rechazó un valor que no es del tipo de su "
+              u"columna (columna Nacimiento_Usuario, valor '31/02/1980').;No se pudo convertir el valor '31/02/1980' "
+              u"a fecha en la columna Nacimiento_Usuario");
+}
+
 // A million bad lines keep the report small: the first hundred omissions
 // and errors whole, with their file and line, the rest counted by number in
 // the table and in the JSON.
