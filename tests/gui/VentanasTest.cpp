@@ -618,6 +618,8 @@ TEST_F(EscritorioDemo, ElInformeDeLaVentanaEsElDeLaEjecucion)
     ASSERT_EQ(lineas.size(), tabla->rowCount() + 1);
     EXPECT_EQ(lineas[1].section(u';', 1, 1), tabla->item(0, 1)->text());
     EXPECT_EQ(lineas[1].section(u';', 4, 4), tabla->item(0, 4)->text());
+    EXPECT_TRUE(datos.lee(QStringLiteral("informe-problemas.csv")).contains("Clave;Qué;Archivo;Línea;Número;Resumen"))
+        << "los problemas se guardan junto a la tabla";
 }
 
 // The preview runs the marked tasks on a private copy: the database file
@@ -670,6 +672,9 @@ TEST_F(EscritorioDemo, RevisarArchivosMuestraLaLineaCorta)
     const int fila = int(columna(tabla, 2).indexOf(QString::number(linea)));
     ASSERT_GE(fila, 0) << columna(tabla, 3).join(u'\n').toStdString();
     EXPECT_EQ(tabla->item(fila, 1)->text(), u"Procesos.txt");
+    EXPECT_TRUE(tabla->item(fila, 0)->text().endsWith(u"Procesos (Procesos)")) << tabla->item(fila, 0)->text().toStdString();
+    EXPECT_EQ(tabla->item(fila, 3)->toolTip(), tabla->item(fila, 3)->text()) << "el texto entero en la ayuda emergente";
+    EXPECT_EQ(tabla->textElideMode(), Qt::ElideMiddle);
     EXPECT_TRUE(tabla->item(fila, 3)->text().startsWith(u"faltan separadores")) << tabla->item(fila, 3)->text().toStdString();
     EXPECT_TRUE(revision->lblResumen()->text().contains(u"1 con problemas"));
 }
