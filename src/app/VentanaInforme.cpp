@@ -169,10 +169,8 @@ void VentanaInforme::muestraDetalle(int fila)
         listadas += o.linea > 0 ? 1 : 0;
         AgregaFila(detalle_,
                    {o.linea > 0 ? QStringLiteral("línea omitida") : QStringLiteral("sentencia pasada"), o.archivo,
-                    o.linea > 0 ? QString::number(o.linea) : QString(), QString::number(o.numero),
-                    ResumenDeError(o.numero, o.descripcion, {})},
+                    o.linea > 0 ? QString::number(o.linea) : QString(), QString::number(o.numero), o.descripcion},
                    {2, 3});
-        detalle_->item(detalle_->rowCount() - 1, 4)->setToolTip(o.descripcion);
     }
     if (const qint64 resto = t.lineasOmitidas - listadas; resto > 0)
         AgregaFila(detalle_, {QStringLiteral("líneas omitidas"), {}, {}, {},

@@ -105,12 +105,13 @@ QString ColumnaYValor(const QString &descripcion)
     static const QRegularExpression columnas[] = {
         QRegularExpression(QStringLiteral("en la columna ([A-Za-z_][A-Za-z0-9_]*)")),
         QRegularExpression(QStringLiteral("kelvora_(?:ancho|rango|tipo)_([A-Za-z_][A-Za-z0-9_]*)")),
-        QRegularExpression(QStringLiteral("NOT NULL constraint failed: [A-Za-z0-9_]+\\.([A-Za-z_][A-Za-z0-9_]*)")),
+        QRegularExpression(QStringLiteral("(?:NOT NULL|UNIQUE) constraint failed: [A-Za-z0-9_]+\\.([A-Za-z_][A-Za-z0-9_]*)")),
         QRegularExpression(QStringLiteral("column \"([^\"]+)\"")),
         QRegularExpression(QStringLiteral("Key \\(([^)]+)\\)=")),
     };
     static const QRegularExpression valores[] = {
         QRegularExpression(QStringLiteral("el valor '([^']*)'")),
+        QRegularExpression(QStringLiteral("\\(clave ([^)]*)\\)")),
         QRegularExpression(QStringLiteral("invalid input syntax for type [a-z ]+: \"([^\"]*)\"")),
         QRegularExpression(QStringLiteral("out of range: \"([^\"]*)\"")),
         QRegularExpression(QStringLiteral("Key \\([^)]+\\)=\\(([^)]*)\\)")),

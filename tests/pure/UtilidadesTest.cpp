@@ -91,6 +91,10 @@ TEST(ResumenDeError, QueRechazoYEnQueTabla)
          "'31/02/1980')."},
         {numero::ConversionFallida, "ERROR: invalid input syntax for type date: \"31/02/1980\"",
          "La base de datos rechazó una fecha no válida (valor '31/02/1980')."},
+        {numero::ViolacionIntegridad,
+         "La tabla PROCESOS no aceptó la línea 1 de \"Procesos.txt\" (clave 1):\n[SQLite]UNIQUE constraint failed: "
+         "PROCESOS.Cod_Proceso (19)",
+         "La tabla PROCESOS rechazó una clave repetida (columna Cod_Proceso, valor '1')."},
         {numero::ViolacionIntegridad, "[SQLite]NOT NULL constraint failed: Cups.Descripcion (19)",
          "La tabla Cups rechazó un valor vacío en una columna obligatoria (columna Descripcion)."},
         {numero::ViolacionIntegridad,
