@@ -58,7 +58,7 @@ TEST(ManejaError, ElResumenNombraLaTareaYLaLinea)
                                                                         "PROCESOS.Cod_Proceso (19)"));
     ASSERT_EQ(pantalla.preguntas.size(), 1);
     EXPECT_EQ(pantalla.preguntas[0].resumen, u"En la tarea «Seguridad / Procesos», línea 3 de «Procesos.txt»: la "
-                                             u"tabla PROCESOS rechazó una clave repetida.");
+                                             u"tabla PROCESOS rechazó una clave repetida (columna Cod_Proceso).");
 }
 
 // What the engines' texts and the numbers say, in plain words.
