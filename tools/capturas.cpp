@@ -236,6 +236,11 @@ int main(int argc, char *argv[])
     Guarda(ventana.ventanaInforme(), QStringLiteral("informe-detenida.png"));
     ventana.ventanaInforme()->close();
 
+    // The history of the runs above, newest first.
+    ventana.muestraHistorial();
+    Guarda(ventana.ventanaHistorial(), QStringLiteral("historial.png"));
+    ventana.ventanaHistorial()->close();
+
     // The data-file check, with a short line planted in a copy of the files.
     QTemporaryDir copia;
     QDir().mkpath(QDir(copia.path()).filePath(QStringLiteral("Archivos")));

@@ -283,6 +283,53 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
     return QJsonDocument(raiz).toJson(QJsonDocument::Indented);
 }
 
+InformeEjecucion InformeDeJson(const QByteArray &json)
+{
+    const QJsonObject raiz = QJsonDocument::fromJson(json).object();
+    InformeEjecucion informe;
+    informe.vistaPrevia = raiz[u"vistaPrevia"].toBool();
+    informe.inicio = QDateTime::fromString(raiz[u"inicio"].toString(), Qt::ISODate);
+    informe.fin = QDateTime::fromString(raiz[u"fin"].toString(), Qt::ISODate);
+    informe.usuario = raiz[u"usuario"].toString();
+    informe.origenDatos = raiz[u"origenDatos"].toString();
+    informe.motor = raiz[u"motor"].toString();
+    informe.codigoSalida = raiz[u"codigoSalida"].toInt();
+    for (const QJsonValue &valor : raiz[u"tareas"].toArray()) {
+        const QJsonObject o = valor.toObject();
+        TareaInforme t;
+        t.clave = o[u"clave"].toString();
+        t.ruta = o[u"ruta"].toString();
+        t.ejecutada = o[u"estado"].toString() != u"no ejecutada";
+        t.lineas = o[u"lineasLeidas"].toInteger();
+        t.filas.insertadas = o[u"filasInsertadas"].toInteger();
+        t.filas.actualizadas = o[u"filasActualizadas"].toInteger();
+        t.filas.borradas = o[u"filasBorradas"].toInteger();
+        t.lineasOmitidas = o[u"lineasOmitidas"].toInteger();
+        t.sentenciasOmitidas = o[u"sentenciasOmitidas"].toInteger();
+        for (const QJsonValue &v : o[u"primerasOmisiones"].toArray()) {
+            const QJsonObject x = v.toObject();
+            t.primerasOmisiones.append({x[u"archivo"].toString(), x[u"linea"].toInteger(), x[u"numero"].toInt(),
+                                        x[u"descripcion"].toString()});
+        }
+        for (const QJsonValue &v : o[u"otrasOmisiones"].toArray())
+            t.otrasOmisiones.insert(v[u"numero"].toInt(), v[u"cuantas"].toInteger());
+        t.errores = o[u"erroresInformados"].toInteger();
+        for (const QJsonValue &v : o[u"errores"].toArray()) {
+            const QJsonObject x = v.toObject();
+            t.primerosErrores.append({x[u"archivo"].toString(), x[u"linea"].toInteger(), x[u"numero"].toInt(),
+                                      x[u"descripcion"].toString()});
+        }
+        for (const QJsonValue &v : o[u"otrosErrores"].toArray())
+            t.otrosErrores.insert(v[u"numero"].toInt(), v[u"cuantos"].toInteger());
+        for (const QJsonValue &v : o[u"avisos"].toArray())
+            t.avisos << v.toString();
+        t.segundos = o[u"segundos"].toDouble();
+        t.espera = o[u"segundosEsperandoRespuesta"].toDouble();
+        informe.tareas << t;
+    }
+    return informe;
+}
+
 namespace {
 
 // The report's file opened for writing: a temporary file beside it, which

@@ -123,6 +123,9 @@ private:
 QString TablaDeInforme(const InformeEjecucion &informe);
 // The report as JSON: the run's data and one object per task.
 QByteArray JsonDeInforme(const InformeEjecucion &informe);
+// A JSON report read back (the history opens saved reports): what it keeps
+// of each task, the first omissions and errors included.
+InformeEjecucion InformeDeJson(const QByteArray &json);
 // Writes the JSON report to a temporary file in the same folder that then
 // replaces `ruta`, so a run killed meanwhile leaves the previous report
 // whole; false with the reason when the file cannot be written.

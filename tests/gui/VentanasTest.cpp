@@ -622,6 +622,41 @@ TEST_F(EscritorioDemo, ElInformeDeLaVentanaEsElDeLaEjecucion)
         << "los problemas se guardan junto a la tabla";
 }
 
+// The history lists the run's report, newest first, opens it in the report
+// window, and the tree tells when a task last ran without an error.
+TEST_F(EscritorioDemo, ElHistorialListaYAbreLosInformes)
+{
+    marca(QStringLiteral("CupsSeccion"));
+    ventana.vistaPrevia();
+    marca(QStringLiteral("TipoRecurso"));
+    ventana.aceptar();
+    ventana.ventanaInforme()->close();
+
+    ventana.btnHistorial()->click();
+    VentanaHistorial *historial = ventana.ventanaHistorial();
+    ASSERT_TRUE(historial);
+    QTableWidget *tabla = historial->tblInformes();
+    ASSERT_EQ(tabla->rowCount(), 2);
+    EXPECT_EQ(columna(tabla, 3), (QStringList{u"real"_qs, u"vista previa"_qs})) << "el más nuevo primero";
+    EXPECT_EQ(tabla->item(0, 1)->text(), u"DEMO");
+    EXPECT_EQ(tabla->item(0, 4)->text(), u"1");
+    historial->abre(1);
+    auto *informe = historial->findChild<VentanaInforme *>();
+    ASSERT_TRUE(informe);
+    EXPECT_EQ(informe->tblTareas()->item(0, 1)->text(), u"CupsSeccion");
+    EXPECT_TRUE(informe->windowTitle().contains(u"vista previa"));
+
+    QTreeWidgetItemIterator it(ventana.trvOpciones());
+    QString recurso, seccion;
+    for (; *it; ++it) {
+        const QString ayuda = (*it)->toolTip(0);
+        recurso = ayuda.startsWith(u"TipoRecurso:") ? ayuda : recurso;
+        seccion = ayuda.startsWith(u"CupsSeccion:") ? ayuda : seccion;
+    }
+    EXPECT_TRUE(recurso.contains(u"última ejecución sin errores el ")) << recurso.toStdString();
+    EXPECT_TRUE(seccion.contains(u"sin ejecuciones sin errores")) << "una vista previa no cuenta";
+}
+
 // The preview runs the marked tasks on a private copy: the database file
 // does not change by a byte, and the window and the panel say it plainly.
 TEST_F(EscritorioDemo, LaVistaPreviaDejaElArchivoIgual)
