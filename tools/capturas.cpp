@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QFile>
 #include <QLibraryInfo>
@@ -105,6 +106,21 @@ int main(int argc, char *argv[])
         asistente.guarda();
         Guarda(&asistente, QStringLiteral("asistente-nueva.png"));
     }
+    {
+        // A SQLite data source whose file is missing: refused, nothing made.
+        EscribePerfil(demo.odbcIni, QStringLiteral("ODBC Data Sources"), QStringLiteral("Falta"),
+                      QStringLiteral("SQLite3 ODBC Driver"));
+        EscribePerfil(demo.odbcIni, QStringLiteral("Falta"), QStringLiteral("Driver"),
+                      QStringLiteral("SQLite3 ODBC Driver"));
+        EscribePerfil(demo.odbcIni, QStringLiteral("Falta"), QStringLiteral("Database"),
+                      carpeta.filePath(QStringLiteral("no-existe/tervion.db")));
+        AsistenteConexion asistente(ctx);
+        asistente.show();
+        asistente.origenes()->setCurrentIndex(asistente.origenes()->findData(QStringLiteral("Falta")));
+        asistente.codCiudad()->setText(QStringLiteral("05001"));
+        asistente.pruebaConexion();
+        Guarda(&asistente, QStringLiteral("asistente-sin-archivo.png"));
+    }
     qputenv("TERVION_SYSTEM_DIR", demo.carpeta.toUtf8());
     Terminacion fin;
     VentanaPrincipal ventana(ctx, fin);
@@ -115,6 +131,14 @@ int main(int argc, char *argv[])
     inicio.show();
     inicio.txtUsuario()->setText(QStringLiteral("DEMO"));
     Guarda(&inicio, QStringLiteral("ingreso.png"));
+    // With the window manager's frame, once it has drawn it: the title bar
+    // stays empty and has no buttons.
+    for (QElapsedTimer reloj; !reloj.isValid() || reloj.elapsed() < 1500;) {
+        if (!reloj.isValid())
+            reloj.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    GuardaPantalla(QStringLiteral("ingreso-pantalla.png"));
     inicio.txtClave()->setText(QStringLiteral("CLAVE1"));
     inicio.intentaIngreso();
     inicio.hide();
@@ -123,6 +147,9 @@ int main(int argc, char *argv[])
     ventana.show();
     ventana.IniciarControl();
     Guarda(&ventana, QStringLiteral("principal.png"));
+    ventana.muestraAyuda();
+    Guarda(ventana.ventanaAyuda(), QStringLiteral("ayuda.png"));
+    ventana.ventanaAyuda()->close();
 
     // Every message box: its picture when one is asked for, then its answer.
     QList<RespuestaCaja> respuestas;
@@ -182,7 +209,8 @@ int main(int argc, char *argv[])
 
     // The preview of the same tasks: the panel says so, and the report too.
     marca(cups);
-    respuestas = {{QString(), QMessageBox::Ok}};
+    // Its Procesos lines meet the keys the run above wrote: one question, no.
+    respuestas = {{QString(), QMessageBox::No}, {QStringLiteral("fin-vista-previa.png"), QMessageBox::Ok}};
     durante = QStringLiteral("vista-previa-ejecucion.png");
     ventana.vistaPrevia();
     Guarda(ventana.ventanaInforme(), QStringLiteral("informe-vista-previa.png"));
@@ -207,6 +235,11 @@ int main(int argc, char *argv[])
     ventana.aceptar();
     Guarda(ventana.ventanaInforme(), QStringLiteral("informe-detenida.png"));
     ventana.ventanaInforme()->close();
+
+    // The history of the runs above, newest first.
+    ventana.muestraHistorial();
+    Guarda(ventana.ventanaHistorial(), QStringLiteral("historial.png"));
+    ventana.ventanaHistorial()->close();
 
     // The data-file check, with a short line planted in a copy of the files.
     QTemporaryDir copia;

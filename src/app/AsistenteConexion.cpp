@@ -7,6 +7,7 @@
 #include "inicio/Configuracion.h"
 #include "inicio/Preparacion.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -165,6 +167,7 @@ void AsistenteConexion::muestraEstado(const QString &texto, bool falla)
 
 bool AsistenteConexion::pruebaConexion()
 {
+    muestraEstado(QString(), false);
     const QString origen = origenElegido();
     if (origen.isEmpty()) {
         muestraEstado(QStringLiteral("Elija un origen de datos."), true);
@@ -194,23 +197,50 @@ bool AsistenteConexion::pruebaConexion()
     }
 }
 
+// The first field in error, in the order of the form: its reason, and the
+// focus goes to it.
+bool AsistenteConexion::revisaCampos()
+{
+    const auto falla = [this](QWidget *campo, const QString &motivo) {
+        muestraEstado(motivo, true);
+        campo->setFocus();
+        return false;
+    };
+    if (nueva_->isChecked()) {
+        if (archivo_->text().trimmed().isEmpty())
+            return falla(archivo_, QStringLiteral("Escriba o elija el archivo de la base de datos nueva."));
+        if (usuario_->text().trimmed().isEmpty())
+            return falla(usuario_, QStringLiteral("Escriba el código del primer usuario del programa."));
+        if (const QString motivo = RevisaClave(clave_->text()); !motivo.isEmpty())
+            return falla(clave_, motivo);
+    }
+    if (const QString motivo = RevisaCodCiudad(ciudad_->text()); !motivo.isEmpty())
+        return falla(ciudad_, motivo);
+    if (nueva_->isChecked()) {
+        // What is left to refuse is the user code itself.
+        try {
+            RevisaUsuarioNuevo(usuario_->text(), ciudad_->text(), clave_->text());
+        } catch (const Error &e) {
+            return falla(usuario_, e.descripcion());
+        }
+    }
+    return true;
+}
+
 bool AsistenteConexion::guarda()
 {
-    if (const QString motivo = RevisaCodCiudad(ciudad_->text()); !motivo.isEmpty()) {
-        muestraEstado(motivo, true);
-        ciudad_->setFocus();
+    muestraEstado(QString(), false);
+    // Everything the user typed is checked before anything is made.
+    if (!revisaCampos())
         return false;
-    }
     const QString origen = origenElegido();
     try {
         if (nueva_->isChecked()) {
-            if (const QString motivo = RevisaClave(clave_->text()); !motivo.isEmpty()) {
-                muestraEstado(motivo, true);
-                clave_->setFocus();
-                return false;
-            }
-            // Everything the user typed is checked before anything is made.
-            RevisaUsuarioNuevo(usuario_->text(), ciudad_->text(), clave_->text());
+            // Making the database takes a few seconds: say so meanwhile.
+            muestraEstado(QStringLiteral("Creando la base de datos nueva en %1 . . .").arg(archivo_->text()), false);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto puntero = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             QDir().mkpath(QFileInfo(archivo_->text()).absolutePath());
             CreaBaseSqlite(archivo_->text(), origen);
             creada_ = origen;

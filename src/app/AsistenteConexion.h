@@ -40,6 +40,7 @@ public:
 private:
     void eligeArchivo();
     void actualizaOpcion();
+    bool revisaCampos();
     QString origenElegido() const;
     void muestraEstado(const QString &texto, bool falla);
 

@@ -1,6 +1,7 @@
 #include "app/Inicio.h"
 
 #include "app/Imagenes.h"
+#include "app/MarcoSinBotones.h"
 #include "app/Terminacion.h"
 #include "inicio/Arranque.h"
 #include "comun/Contexto.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -36,7 +38,8 @@ QFont LucidaSans()
 Inicio::Inicio(Contexto &ctx, Terminacion &fin, QWidget *padre)
     : QDialog(padre, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx), fin_(fin)
 {
-    setWindowTitle(QString());
+    // An empty title bar: a title left empty would show the program's name.
+    setWindowTitle(QStringLiteral(" "));
     setModal(true);
     setMinimumWidth(360);
     setAutoFillBackground(true);
@@ -71,6 +74,7 @@ Inicio::Inicio(Contexto &ctx, Terminacion &fin, QWidget *padre)
     columna->addWidget(usuario_);
     columna->addWidget(clave_);
     setTabOrder(usuario_, clave_);
+    columna->setSizeConstraint(QLayout::SetFixedSize); // the size of its contents, never resized
 
     for (QLineEdit *campo : {usuario_, clave_}) {
         campo->installEventFilter(this);
@@ -130,6 +134,8 @@ void Inicio::keyPressEvent(QKeyEvent *evento)
 void Inicio::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
+    // Once mapped: the window manager reads the hints again when they change.
+    QTimer::singleShot(0, this, [this] { PideMarcoSinBotones(this); });
     repaint();
     usuario_->setFocus();
 }

@@ -87,6 +87,11 @@ bool PantallaQt::preguntaError(qint32 numero, const QString &descripcion, const 
     caja.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     caja.setDefaultButton(QMessageBox::No);
     caja.setEscapeButton(QMessageBox::No);
+    // "Mostrar los detalles" keeps the focus once pressed: Enter must still
+    // answer no, not hide the details again.
+    for (QAbstractButton *boton : caja.buttons())
+        if (auto *pulsador = qobject_cast<QPushButton *>(boton); pulsador && caja.buttonRole(boton) == QMessageBox::ActionRole)
+            pulsador->setAutoDefault(false);
     AnchoDelTitulo(caja);
     return caja.exec() == QMessageBox::Yes;
 }

@@ -1,8 +1,11 @@
 #include "app/VentanaInforme.h"
 
 #include "app/PantallaQt.h"
+#include "comun/ArchivoEntero.h"
 #include "comun/FilasInforme.h"
+#include "comun/Cuenta.h"
 #include "comun/Pantalla.h"
+#include "comun/ResumenDeError.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -11,6 +14,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -45,6 +49,16 @@ void AgregaFila(QTableWidget *tabla, const QStringList &celdas, const QList<int>
     }
 }
 
+// A message over the window whose text can be selected and copied.
+void Avisa(QWidget *padre, QMessageBox::Icon icono, const QString &texto)
+{
+    QMessageBox caja(icono, kTituloAplicacion, texto, QMessageBox::Ok, padre);
+    caja.button(QMessageBox::Ok)->setText(QStringLiteral("Aceptar"));
+    caja.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    AnchoDelTitulo(caja);
+    caja.exec();
+}
+
 QString Encabezado(const InformeEjecucion &informe, const QString &ruta, const QString &motivo)
 {
     int conError = 0, noEjecutadas = 0;
@@ -56,10 +70,20 @@ QString Encabezado(const InformeEjecucion &informe, const QString &ruta, const Q
                         ? QStringLiteral("<b>Vista previa</b>: se deshizo todo lo que hizo; la base de datos quedó "
                                          "como estaba.<br>")
                         : QString();
-    texto += QStringLiteral("%1 tareas, %2 con errores").arg(informe.tareas.size()).arg(conError);
+    double espera = 0;
+    for (const TareaInforme &t : informe.tareas)
+        espera += t.espera;
+    texto += QStringLiteral("%1, %2 con errores")
+                 .arg(Cuenta(informe.tareas.size(), QStringLiteral("tarea"), QStringLiteral("tareas")))
+                 .arg(conError);
     if (noEjecutadas > 0)
-        texto += QStringLiteral(", <b>%1 no ejecutadas</b> (la ejecución terminó antes)").arg(noEjecutadas);
-    texto += QStringLiteral(". Terminó el %1.<br>").arg(informe.fin.toString(u"dd/MM/yyyy 'a las' HH:mm:ss"));
+        texto += QStringLiteral(", <b>%1</b> (la ejecución terminó antes)")
+                     .arg(Cuenta(noEjecutadas, QStringLiteral("no ejecutada"), QStringLiteral("no ejecutadas")));
+    texto += QStringLiteral(". Terminó el %1.").arg(informe.fin.toString(u"dd/MM/yyyy 'a las' HH:mm:ss"));
+    if (espera >= 0.05)
+        texto += QStringLiteral(" Las preguntas esperaron su respuesta %1 s, que no cuentan en Segundos.")
+                     .arg(QLocale(QLocale::Spanish).toString(espera, 'f', 1));
+    texto += QStringLiteral("<br>");
     texto += motivo.isEmpty() ? QStringLiteral("Informe guardado en %1").arg(ruta.toHtmlEscaped())
                               : QStringLiteral("No se pudo guardar el informe en %1: %2")
                                     .arg(ruta.toHtmlEscaped(), motivo.toHtmlEscaped());
@@ -103,8 +127,7 @@ VentanaInforme::VentanaInforme(const InformeEjecucion &informe, const QString &r
     auto *cerrar = botones->addButton(QStringLiteral("&Cerrar"), QDialogButtonBox::RejectRole);
     connect(json, &QPushButton::clicked, this, [this] { guardaComo(QStringLiteral("json")); });
     connect(csv, &QPushButton::clicked, this, [this] { guardaComo(QStringLiteral("csv")); });
-    connect(carpeta, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta_)); });
+    connect(carpeta, &QPushButton::clicked, this, [this] { abreCarpeta(); });
     connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
     cerrar->setDefault(true);
 
@@ -149,11 +172,13 @@ void VentanaInforme::muestraDetalle(int fila)
                                   .arg(i.value())
                                   .arg(InformeEjecucion::kPrimeros)},
                    {3});
-    for (const ErrorInforme &e : t.primerosErrores)
+    for (const ErrorInforme &e : t.primerosErrores) {
         AgregaFila(detalle_,
                    {QStringLiteral("error"), e.archivo, e.linea > 0 ? QString::number(e.linea) : QString(),
-                    QString::number(e.numero), e.descripcion},
+                    QString::number(e.numero), ResumenDeError(e.numero, e.descripcion, {})},
                    {2, 3});
+        detalle_->item(detalle_->rowCount() - 1, 4)->setToolTip(e.descripcion);
+    }
     for (auto i = t.otrosErrores.constBegin(); i != t.otrosErrores.constEnd(); ++i)
         AgregaFila(detalle_, {QStringLiteral("errores"), {}, {}, QString::number(i.key()),
                               QStringLiteral("%1 más con este número, tras los primeros %2 (contados, no listados)")
@@ -173,7 +198,29 @@ bool VentanaInforme::guardaJson(const QString &ruta, QString &motivo)
 
 bool VentanaInforme::guardaCsv(const QString &ruta, QString &motivo)
 {
-    return EscribeCsvDeInforme(informe_, ruta, motivo);
+    if (!EscribeCsvDeInforme(informe_, ruta, motivo))
+        return false;
+    const QString problemas = RutaDeProblemas(ruta);
+    motivo = GuardaArchivo(problemas, CsvDeProblemas(informe_), ModoArchivo::Privado);
+    return motivo.isEmpty();
+}
+
+QString VentanaInforme::RutaDeProblemas(const QString &ruta)
+{
+    const QFileInfo archivo(ruta);
+    return archivo.dir().filePath(archivo.completeBaseName() + QStringLiteral("-problemas.csv"));
+}
+
+// Without a desktop opener (xdg-open) the folder cannot be shown: its path
+// is, in a text that can be copied.
+void VentanaInforme::abreCarpeta()
+{
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta_)))
+        return;
+    Avisa(this, QMessageBox::Information,
+          QStringLiteral("No se pudo abrir la carpeta con el explorador de archivos (el paquete xdg-utils lo "
+                         "permite). Los informes están en:\n%1")
+              .arg(QDir::toNativeSeparators(carpeta_)));
 }
 
 void VentanaInforme::guardaComo(const QString &tipo)
@@ -185,14 +232,14 @@ void VentanaInforme::guardaComo(const QString &tipo)
     if (ruta.isEmpty())
         return;
     QString motivo;
-    const bool bien = tipo == u"json" ? guardaJson(ruta, motivo) : guardaCsv(ruta, motivo);
-    if (bien)
-        return;
-    QMessageBox caja(QMessageBox::Warning, kTituloAplicacion,
-                     QStringLiteral("No se pudo guardar el informe en %1: %2").arg(ruta, motivo), QMessageBox::Ok, this);
-    caja.button(QMessageBox::Ok)->setText(QStringLiteral("Aceptar"));
-    AnchoDelTitulo(caja);
-    caja.exec();
+    if (tipo == u"json" ? guardaJson(ruta, motivo) : guardaCsv(ruta, motivo))
+        Avisa(this, QMessageBox::Information,
+              tipo == u"json" ? QStringLiteral("El informe se guardó en:\n%1").arg(QDir::toNativeSeparators(ruta))
+                              : QStringLiteral("El informe se guardó en:\n%1\ny sus problemas en:\n%2")
+                                    .arg(QDir::toNativeSeparators(ruta),
+                                         QDir::toNativeSeparators(RutaDeProblemas(ruta))));
+    else
+        Avisa(this, QMessageBox::Warning, QStringLiteral("No se pudo guardar el informe en %1: %2").arg(ruta, motivo));
 }
 
 } // namespace kelvora

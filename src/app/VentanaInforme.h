@@ -12,8 +12,9 @@ namespace kelvora {
 
 // "Informe de la actualización": the report of the run that just ended, as
 // the command line prints it: one row per task and the total; the selected
-// task's first passed-over lines and its errors below. It saves the report
-// as JSON or CSV and opens the folder where the program keeps the reports.
+// task's first passed-over lines and its errors below, each in plain words
+// beside its number. It saves the report as JSON or CSV (the table and the
+// problems) and opens the folder where the program keeps the reports.
 class VentanaInforme : public QDialog {
 public:
     // `ruta` is where the report was written; `motivo`, when not empty, why
@@ -27,11 +28,15 @@ public:
 
     // The report saved as the buttons save it; false with the reason.
     bool guardaJson(const QString &ruta, QString &motivo);
+    // The CSV of the table at `ruta` and that of the problems beside it
+    // (RutaDeProblemas).
     bool guardaCsv(const QString &ruta, QString &motivo);
+    static QString RutaDeProblemas(const QString &ruta);
 
 private:
     void muestraDetalle(int fila);
     void guardaComo(const QString &tipo);
+    void abreCarpeta();
 
     InformeEjecucion informe_;
     QString carpeta_;

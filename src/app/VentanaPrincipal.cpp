@@ -5,10 +5,12 @@
 #include "app/LogoFabricante.h"
 #include "app/Terminacion.h"
 #include "app/VentanaAyuda.h"
+#include "app/VentanaHistorial.h"
 #include "app/VentanaInforme.h"
 #include "app/VentanaRevision.h"
 #include "comun/Contexto.h"
 #include "comun/FinPrograma.h"
+#include "comun/Historial.h"
 #include "inicio/Arranque.h"
 #include "updates/BloqueoEjecucion.h"
 #include "updates/Catalogo.h"
@@ -99,6 +101,8 @@ VentanaPrincipal::VentanaPrincipal(Contexto &ctx, Terminacion &fin) : ctx_(ctx),
     revisar_->setToolTip(QStringLiteral("Revisa los archivos de datos de las tareas marcadas sin abrir la base de "
                                         "datos."));
     cancelar_ = new QPushButton(QStringLiteral("&Cancelar"), botones_);
+    historial_ = new QPushButton(QStringLiteral("&Historial"), botones_);
+    historial_->setToolTip(QStringLiteral("Los informes de las ejecuciones anteriores"));
     ayuda_ = new QPushButton(QStringLiteral("? A&yuda"), botones_);
     ayuda_->setToolTip(QStringLiteral("Qué hace el programa y cómo se usa (F1)"));
     auto *logo = new QLabel(botones_);
@@ -110,17 +114,19 @@ VentanaPrincipal::VentanaPrincipal(Contexto &ctx, Terminacion &fin) : ctx_(ctx),
     columnaBotones->addWidget(revisar_);
     columnaBotones->addWidget(cancelar_);
     columnaBotones->addSpacing(12);
+    columnaBotones->addWidget(historial_);
     columnaBotones->addWidget(ayuda_);
     columnaBotones->addStretch();
     columnaBotones->addWidget(logo);
     // Enter presses the focused button, as Space does.
-    for (QPushButton *boton : {aceptar_, vistaPrevia_, revisar_, cancelar_, ayuda_})
+    for (QPushButton *boton : {aceptar_, vistaPrevia_, revisar_, cancelar_, historial_, ayuda_})
         boton->setAutoDefault(true);
     connect(aceptar_, &QPushButton::clicked, this, [this] { aceptar(); });
     connect(vistaPrevia_, &QPushButton::clicked, this, [this] { vistaPrevia(); });
     connect(revisar_, &QPushButton::clicked, this, [this] { revisaArchivos(); });
     connect(cancelar_, &QPushButton::clicked, this, [this] { pideCierre(); });
     connect(ayuda_, &QPushButton::clicked, this, [this] { muestraAyuda(); });
+    connect(historial_, &QPushButton::clicked, this, [this] { muestraHistorial(); });
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] { muestraAyuda(); });
 
     auto *fila = new QHBoxLayout;
@@ -184,6 +190,8 @@ void VentanaPrincipal::IniciarControl()
 {
     arbol_->clear();
     nodos_.clear();
+    // When each task last ran without an error, from the saved reports.
+    const QHash<QString, QDateTime> ultimaBuena = LeeHistorial().ultimaBuena;
     for (const NodoCatalogo &nodo : Catalogo()) {
         QTreeWidgetItem *padre = nullptr;
         for (QTreeWidgetItem *candidato : std::as_const(nodos_))
@@ -193,6 +201,13 @@ void VentanaPrincipal::IniciarControl()
         item->setText(0, nodo.titulo);
         item->setData(0, Qt::UserRole, nodo.clave);
         fijaEstado(item, nodo.esTarea() ? kSinMarcar : kCarpetaCerrada);
+        if (nodo.esTarea())
+            item->setToolTip(0, ultimaBuena.contains(nodo.claveTabla)
+                                    ? QStringLiteral("%1: última ejecución sin errores el %2")
+                                          .arg(nodo.claveTabla,
+                                               ultimaBuena[nodo.claveTabla].toString(u"dd/MM/yyyy 'a las' HH:mm"))
+                                    : QStringLiteral("%1: sin ejecuciones sin errores en los informes guardados")
+                                          .arg(nodo.claveTabla));
         nodos_ << item;
     }
     RefrescaBotones();
@@ -327,6 +342,15 @@ void VentanaPrincipal::ejecuta(bool conVistaPrevia)
     }
 }
 
+void VentanaPrincipal::muestraHistorial()
+{
+    delete ventanaHistorial_;
+    ventanaHistorial_ = new VentanaHistorial(LeeHistorial(), this);
+    ventanaHistorial_->setWindowFlag(Qt::Window);
+    ventanaHistorial_->setAttribute(Qt::WA_DeleteOnClose);
+    ventanaHistorial_->show();
+}
+
 void VentanaPrincipal::muestraAyuda()
 {
     if (!ventanaAyuda_) {
@@ -344,7 +368,7 @@ void VentanaPrincipal::habilitaControles(bool habilitados)
 {
     for (QWidget *control : {static_cast<QWidget *>(arbol_), static_cast<QWidget *>(aceptar_),
                              static_cast<QWidget *>(vistaPrevia_), static_cast<QWidget *>(revisar_),
-                             static_cast<QWidget *>(ayuda_)})
+                             static_cast<QWidget *>(historial_), static_cast<QWidget *>(ayuda_)})
         control->setEnabled(habilitados);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/VentanaAyuda.h"
+#include "app/VentanaHistorial.h"
 #include "app/VentanaInforme.h"
 #include "app/VentanaRevision.h"
 
@@ -47,6 +48,8 @@ public:
     void pideCierre();
     // Ayuda and F1: the help window.
     void muestraAyuda();
+    // Historial: the saved reports of the runs.
+    void muestraHistorial();
     // A click on a node, or Space on the current one: marks or unmarks a
     // task, opens or closes a folder.
     void pulsaNodo(QTreeWidgetItem *nodo);
@@ -59,6 +62,8 @@ public:
     QPushButton *btnVistaPrevia() const { return vistaPrevia_; }
     QPushButton *btnRevisar() const { return revisar_; }
     QPushButton *btnAyuda() const { return ayuda_; }
+    QPushButton *btnHistorial() const { return historial_; }
+    VentanaHistorial *ventanaHistorial() const { return ventanaHistorial_; }
     VentanaAyuda *ventanaAyuda() const { return ventanaAyuda_; }
     QLabel *lblLeyenda() const { return leyenda_; }
     // The windows of the last run's report and of the last check, while open.
@@ -94,6 +99,8 @@ private:
     QPushButton *vistaPrevia_ = nullptr;
     QPushButton *revisar_ = nullptr;
     QPushButton *ayuda_ = nullptr;
+    QPushButton *historial_ = nullptr;
+    QPointer<VentanaHistorial> ventanaHistorial_;
     QPointer<VentanaAyuda> ventanaAyuda_;
     QLabel *leyenda_ = nullptr;
     QPointer<VentanaInforme> informe_;

@@ -1,5 +1,7 @@
 #include "app/VentanaRevision.h"
 
+#include "updates/Catalogo.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +29,15 @@ QString Estado(const RevisionArchivo &r)
                                                                                                    : u"problemas");
 }
 
+// The task as the tree names it, beside its key.
+QString Tarea(const QString &clave)
+{
+    for (const NodoCatalogo &nodo : Catalogo())
+        if (nodo.claveTabla == clave)
+            return QStringLiteral("%1 (%2)").arg(RutaDeTitulos(nodo), clave);
+    return clave;
+}
+
 } // namespace
 
 VentanaRevision::VentanaRevision(const RevisionDeClaves &revision, QWidget *padre) : QDialog(padre)
@@ -45,8 +56,11 @@ VentanaRevision::VentanaRevision(const RevisionDeClaves &revision, QWidget *padr
 
     tabla_ = new QTableWidget(0, 4, this);
     tabla_->setHorizontalHeaderLabels(
-        {QStringLiteral("Clave"), QStringLiteral("Archivo"), QStringLiteral("Línea"), QStringLiteral("Resultado")});
+        {QStringLiteral("Tarea (clave)"), QStringLiteral("Archivo"), QStringLiteral("Línea"), QStringLiteral("Resultado")});
     tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A long path loses its middle, and the whole text shows in a tool tip.
+    tabla_->setTextElideMode(Qt::ElideMiddle);
+    tabla_->setWordWrap(false);
     tabla_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabla_->verticalHeader()->hide();
     tabla_->horizontalHeader()->setStretchLastSection(true);
@@ -56,9 +70,10 @@ VentanaRevision::VentanaRevision(const RevisionDeClaves &revision, QWidget *padr
                              const QFont *letra) {
         const int n = tabla_->rowCount();
         tabla_->insertRow(n);
-        const QStringList celdas{clave, archivo, linea > 0 ? QString::number(linea) : QString(), texto};
+        const QStringList celdas{Tarea(clave), archivo, linea > 0 ? QString::number(linea) : QString(), texto};
         for (int i = 0; i < celdas.size(); ++i) {
             auto *celda = new QTableWidgetItem(celdas[i]);
+            celda->setToolTip(celdas[i]);
             if (letra)
                 celda->setFont(*letra);
             if (i == 2)
@@ -97,7 +112,7 @@ VentanaRevision::VentanaRevision(const RevisionDeClaves &revision, QWidget *padr
         }
     }
     tabla_->resizeColumnsToContents();
-    tabla_->horizontalHeader()->setStretchLastSection(true);
+    tabla_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
 
     auto *botones = new QDialogButtonBox(this);
     botones->addButton(QStringLiteral("&Cerrar"), QDialogButtonBox::RejectRole)->setDefault(true);

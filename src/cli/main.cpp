@@ -6,6 +6,7 @@
 #include "comun/ArchivoEntero.h"
 #include "comun/Contexto.h"
 #include "comun/Cuenta.h"
+#include "comun/Historial.h"
 #include "comun/InformeEjecucion.h"
 #include "inicio/Demo.h"
 #include "db/OrigenDatos.h"
@@ -65,6 +66,7 @@ const char *const kSinopsis = "uso: kelvora-cli tasks\n"
                               "     kelvora-cli run [opciones] --all\n"
                               "     kelvora-cli run --preview [opciones] CLAVE...|--all\n"
                               "     kelvora-cli check [--app-dir CARPETA] CLAVE...|--all\n"
+                              "     kelvora-cli history\n"
                               "     kelvora-cli sources\n"
                               "     kelvora-cli setup --dsn ORIGEN --city CODIGO [--db-user USUARIO] [--system-dir CARPETA]\n"
                               "     kelvora-cli schema DATASOURCE [--user USUARIO] [--admin CODIGO --city CODIGO] [--demo]\n"
@@ -193,6 +195,9 @@ int Ayuda()
                 "  run CLAVE...              ingresa como el programa de escritorio y ejecuta las\n"
                 "                            claves en el orden dado\n"
                 "  run --all                 todas las tareas del catálogo, en su orden\n"
+                "  history                   los informes que guarda el programa de escritorio, del\n"
+                "                            más nuevo al más viejo: fin, usuario, origen de datos,\n"
+                "                            vista previa o real, tareas, con errores y archivo\n"
                 "  check CLAVE...|--all      revisa los archivos de datos de las claves sin abrir\n"
                 "                            la base de datos: encontrado, codificación, líneas\n"
                 "                            y los primeros 20 problemas de cada tipo con su\n"
@@ -716,7 +721,7 @@ int main(int argc, char *argv[])
     QCoreApplication aplicacion(argc, argv);
     QStringList argumentos = aplicacion.arguments().mid(1);
     if (argumentos.isEmpty())
-        return Uso({QStringLiteral("falta la orden (tasks, run, check, sources, setup, schema, user o demo)")});
+        return Uso({QStringLiteral("falta la orden (tasks, run, check, history, sources, setup, schema, user o demo)")});
     const QString orden = argumentos.takeFirst();
     if (orden == u"--help" || orden == u"-h")
         return Ayuda();
@@ -727,6 +732,13 @@ int main(int argc, char *argv[])
             if (!argumentos.isEmpty())
                 throw ErrorDeUso{QStringLiteral("tasks no lleva argumentos: %1").arg(argumentos.join(u' '))};
             return Tareas();
+        }
+        if (orden == u"history") {
+            if (!argumentos.isEmpty())
+                throw ErrorDeUso{QStringLiteral("history no lleva argumentos: %1").arg(argumentos.join(u' '))};
+            for (const EntradaHistorial &entrada : LeeHistorial().entradas)
+                Salida() << LineaDeHistorial(entrada) << '\n';
+            return 0;
         }
         if (orden == u"run")
             return Ejecuta(argumentos);

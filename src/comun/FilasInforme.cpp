@@ -1,5 +1,7 @@
 #include "comun/FilasInforme.h"
 
+#include "comun/ResumenDeError.h"
+
 namespace kelvora {
 
 QStringList TitulosDeInforme()
@@ -23,7 +25,7 @@ QList<QStringList> FilasDeInforme(const InformeEjecucion &informe)
                            QString::number(t.lineasOmitidas),
                            QString::number(t.sentenciasOmitidas),
                            QString::number(t.errores),
-                           QString::number(t.segundos, 'f', 1)};
+                           QString::number(t.segundos - t.espera, 'f', 1)};
     };
     QList<QStringList> filas;
     TareaInforme total;
@@ -36,6 +38,7 @@ QList<QStringList> FilasDeInforme(const InformeEjecucion &informe)
         total.sentenciasOmitidas += t.sentenciasOmitidas;
         total.errores += t.errores;
         total.segundos += t.segundos;
+        total.espera += t.espera;
     }
     filas << fila(QString(), total);
     return filas;
@@ -50,6 +53,18 @@ QString Campo(QString texto)
     return u'"' + texto.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+QByteArray Csv(const QList<QStringList> &filas)
+{
+    QByteArray csv("\xEF\xBB\xBF");
+    for (const QStringList &fila : filas) {
+        QStringList campos;
+        for (const QString &c : fila)
+            campos << Campo(c);
+        csv += campos.join(u';').toUtf8() + "\r\n";
+    }
+    return csv;
+}
+
 } // namespace
 
 QByteArray CsvDeInforme(const InformeEjecucion &informe)
@@ -57,17 +72,36 @@ QByteArray CsvDeInforme(const InformeEjecucion &informe)
     const QStringList titulos = TitulosDeInforme();
     const qsizetype segundos = titulos.indexOf(QStringLiteral("Segundos"));
     QList<QStringList> filas{titulos};
-    filas << FilasDeInforme(informe);
-    QByteArray csv("\xEF\xBB\xBF");
-    for (QStringList fila : std::as_const(filas)) {
-        if (fila != titulos)
-            fila[segundos].replace(u'.', u',');
-        QStringList campos;
-        for (const QString &c : std::as_const(fila))
-            campos << Campo(c);
-        csv += campos.join(u';').toUtf8() + "\r\n";
+    for (QStringList fila : FilasDeInforme(informe)) {
+        fila[segundos].replace(u'.', u',');
+        filas << fila;
     }
-    return csv;
+    return Csv(filas);
+}
+
+QByteArray CsvDeProblemas(const InformeEjecucion &informe)
+{
+    QList<QStringList> filas{{QStringLiteral("Clave"), QStringLiteral("Qué"), QStringLiteral("Archivo"),
+                              QStringLiteral("Línea"), QStringLiteral("Número"), QStringLiteral("Resumen"),
+                              QStringLiteral("Descripción")}};
+    const auto fila = [&filas](const TareaInforme &t, const QString &que, const QString &archivo, qint64 linea,
+                               qint32 numero, const QString &descripcion) {
+        filas << QStringList{t.clave,
+                             que,
+                             archivo,
+                             linea > 0 ? QString::number(linea) : QString(),
+                             QString::number(numero),
+                             ResumenDeError(numero, descripcion, {}),
+                             descripcion};
+    };
+    for (const TareaInforme &t : informe.tareas) {
+        for (const OmisionInforme &o : t.primerasOmisiones)
+            if (o.linea > 0)
+                fila(t, QStringLiteral("línea omitida"), o.archivo, o.linea, o.numero, o.descripcion);
+        for (const ErrorInforme &e : t.primerosErrores)
+            fila(t, QStringLiteral("error"), e.archivo, e.linea, e.numero, e.descripcion);
+    }
+    return Csv(filas);
 }
 
 } // namespace kelvora

@@ -33,6 +33,12 @@ void InformeEjecucion::terminaTarea(const FilasOdbc &filas, double segundos)
     enLinea({}, 0);
 }
 
+void InformeEjecucion::esperaRespuesta(double segundos)
+{
+    if (TareaInforme *tarea = actual())
+        tarea->espera += segundos;
+}
+
 void InformeEjecucion::enLinea(const QString &archivo, qint64 numero)
 {
     if (archivo != archivo_ || numero == 0)
@@ -263,7 +269,8 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
                                   {u"errores"_qs, errores},
                                   {u"otrosErrores"_qs, JsonPorNumero(t.otrosErrores, u"cuantos"_qs)},
                                   {u"avisos"_qs, QJsonArray::fromStringList(t.avisos)},
-                                  {u"segundos"_qs, t.segundos}});
+                                  {u"segundos"_qs, t.segundos},
+                                  {u"segundosEsperandoRespuesta"_qs, t.espera}});
     }
     const QJsonObject raiz{{u"vistaPrevia"_qs, informe.vistaPrevia},
                            {u"inicio"_qs, Momento(informe.inicio)},
@@ -274,6 +281,53 @@ QByteArray JsonDeInforme(const InformeEjecucion &informe)
                            {u"codigoSalida"_qs, informe.codigoSalida},
                            {u"tareas"_qs, tareas}};
     return QJsonDocument(raiz).toJson(QJsonDocument::Indented);
+}
+
+InformeEjecucion InformeDeJson(const QByteArray &json)
+{
+    const QJsonObject raiz = QJsonDocument::fromJson(json).object();
+    InformeEjecucion informe;
+    informe.vistaPrevia = raiz[u"vistaPrevia"].toBool();
+    informe.inicio = QDateTime::fromString(raiz[u"inicio"].toString(), Qt::ISODate);
+    informe.fin = QDateTime::fromString(raiz[u"fin"].toString(), Qt::ISODate);
+    informe.usuario = raiz[u"usuario"].toString();
+    informe.origenDatos = raiz[u"origenDatos"].toString();
+    informe.motor = raiz[u"motor"].toString();
+    informe.codigoSalida = raiz[u"codigoSalida"].toInt();
+    for (const QJsonValue &valor : raiz[u"tareas"].toArray()) {
+        const QJsonObject o = valor.toObject();
+        TareaInforme t;
+        t.clave = o[u"clave"].toString();
+        t.ruta = o[u"ruta"].toString();
+        t.ejecutada = o[u"estado"].toString() != u"no ejecutada";
+        t.lineas = o[u"lineasLeidas"].toInteger();
+        t.filas.insertadas = o[u"filasInsertadas"].toInteger();
+        t.filas.actualizadas = o[u"filasActualizadas"].toInteger();
+        t.filas.borradas = o[u"filasBorradas"].toInteger();
+        t.lineasOmitidas = o[u"lineasOmitidas"].toInteger();
+        t.sentenciasOmitidas = o[u"sentenciasOmitidas"].toInteger();
+        for (const QJsonValue &v : o[u"primerasOmisiones"].toArray()) {
+            const QJsonObject x = v.toObject();
+            t.primerasOmisiones.append({x[u"archivo"].toString(), x[u"linea"].toInteger(), x[u"numero"].toInt(),
+                                        x[u"descripcion"].toString()});
+        }
+        for (const QJsonValue &v : o[u"otrasOmisiones"].toArray())
+            t.otrasOmisiones.insert(v[u"numero"].toInt(), v[u"cuantas"].toInteger());
+        t.errores = o[u"erroresInformados"].toInteger();
+        for (const QJsonValue &v : o[u"errores"].toArray()) {
+            const QJsonObject x = v.toObject();
+            t.primerosErrores.append({x[u"archivo"].toString(), x[u"linea"].toInteger(), x[u"numero"].toInt(),
+                                      x[u"descripcion"].toString()});
+        }
+        for (const QJsonValue &v : o[u"otrosErrores"].toArray())
+            t.otrosErrores.insert(v[u"numero"].toInt(), v[u"cuantos"].toInteger());
+        for (const QJsonValue &v : o[u"avisos"].toArray())
+            t.avisos << v.toString();
+        t.segundos = o[u"segundos"].toDouble();
+        t.espera = o[u"segundosEsperandoRespuesta"].toDouble();
+        informe.tareas << t;
+    }
+    return informe;
 }
 
 namespace {

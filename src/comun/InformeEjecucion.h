@@ -46,7 +46,8 @@ struct TareaInforme {
     QList<ErrorInforme> primerosErrores;     // the first kPrimeros
     QMap<qint32, qint64> otrosErrores;       // error number → errors after those
     QStringList avisos;                      // what the task changed that the person should know, without an error
-    double segundos = 0;
+    double segundos = 0; // from start to end, answers waited for included
+    double espera = 0;   // seconds the error question waited for the person
     bool ejecutada = true; // false: the run ended before the task's turn
 };
 
@@ -81,6 +82,8 @@ public:
     void omite(qint32 numero, const QString &descripcion);
     void informaError(qint32 numero, const QString &descripcion);
     void avisa(const QString &texto);
+    // Seconds the task waited for an answer to the error question.
+    void esperaRespuesta(double segundos);
     // A task of the run whose turn never came because the run ended first.
     void noEjecutada(const QString &clave, const QString &ruta);
 
@@ -120,6 +123,9 @@ private:
 QString TablaDeInforme(const InformeEjecucion &informe);
 // The report as JSON: the run's data and one object per task.
 QByteArray JsonDeInforme(const InformeEjecucion &informe);
+// A JSON report read back (the history opens saved reports): what it keeps
+// of each task, the first omissions and errors included.
+InformeEjecucion InformeDeJson(const QByteArray &json);
 // Writes the JSON report whole or not at all (ArchivoEntero), readable by
 // its owner only: a run killed meanwhile or a full disk leaves the previous
 // report whole; false with the reason when the file cannot be written. The

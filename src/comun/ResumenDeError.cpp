@@ -3,6 +3,7 @@
 #include "db/Error.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace kelvora {
 
@@ -97,6 +98,38 @@ QString Tabla(const QString &descripcion)
     return {};
 }
 
+// The column and the value refused, as far as the engine's text (or the
+// program's own conversion text) names them: "(columna X, valor 'v')".
+QString ColumnaYValor(const QString &descripcion)
+{
+    static const QRegularExpression columnas[] = {
+        QRegularExpression(QStringLiteral("en la columna ([A-Za-z_][A-Za-z0-9_]*)")),
+        QRegularExpression(QStringLiteral("kelvora_(?:ancho|rango|tipo)_([A-Za-z_][A-Za-z0-9_]*)")),
+        QRegularExpression(QStringLiteral("(?:NOT NULL|UNIQUE) constraint failed: [A-Za-z0-9_]+\\.([A-Za-z_][A-Za-z0-9_]*)")),
+        QRegularExpression(QStringLiteral("column \"([^\"]+)\"")),
+        QRegularExpression(QStringLiteral("Key \\(([^)]+)\\)=")),
+    };
+    static const QRegularExpression valores[] = {
+        QRegularExpression(QStringLiteral("el valor '([^']*)'")),
+        QRegularExpression(QStringLiteral("\\(clave ([^)]*)\\)")),
+        QRegularExpression(QStringLiteral("invalid input syntax for type [a-z ]+: \"([^\"]*)\"")),
+        QRegularExpression(QStringLiteral("out of range: \"([^\"]*)\"")),
+        QRegularExpression(QStringLiteral("Key \\([^)]+\\)=\\(([^)]*)\\)")),
+    };
+    const auto primero = [&descripcion](const auto &patrones) {
+        for (const QRegularExpression &patron : patrones)
+            if (const QRegularExpressionMatch m = patron.match(descripcion); m.hasMatch())
+                return m.captured(1);
+        return QString();
+    };
+    QStringList partes;
+    if (const QString columna = primero(columnas); !columna.isEmpty())
+        partes << QStringLiteral("columna %1").arg(columna);
+    if (const QString valor = primero(valores); !valor.isEmpty())
+        partes << QStringLiteral("valor '%1'").arg(valor);
+    return partes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(partes.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 QString ResumenDeError(qint32 numero, const QString &descripcion, const LugarDeError &lugar)
@@ -112,11 +145,19 @@ QString ResumenDeError(qint32 numero, const QString &descripcion, const LugarDeE
     const Hecho que = QueOcurrio(numero, descripcion);
     const QString tabla = Tabla(descripcion);
     QString hecho;
-    if (que.rechazo)
-        hecho = tabla.isEmpty() ? QStringLiteral("la base de datos rechazó %1").arg(que.texto)
-                                : QStringLiteral("la tabla %1 rechazó %2").arg(tabla, que.texto);
-    else
+    if (numero == numero::ArchivoNoEncontrado && !descripcion.isEmpty()) {
+        // The program's own text, which names the file and why.
+        hecho = descripcion;
+        if (hecho.endsWith(u'.'))
+            hecho.chop(1);
+        hecho[0] = hecho[0].toLower();
+    } else if (que.rechazo) {
+        hecho = (tabla.isEmpty() ? QStringLiteral("la base de datos rechazó %1").arg(que.texto)
+                                 : QStringLiteral("la tabla %1 rechazó %2").arg(tabla, que.texto))
+                + ColumnaYValor(descripcion);
+    } else {
         hecho = tabla.isEmpty() ? que.texto : QStringLiteral("%1 (tabla %2)").arg(que.texto, tabla);
+    }
     if (donde.isEmpty())
         hecho[0] = hecho[0].toUpper();
     return (donde.isEmpty() ? hecho : donde + QStringLiteral(": ") + hecho) + u'.';

@@ -14,9 +14,10 @@ struct LugarDeError {
 };
 
 // The first line of the error question, in plain Spanish: where it happened,
-// the table when the engine's text names it, and what was refused
-// (duplicate key, value too long, not a number, missing reference, database
-// locked...). The number and the engine's own text come after it.
+// the table when the engine's text names it, what was refused (duplicate
+// key, value too long, not a number, missing reference, database locked...)
+// with the column and the value when the text names them, or the data file
+// that could not be read. The number and the engine's own text come after it.
 QString ResumenDeError(qint32 numero, const QString &descripcion, const LugarDeError &lugar);
 
 } // namespace kelvora

@@ -7,6 +7,7 @@
 #include "db/TraductorSql.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <openssl/crypto.h>
@@ -98,7 +99,12 @@ bool clsUtilidades::ManejaError(qint32 numero, const QString &descripcion)
     QString resumen = ResumenDeError(numero, descripcion, lugar);
     if (const QString previa = TareaPreviaDelError(descripcion); !previa.isEmpty())
         resumen += u' ' + previa;
-    return pantalla_.preguntaError(numero, descripcion, resumen);
+    // The time the question waits for the person is not the task's work.
+    QElapsedTimer espera;
+    espera.start();
+    const bool respuesta = pantalla_.preguntaError(numero, descripcion, resumen);
+    informe_.esperaRespuesta(double(espera.elapsed()) / 1000);
+    return respuesta;
 }
 
 void clsUtilidades::CuentaError(qint32 numero, const QString &descripcion)

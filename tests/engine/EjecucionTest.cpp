@@ -139,9 +139,9 @@ TEST_F(EjecucionDemo, UnSiTerminaYLasTareasQueFaltanQuedanNoEjecutadas)
                                   QStringLiteral("CLAVE1"));
     EXPECT_EQ(run.salida, 2) << run.errores.toStdString();
     EXPECT_TRUE(run.errores.contains(u"Sistema Actualizador de Bases de Datos: En la tarea «Seguridad / Procesos», "
-                                     u"línea 1 de «Procesos.txt»: la tabla PROCESOS rechazó una clave repetida. / "
-                                     u"Número: -2147217873 / "))
+                                     u"línea 1 de «Procesos.txt»: la tabla PROCESOS rechazó una clave repetida"))
         << run.errores.toStdString();
+    EXPECT_TRUE(run.errores.contains(u". / Número: -2147217873 / ")) << run.errores.toStdString();
     EXPECT_FALSE(run.errores.contains(u"/  /"));
     EXPECT_TRUE(run.errores.contains(u"3 tareas, 1 con errores, 2 no ejecutadas"));
     EXPECT_TRUE(run.errores.contains(u"\nno ejecutada  Categoria "));

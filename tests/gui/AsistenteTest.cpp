@@ -72,7 +72,15 @@ TEST_F(Asistente, SinConfiguracionUnaBaseNuevaLlevaAlIngreso)
         asistente.opcionNueva()->setChecked(true);
         asistente.archivoNuevo()->setText(base);
         asistente.nombreNuevo()->setText(QStringLiteral("TervionNueva"));
+        // Both user and password empty: the user is asked for first, with
+        // the focus there; the next check clears the old reason.
+        boton(asistente, QStringLiteral("Guardar"))->click();
+        EXPECT_EQ(asistente.estado()->text(), u"Escriba el código del primer usuario del programa.");
+        EXPECT_EQ(asistente.focusWidget(), asistente.usuarioNuevo());
         asistente.usuarioNuevo()->setText(QStringLiteral("ana"));
+        boton(asistente, QStringLiteral("Guardar"))->click();
+        EXPECT_EQ(asistente.estado()->text(), u"La contraseña está vacía.");
+        EXPECT_EQ(asistente.focusWidget(), asistente.claveNueva());
         asistente.claveNueva()->setText(QStringLiteral("clave1"));
         // A code of four digits is refused before anything is made.
         asistente.codCiudad()->setText(QStringLiteral("0500"));

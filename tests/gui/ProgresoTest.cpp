@@ -4,7 +4,11 @@
 #include "comun/Contexto.h"
 #include "loaders/Cargador.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -70,6 +74,29 @@ TEST(PanelDeProgreso, PasadaLaEstimacionSePintaConMesura)
     EXPECT_EQ(barra->maximum(), 1000);
     EXPECT_EQ(barra->value(), 1000);
     EXPECT_EQ(ventana.lblRegs()->text(), QString::number(100 + lineas)) << "la cuenta final se ve";
+}
+
+// After "Mostrar los detalles", which keeps the focus, Enter still answers
+// no: the run goes on.
+TEST(PreguntaDeError, EnterTrasLosDetallesRespondeNo)
+{
+    PantallaQt pantalla;
+    bool detallesVistos = false;
+    QTimer::singleShot(100, [&] {
+        auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(caja);
+        for (QAbstractButton *boton : caja->buttons())
+            if (caja->buttonRole(boton) == QMessageBox::ActionRole) {
+                boton->click();
+                boton->setFocus();
+                detallesVistos = true;
+            }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : caja, Qt::Key_Return);
+        // Should Enter have left the box open, a yes ends the wait and fails below.
+        QTimer::singleShot(500, caja, [caja] { caja->button(QMessageBox::Yes)->click(); });
+    });
+    EXPECT_FALSE(pantalla.preguntaError(-2147217900, QStringLiteral("texto del motor"), QStringLiteral("Resumen.")));
+    EXPECT_TRUE(detallesVistos);
 }
 
 } // namespace

@@ -618,6 +618,43 @@ TEST_F(EscritorioDemo, ElInformeDeLaVentanaEsElDeLaEjecucion)
     ASSERT_EQ(lineas.size(), tabla->rowCount() + 1);
     EXPECT_EQ(lineas[1].section(u';', 1, 1), tabla->item(0, 1)->text());
     EXPECT_EQ(lineas[1].section(u';', 4, 4), tabla->item(0, 4)->text());
+    EXPECT_TRUE(datos.lee(QStringLiteral("informe-problemas.csv")).contains("Clave;Qué;Archivo;Línea;Número;Resumen"))
+        << "los problemas se guardan junto a la tabla";
+}
+
+// The history lists the run's report, newest first, opens it in the report
+// window, and the tree tells when a task last ran without an error.
+TEST_F(EscritorioDemo, ElHistorialListaYAbreLosInformes)
+{
+    marca(QStringLiteral("CupsSeccion"));
+    ventana.vistaPrevia();
+    marca(QStringLiteral("TipoRecurso"));
+    ventana.aceptar();
+    ventana.ventanaInforme()->close();
+
+    ventana.btnHistorial()->click();
+    VentanaHistorial *historial = ventana.ventanaHistorial();
+    ASSERT_TRUE(historial);
+    QTableWidget *tabla = historial->tblInformes();
+    ASSERT_EQ(tabla->rowCount(), 2);
+    EXPECT_EQ(columna(tabla, 3), (QStringList{u"real"_qs, u"vista previa"_qs})) << "el más nuevo primero";
+    EXPECT_EQ(tabla->item(0, 1)->text(), u"DEMO");
+    EXPECT_EQ(tabla->item(0, 4)->text(), u"1");
+    historial->abre(1);
+    auto *informe = historial->findChild<VentanaInforme *>();
+    ASSERT_TRUE(informe);
+    EXPECT_EQ(informe->tblTareas()->item(0, 1)->text(), u"CupsSeccion");
+    EXPECT_TRUE(informe->windowTitle().contains(u"vista previa"));
+
+    QTreeWidgetItemIterator it(ventana.trvOpciones());
+    QString recurso, seccion;
+    for (; *it; ++it) {
+        const QString ayuda = (*it)->toolTip(0);
+        recurso = ayuda.startsWith(u"TipoRecurso:") ? ayuda : recurso;
+        seccion = ayuda.startsWith(u"CupsSeccion:") ? ayuda : seccion;
+    }
+    EXPECT_TRUE(recurso.contains(u"última ejecución sin errores el ")) << recurso.toStdString();
+    EXPECT_TRUE(seccion.contains(u"sin ejecuciones sin errores")) << "una vista previa no cuenta";
 }
 
 // The preview runs the marked tasks on a private copy: the database file
@@ -670,6 +707,9 @@ TEST_F(EscritorioDemo, RevisarArchivosMuestraLaLineaCorta)
     const int fila = int(columna(tabla, 2).indexOf(QString::number(linea)));
     ASSERT_GE(fila, 0) << columna(tabla, 3).join(u'\n').toStdString();
     EXPECT_EQ(tabla->item(fila, 1)->text(), u"Procesos.txt");
+    EXPECT_TRUE(tabla->item(fila, 0)->text().endsWith(u"Procesos (Procesos)")) << tabla->item(fila, 0)->text().toStdString();
+    EXPECT_EQ(tabla->item(fila, 3)->toolTip(), tabla->item(fila, 3)->text()) << "el texto entero en la ayuda emergente";
+    EXPECT_EQ(tabla->textElideMode(), Qt::ElideMiddle);
     EXPECT_TRUE(tabla->item(fila, 3)->text().startsWith(u"faltan separadores")) << tabla->item(fila, 3)->text().toStdString();
     EXPECT_TRUE(revision->lblResumen()->text().contains(u"1 con problemas"));
 }

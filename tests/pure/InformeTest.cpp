@@ -1,10 +1,12 @@
 #include "comun/FilasInforme.h"
 #include "comun/InformeEjecucion.h"
 #include "comun/LineaDeProgreso.h"
+#include "support/Temporal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace kelvora;
@@ -152,6 +154,61 @@ TEST(InformeEjecucion, JsonConLosDatosDeLaEjecucionYUnObjetoPorTarea)
     EXPECT_EQ(tarea[u"avisos"_qs].toArray().at(0).toString(),
               u"Medicamento1830: el código anterior A1 correspondía a B1 y ahora corresponde a X1"_qs);
     EXPECT_DOUBLE_EQ(tarea[u"segundos"_qs].toDouble(), 1.25);
+}
+
+// The table's seconds are the work's: the time the error question waited
+// for the person is left out (and kept apart in the JSON). The problems'
+// CSV lists each omitted line and error with its plain summary.
+TEST(InformeEjecucion, SegundosSinEsperaYCsvDeProblemas)
+{
+    InformeEjecucion informe;
+    informe.iniciaTarea(QStringLiteral("Usuario"), QStringLiteral("Seguridad / Usuarios"));
+    informe.enLinea(QStringLiteral("Usuarios.txt"), 3);
+    informe.informaError(-2147217913, QStringLiteral("No se pudo convertir el valor '31/02/1980' a fecha en la "
+                                                     "columna Nacimiento_Usuario"));
+    informe.esperaRespuesta(14.5);
+    informe.terminaTarea({}, 15.8);
+    const QList<QStringList> filas = FilasDeInforme(informe);
+    EXPECT_EQ(filas[0].last(), u"1.3");
+    EXPECT_EQ(filas[1].last(), u"1.3") << "el total tampoco cuenta la espera";
+    const QJsonObject tarea =
+        QJsonDocument::fromJson(JsonDeInforme(informe)).object()[u"tareas"_qs].toArray().at(0).toObject();
+    EXPECT_DOUBLE_EQ(tarea[u"segundosEsperandoRespuesta"_qs].toDouble(), 14.5);
+
+    const QStringList lineas = QString::fromUtf8(CsvDeProblemas(informe)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_EQ(lineas[1],
+              u"Usuario;error;Usuarios.txt;3;-2147217913;La base de datos rechazó un valor que no es del tipo de su "
+              u"columna (columna Nacimiento_Usuario, valor '31/02/1980').;No se pudo convertir el valor '31/02/1980' "
+              u"a fecha en la columna Nacimiento_Usuario");
+}
+
+// A saved report reads back as it was written, and the history (kelvora-cli
+// history) lists the saved reports newest first.
+TEST(InformeEjecucion, ElJsonSeLeeDeVueltaYElHistorialLoLista)
+{
+    const InformeEjecucion original = Ejemplo();
+    const InformeEjecucion leido = InformeDeJson(JsonDeInforme(original));
+    EXPECT_EQ(TablaDeInforme(leido), TablaDeInforme(original));
+    EXPECT_EQ(leido.fin, original.fin);
+
+    CarpetaTemporal datos;
+    qputenv("XDG_DATA_HOME", datos.ruta().toUtf8());
+    InformeEjecucion previa = original;
+    previa.vistaPrevia = true;
+    previa.fin = original.fin.addSecs(60);
+    QString motivo;
+    ASSERT_TRUE(EscribeInforme(original, RutaInformeDeEscritorio(original.fin), motivo)) << motivo.toStdString();
+    ASSERT_TRUE(EscribeInforme(previa, RutaInformeDeEscritorio(previa.fin), motivo)) << motivo.toStdString();
+    QProcess cli;
+    cli.start(QStringLiteral(KELVORA_CLI), {QStringLiteral("history")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(cli.exitCode(), 0);
+    const QStringList lineas = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_TRUE(lineas[0].contains(u"\tDEMO\tTervion\tvista previa\t1 tarea\t1 con errores\t")) << lineas[0].toStdString();
+    EXPECT_TRUE(lineas[1].contains(u"\treal\t")) << lineas[1].toStdString();
 }
 
 // A million bad lines keep the report small: the first hundred omissions

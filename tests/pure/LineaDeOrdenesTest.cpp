@@ -22,7 +22,7 @@ struct CasoOrden {
 const QString kAyuda = QStringLiteral("Vea las órdenes y opciones con: kelvora-cli --help");
 
 const CasoOrden kCasos[] = {
-    {"SinOrden", {}, 64, "kelvora-cli: falta la orden (tasks, run, check, sources, setup, schema, user o demo)", kAyuda},
+    {"SinOrden", {}, 64, "kelvora-cli: falta la orden (tasks, run, check, history, sources, setup, schema, user o demo)", kAyuda},
     {"OrdenDesconocida", {"correr"}, 64, "kelvora-cli: orden desconocida: correr", kAyuda},
     {"OpcionDesconocidaSola", {"--desconocida"}, 64, "kelvora-cli: opción desconocida: --desconocida", kAyuda},
     {"OpcionDesconocidaDeRun", {"run", "--user", "ana", "--rapido", "CUPS"}, 64,

@@ -98,7 +98,7 @@ TEST(ManejaError, ElResumenNombraLaTareaYLaLinea)
                                                                         "PROCESOS.Cod_Proceso (19)"));
     ASSERT_EQ(pantalla.preguntas.size(), 1);
     EXPECT_EQ(pantalla.preguntas[0].resumen, u"En la tarea «Seguridad / Procesos», línea 3 de «Procesos.txt»: la "
-                                             u"tabla PROCESOS rechazó una clave repetida.");
+                                             u"tabla PROCESOS rechazó una clave repetida (columna Cod_Proceso).");
 }
 
 // What the engines' texts and the numbers say, in plain words.
@@ -113,20 +113,36 @@ TEST(ResumenDeError, QueRechazoYEnQueTabla)
          "ERROR: duplicate key value violates unique constraint \"procesos_pkey\";\nError while executing the query",
          "La tabla procesos rechazó una clave repetida."},
         {numero::FueraDeRango, "[SQLite]CHECK constraint failed: kelvora_ancho_Descripcion (275)",
-         "La base de datos rechazó un valor demasiado largo para su columna."},
+         "La base de datos rechazó un valor demasiado largo para su columna (columna Descripcion)."},
         {numero::FueraDeRango, "ERROR: value too long for type character varying(10)",
          "La base de datos rechazó un valor demasiado largo para su columna."},
         {numero::ConversionFallida, "ERROR: invalid input syntax for type integer: \"x1\"",
-         "La base de datos rechazó un valor que no es un número."},
+         "La base de datos rechazó un valor que no es un número (valor 'x1')."},
         {numero::ViolacionIntegridad,
          "ERROR: insert or update on table \"cupsgrupo\" violates foreign key constraint \"fk_capitulo\"",
          "La tabla cupsgrupo rechazó una referencia a un registro que no existe."},
         {numero::TiempoAgotado, "[SQLite]database is locked (5)",
          "La base de datos está bloqueada por otro programa."},
-        {numero::ArchivoNoEncontrado, "No se encontró el archivo",
-         "No se encontró o no se pudo abrir el archivo de datos."},
+        {numero::ArchivoNoEncontrado, "No se encontró el archivo /datos/Archivos/Tabla CUPS.txt",
+         "No se encontró el archivo /datos/Archivos/Tabla CUPS.txt."},
+        {numero::ArchivoNoEncontrado, "", "No se encontró o no se pudo abrir el archivo de datos."},
+        {numero::ConversionFallida, "No se pudo convertir el valor '31/02/1980' a fecha en la columna Nacimiento_Usuario",
+         "La base de datos rechazó un valor que no es del tipo de su columna (columna Nacimiento_Usuario, valor "
+         "'31/02/1980')."},
+        {numero::ConversionFallida, "ERROR: invalid input syntax for type date: \"31/02/1980\"",
+         "La base de datos rechazó una fecha no válida (valor '31/02/1980')."},
+        {numero::ViolacionIntegridad,
+         "La tabla PROCESOS no aceptó la línea 1 de \"Procesos.txt\" (clave 1):\n[SQLite]UNIQUE constraint failed: "
+         "PROCESOS.Cod_Proceso (19)",
+         "La tabla PROCESOS rechazó una clave repetida (columna Cod_Proceso, valor '1')."},
+        {numero::ViolacionIntegridad, "[SQLite]NOT NULL constraint failed: Cups.Descripcion (19)",
+         "La tabla Cups rechazó un valor vacío en una columna obligatoria (columna Descripcion)."},
+        {numero::ViolacionIntegridad,
+         "ERROR: duplicate key value violates unique constraint \"procesos_pkey\";\nKey (cod_proceso)=(01) already "
+         "exists.",
+         "La tabla procesos rechazó una clave repetida (columna cod_proceso, valor '01')."},
         {numero::FueraDeRango, "[SQLite]CHECK constraint failed: kelvora_rango_Nivel (275)",
-         "La base de datos rechazó un número fuera del rango de su columna."},
+         "La base de datos rechazó un número fuera del rango de su columna (columna Nivel)."},
         {3704, "La operación no se permite si el objeto está cerrado",
          "Se produjo un error que este programa no sabe explicar."},
     };
