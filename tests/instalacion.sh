@@ -42,16 +42,18 @@ case $forma in
     [ "$(campo Recommends)" = "libsqliteodbc, odbc-postgresql, tdsodbc" ] \
       || falla "Recommends: $(campo Recommends)"
     [[ "$(campo Maintainer)" =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] || falla "Maintainer sin dirección: $(campo Maintainer)"
-    # lintian, installed when missing: every tag it still reports is
-    # explained in the README.
+    # lintian, installed when missing, with its informational and pedantic
+    # tags: every tag it still reports is explained in the README, and no
+    # hardening tag is among them.
     if ! command -v lintian >/dev/null; then
       sudo=""
       [ "$(id -u)" -ne 0 ] && sudo=sudo
       DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q lintian >"$tmp/apt.log" 2>&1 \
         || falla "no se pudo instalar lintian: $(tail -3 "$tmp/apt.log")"
     fi
-    lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1 || true
-    for etiqueta in $(sed -n 's/^[EWI]: kelvora[^:]*: \([a-z0-9-]*\).*/\1/p' "$tmp/lintian.txt" | sort -u); do
+    lintian -EI --pedantic --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1 || true
+    grep -E '^[EWIPX]: kelvora[^:]*: hardening-' "$tmp/lintian.txt" && falla "lintian: binarios sin endurecer"
+    for etiqueta in $(sed -n 's/^[EWIPX]: kelvora[^:]*: \([a-z0-9-]*\).*/\1/p' "$tmp/lintian.txt" | sort -u); do
       grep -q "\`$etiqueta\`" "$fuentes/README.md" || falla "lintian: $etiqueta no se explica en el README: $(grep -- "$etiqueta" "$tmp/lintian.txt")"
     done
     dpkg-deb -c "$deb" >"$tmp/contenido"

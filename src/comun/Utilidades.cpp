@@ -39,7 +39,7 @@ QByteArray DerivaK1(const QString &clave, const QByteArray &sal)
     if (PKCS5_PBKDF2_HMAC(texto.constData(), int(texto.size()), reinterpret_cast<const unsigned char *>(sal.constData()),
                           int(sal.size()), kIteracionesK1, EVP_sha256(), kBytesLlave,
                           reinterpret_cast<unsigned char *>(llave.data()))
-        != 1)
+        != 1) // it fails only when memory runs out: error 7, out of memory
         throw Error(7, QStringLiteral("Memoria insuficiente para derivar la contraseña"));
     return llave;
 }
