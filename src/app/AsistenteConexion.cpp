@@ -4,6 +4,7 @@
 #include "comun/Contexto.h"
 #include "db/ConexionOdbc.h"
 #include "db/OrigenDatos.h"
+#include "inicio/ConectaBaseDatos.h"
 #include "inicio/Configuracion.h"
 #include "inicio/Preparacion.h"
 
@@ -177,15 +178,11 @@ bool AsistenteConexion::pruebaConexion()
         muestraEstado(QStringLiteral("La base de datos nueva se crea al pulsar Guardar."), false);
         return false;
     }
-    // The driver would make an empty database where the file is missing:
-    // refused as at start-up, and nothing is created.
-    if (const QString base = ArchivoDeBaseSqlite(origen); !base.isEmpty() && !QFileInfo::exists(base)) {
-        muestraEstado(QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(QDir::toNativeSeparators(base)), true);
-        return false;
-    }
+    // Opened as the start-up opens it: a SQLite data source whose file is
+    // missing is refused and nothing is created.
     ConexionOdbc cnn;
     try {
-        cnn.abre(origen, QString(), QString());
+        PruebaOrigen(cnn, origen, QString(), QString());
         const QString ciudad = RevisaCodCiudad(ciudad_->text(), origen == creada_ ? nullptr : &cnn);
         muestraEstado(QStringLiteral("Conexión correcta con %1 (%2).").arg(origen, cnn.nombreDbms())
                           + (ciudad.isEmpty() ? QString() : u' ' + ciudad),
@@ -242,11 +239,9 @@ bool AsistenteConexion::guarda()
             const auto puntero = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             QDir().mkpath(QFileInfo(archivo_->text()).absolutePath());
-            CreaBaseSqlite(archivo_->text(), origen);
+            // The database and its first user are made whole or not at all.
+            CreaBaseSqlite(archivo_->text(), origen, UsuarioInicial{usuario_->text(), ciudad_->text(), clave_->text()});
             creada_ = origen;
-            ConexionOdbc cnn;
-            cnn.abre(origen, QString(), QString());
-            AgregaUsuario(cnn, usuario_->text(), ciudad_->text(), clave_->text(), true);
             // The fields of the new database are done: a second Guardar uses it.
             existente_->setEnabled(true);
             origenes_->insertItem(0, QStringLiteral("%1  (SQLite3 ODBC Driver, usuario)").arg(origen), origen);

@@ -161,7 +161,9 @@ TEST_F(Asistente, ProbarConexionSinElArchivoNoCreaNada)
                      asistente.origenes()->setCurrentIndex(asistente.origenes()->findData(QStringLiteral("Falta")));
                      asistente.codCiudad()->setText(QStringLiteral("05001"));
                      EXPECT_FALSE(asistente.pruebaConexion());
-                     EXPECT_EQ(asistente.estado()->text(), QStringLiteral("No se pudo encontrar el archivo '%1'.").arg(base));
+                     EXPECT_EQ(asistente.estado()->text(),
+                               QStringLiteral("El origen de datos Falta no abre: No se pudo encontrar el archivo '%1'.")
+                                   .arg(base));
                      EXPECT_FALSE(asistente.guarda());
                      boton(asistente, QStringLiteral("Cancelar"))->click();
                  }),
