@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <unistd.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,7 +88,10 @@ TEST(VistaPreviaDemo, TodoElCatalogoDejaElArchivoComoEstaba)
     EXPECT_TRUE(previa.errores.contains(u"Vista previa terminada"));
     EXPECT_EQ(Huella(base), antes);
     EXPECT_EQ(QDir(demo).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), archivos);
-    EXPECT_TRUE(QDir(tmp.ruta()).isEmpty()) << QDir(tmp.ruta()).entryList().join(u' ').toStdString();
+    // Only the user's own lock folder stays, empty.
+    EXPECT_EQ(QDir(tmp.ruta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("kelvora-%1").arg(::geteuid())});
+    EXPECT_TRUE(QDir(tmp.ruta(QStringLiteral("kelvora-%1").arg(::geteuid()))).isEmpty());
 
     const Ejecucion real = corre({}, QStringLiteral("real.log"));
     EXPECT_EQ(real.salida, previa.salida) << real.errores.toStdString();
