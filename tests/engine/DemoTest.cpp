@@ -72,7 +72,7 @@ TEST(Esquema, UnComandoCreaLaFamiliaEnPostgres)
     ASSERT_EQ(esquema.salida, 0) << esquema.errores.toStdString();
     ConexionOdbc cnn;
     cnn.abre(kDsnPostgresCli, UsuarioPostgres(), ClavePostgres());
-    EXPECT_EQ(cnn.consulta(QStringLiteral("SELECT count(*) FROM Municipio")).campo(0).toInt(), 6);
+    EXPECT_EQ(cnn.consulta(QStringLiteral("SELECT count(*) FROM Municipio")).campo(0).toInt(), 1123);
 }
 
 } // namespace
