@@ -44,7 +44,7 @@ VentanaHistorial::VentanaHistorial(const Historial &historial, QWidget *padre)
         }
     }
     tabla_->resizeColumnsToContents();
-    tabla_->horizontalHeader()->setStretchLastSection(true);
+    tabla_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     connect(tabla_, &QTableWidget::cellDoubleClicked, this, [this](int fila) { abre(fila); });
 
     auto *botones = new QDialogButtonBox(this);
