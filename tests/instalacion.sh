@@ -39,7 +39,7 @@ case $forma in
     for dependencia in libqt6widgets6 libqt6core6 libodbc2 libodbcinst2 qt6-qpa-plugins; do
       campo Depends | grep -q "\b$dependencia\b" || falla "Depends sin $dependencia: $(campo Depends)"
     done
-    [ "$(campo Recommends)" = "libsqliteodbc, odbc-postgresql, tdsodbc" ] \
+    [ "$(campo Recommends)" = "libsqliteodbc, odbc-postgresql, tdsodbc, xdg-utils" ] \
       || falla "Recommends: $(campo Recommends)"
     [[ "$(campo Maintainer)" =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] || falla "Maintainer sin dirección: $(campo Maintainer)"
     # lintian, installed when missing, with its informational and pedantic
