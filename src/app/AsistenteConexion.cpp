@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,7 +26,9 @@
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <thread>
 
 namespace kelvora {
 
@@ -101,10 +105,10 @@ AsistenteConexion::AsistenteConexion(Contexto &ctx, QWidget *padre) : QDialog(pa
     estado_->setMinimumHeight(48);
 
     auto *botones = new QDialogButtonBox(this);
-    auto *probar = botones->addButton(QStringLiteral("Probar conexión"), QDialogButtonBox::ActionRole);
-    auto *guardar = botones->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole);
+    probar_ = botones->addButton(QStringLiteral("Probar conexión"), QDialogButtonBox::ActionRole);
+    guardar_ = botones->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole);
     botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    guardar->setDefault(true);
+    guardar_->setDefault(true);
 
     auto *columna = new QVBoxLayout(this);
     columna->addWidget(explicacion);
@@ -128,8 +132,8 @@ AsistenteConexion::AsistenteConexion(Contexto &ctx, QWidget *padre) : QDialog(pa
 
     connect(existente_, &QRadioButton::toggled, this, [this] { actualizaOpcion(); });
     connect(examinar_, &QPushButton::clicked, this, [this] { eligeArchivo(); });
-    connect(probar, &QPushButton::clicked, this, [this] { pruebaConexion(); });
-    connect(guardar, &QPushButton::clicked, this, [this] {
+    connect(probar_, &QPushButton::clicked, this, [this] { pruebaConexion(); });
+    connect(guardar_, &QPushButton::clicked, this, [this] {
         if (guarda())
             accept();
     });
@@ -178,20 +182,65 @@ bool AsistenteConexion::pruebaConexion()
         muestraEstado(QStringLiteral("La base de datos nueva se crea al pulsar Guardar."), false);
         return false;
     }
-    // Opened as the start-up opens it: a SQLite data source whose file is
-    // missing is refused and nothing is created.
-    ConexionOdbc cnn;
-    try {
-        PruebaOrigen(cnn, origen, QString(), QString());
-        const QString ciudad = RevisaCodCiudad(ciudad_->text(), origen == creada_ ? nullptr : &cnn);
-        muestraEstado(QStringLiteral("Conexión correcta con %1 (%2).").arg(origen, cnn.nombreDbms())
-                          + (ciudad.isEmpty() ? QString() : u' ' + ciudad),
-                      !ciudad.isEmpty());
-        return ciudad.isEmpty();
-    } catch (const Error &e) {
-        muestraEstado(QStringLiteral("El origen de datos %1 no abre: %2").arg(origen, e.descripcion()), true);
+    // Opened as the start-up opens it (a SQLite data source whose file is
+    // missing is refused and nothing is created), on a thread of its own
+    // with its own connection: a server that does not answer leaves the
+    // window alive, and Cancelar does not wait for it.
+    auto prueba = std::make_shared<PruebaDeOrigen>();
+    std::thread([prueba, origen, ciudad = ciudad_->text()] {
+        ConexionOdbc cnn;
+        try {
+            PruebaOrigen(cnn, origen, QString(), QString());
+            prueba->dbms = cnn.nombreDbms();
+            prueba->ciudad = RevisaCodCiudad(ciudad, &cnn);
+        } catch (const Error &e) {
+            prueba->fallo = e;
+        }
+        prueba->hecha = true;
+    }).detach();
+    if (!esperaLaPrueba(*prueba, origen))
+        return false;
+    if (prueba->fallo) {
+        muestraEstado(QStringLiteral("El origen de datos %1 no abre: %2").arg(origen, prueba->fallo->descripcion()),
+                      true);
         return false;
     }
+    muestraEstado(QStringLiteral("Conexión correcta con %1 (%2).").arg(origen, prueba->dbms)
+                      + (prueba->ciudad.isEmpty() ? QString() : u' ' + prueba->ciudad),
+                  !prueba->ciudad.isEmpty());
+    return prueba->ciudad.isEmpty();
+}
+
+// Keeps the window painting until the test ends, saying after a moment
+// that it waits for the server; only Cancelar can be used meanwhile. False
+// when the window was closed first: the test then ends on its own.
+bool AsistenteConexion::esperaLaPrueba(const PruebaDeOrigen &prueba, const QString &origen)
+{
+    probar_->setEnabled(false);
+    guardar_->setEnabled(false);
+    const auto botones = qScopeGuard([this] {
+        probar_->setEnabled(true);
+        guardar_->setEnabled(true);
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    QEventLoop espera;
+    QTimer paso;
+    connect(&paso, &QTimer::timeout, &espera, [&] {
+        if (prueba.hecha) {
+            espera.quit();
+            return;
+        }
+        if (reloj.elapsed() >= kAvisoDeEsperaMs)
+            muestraEstado(QStringLiteral("Probando %1: esperando al servidor (%2 s) . . .")
+                              .arg(origen)
+                              .arg(reloj.elapsed() / 1000),
+                          false);
+    });
+    connect(this, &QDialog::finished, &espera, &QEventLoop::quit);
+    paso.start(kPasoDeEsperaMs);
+    espera.exec();
+    return prueba.hecha;
 }
 
 // The first field in error, in the order of the form: its reason, and the
@@ -241,7 +290,6 @@ bool AsistenteConexion::guarda()
             QDir().mkpath(QFileInfo(archivo_->text()).absolutePath());
             // The database and its first user are made whole or not at all.
             CreaBaseSqlite(archivo_->text(), origen, UsuarioInicial{usuario_->text(), ciudad_->text(), clave_->text()});
-            creada_ = origen;
             // The fields of the new database are done: a second Guardar uses it.
             existente_->setEnabled(true);
             origenes_->insertItem(0, QStringLiteral("%1  (SQLite3 ODBC Driver, usuario)").arg(origen), origen);

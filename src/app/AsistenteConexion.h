@@ -1,6 +1,11 @@
 #pragma once
 
+#include "db/Error.h"
+
 #include <QDialog>
+#include <QString>
+#include <atomic>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -11,6 +16,20 @@ class QRadioButton;
 namespace kelvora {
 
 struct Contexto;
+
+// A test of a data source made on a thread of its own: `hecha` once it
+// ended, then its failure, or the engine's name and the municipality's check.
+struct PruebaDeOrigen {
+    std::atomic<bool> hecha{false};
+    std::optional<Error> fallo;
+    QString dbms;
+    QString ciudad;
+};
+
+// While a test waits for its server the window says so after this long, and
+// looks at the test this often.
+constexpr int kAvisoDeEsperaMs = 1000;
+constexpr int kPasoDeEsperaMs = 100;
 
 // The connection assistant: shown at start-up when the settings are missing
 // or name a data source that does not open. The user picks a data source
@@ -43,6 +62,7 @@ private:
     bool revisaCampos();
     QString origenElegido() const;
     void muestraEstado(const QString &texto, bool falla);
+    bool esperaLaPrueba(const PruebaDeOrigen &prueba, const QString &origen);
 
     Contexto &ctx_;
     QRadioButton *existente_;
@@ -55,9 +75,8 @@ private:
     QLineEdit *clave_;
     QLineEdit *ciudad_;
     QLabel *estado_;
-    // The data source of the database this assistant made: its seed holds
-    // only a few municipalities, so the code is not looked up there.
-    QString creada_;
+    QPushButton *probar_;
+    QPushButton *guardar_;
 };
 
 // Shows the assistant modally. True when new settings were saved.

@@ -15,9 +15,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <functional>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kelvora;
 
@@ -171,6 +176,43 @@ TEST_F(Asistente, ProbarConexionSinElArchivoNoCreaNada)
     EXPECT_FALSE(QFileInfo::exists(base));
     EXPECT_FALSE(QFileInfo::exists(temporal.ruta(QStringLiteral("falta"))));
     EXPECT_FALSE(QFileInfo::exists(temporal.ruta(QStringLiteral("config/kelvora/Tervion.INI"))));
+}
+
+// A server that never answers: the test says that it waits, only Cancelar
+// can be used, and Cancelar ends the program without waiting for it.
+TEST_F(Asistente, ProbarConUnServidorMudoSeCancelaSinEsperarlo)
+{
+    // A socket that takes connections and never answers them.
+    const int mudo = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in direccion{};
+    direccion.sin_family = AF_INET;
+    direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(mudo, reinterpret_cast<sockaddr *>(&direccion), sizeof direccion), 0);
+    ASSERT_EQ(listen(mudo, 4), 0);
+    socklen_t largo = sizeof direccion;
+    getsockname(mudo, reinterpret_cast<sockaddr *>(&direccion), &largo);
+    const auto cierra = qScopeGuard([mudo] { close(mudo); });
+    temporal.escribe(QStringLiteral("odbc.ini"),
+                     QStringLiteral("[ODBC Data Sources]\nMudo = PostgreSQL Unicode\n\n"
+                                    "[Mudo]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\n"
+                                    "Database=tervion\nUsername=nadie\n")
+                         .arg(ntohs(direccion.sin_port))
+                         .toUtf8());
+    bool probada = true;
+    EXPECT_THROW(arranca([&](AsistenteConexion &asistente) {
+                     asistente.origenes()->setCurrentIndex(asistente.origenes()->findData(QStringLiteral("Mudo")));
+                     asistente.codCiudad()->setText(QStringLiteral("05001"));
+                     QTimer::singleShot(kAvisoDeEsperaMs + 3 * kPasoDeEsperaMs, &asistente, [&] {
+                         EXPECT_TRUE(asistente.estado()->text().startsWith(u"Probando Mudo: esperando al servidor"))
+                             << asistente.estado()->text().toStdString();
+                         EXPECT_FALSE(boton(asistente, QStringLiteral("Guardar"))->isEnabled());
+                         EXPECT_FALSE(boton(asistente, QStringLiteral("Probar conexión"))->isEnabled());
+                         boton(asistente, QStringLiteral("Cancelar"))->click();
+                     });
+                     probada = asistente.pruebaConexion();
+                 }),
+                 FinPrograma);
+    EXPECT_FALSE(probada);
 }
 
 } // namespace
