@@ -29,6 +29,10 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kelvora;
 
@@ -120,6 +124,35 @@ int main(int argc, char *argv[])
         asistente.codCiudad()->setText(QStringLiteral("05001"));
         asistente.pruebaConexion();
         Guarda(&asistente, QStringLiteral("asistente-sin-archivo.png"));
+    }
+    {
+        // A server that takes the connection and never answers: the test
+        // says that it waits, with only Cancelar to use.
+        const int mudo = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in direccion{};
+        direccion.sin_family = AF_INET;
+        direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof direccion;
+        if (bind(mudo, reinterpret_cast<sockaddr *>(&direccion), largo) == 0 && listen(mudo, 4) == 0
+            && getsockname(mudo, reinterpret_cast<sockaddr *>(&direccion), &largo) == 0) {
+            const QList<EntradaPerfil> origen{
+                {QStringLiteral("ODBC Data Sources"), QStringLiteral("Mudo"), QStringLiteral("PostgreSQL Unicode")},
+                {QStringLiteral("Mudo"), QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                {QStringLiteral("Mudo"), QStringLiteral("Servername"), QStringLiteral("127.0.0.1")},
+                {QStringLiteral("Mudo"), QStringLiteral("Port"), QString::number(ntohs(direccion.sin_port))},
+                {QStringLiteral("Mudo"), QStringLiteral("Database"), QStringLiteral("tervion")}};
+            EscribePerfil(demo.odbcIni, origen);
+            AsistenteConexion asistente(ctx);
+            asistente.show();
+            asistente.origenes()->setCurrentIndex(asistente.origenes()->findData(QStringLiteral("Mudo")));
+            asistente.codCiudad()->setText(QStringLiteral("05001"));
+            QTimer::singleShot(2500, &asistente, [&asistente] {
+                Guarda(&asistente, QStringLiteral("asistente-esperando.png"));
+                asistente.reject();
+            });
+            asistente.pruebaConexion();
+        }
+        close(mudo);
     }
     qputenv("TERVION_SYSTEM_DIR", demo.carpeta.toUtf8());
     Terminacion fin;
