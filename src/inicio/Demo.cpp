@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace kelvora {
 
@@ -50,21 +49,19 @@ void CopiaArchivo(const QString &archivo, const QString &copia)
     const int fuente = ::open(QFile::encodeName(archivo).constData(), O_RDONLY | O_CLOEXEC);
     if (fuente < 0)
         throw NoSeCopia(archivo, errno);
+    // Read through Qt, which retries interrupted reads; a failed read leaves
+    // the system's reason in errno.
+    QFile lectura;
+    lectura.open(fuente, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     ArchivoEntero destino(copia, ModoArchivo::ComoElAnterior);
     bool bien = destino.abre();
     char bloque[65536];
-    ssize_t leidos = 0;
-    while (bien && (leidos = ::read(fuente, bloque, sizeof bloque)) != 0) {
-        if (leidos < 0 && errno == EINTR)
-            continue;
-        if (leidos < 0) {
-            const int error = errno;
-            ::close(fuente);
-            throw NoSeCopia(archivo, error);
-        }
+    qint64 leidos = 0;
+    while (bien && (leidos = lectura.read(bloque, sizeof bloque)) != 0) {
+        if (leidos < 0)
+            throw NoSeCopia(archivo, errno);
         bien = destino.escribe(QByteArrayView(bloque, leidos));
     }
-    ::close(fuente);
     if (!bien || !destino.confirma())
         throw Error(numero::NoEspecificado, destino.falla());
 }
