@@ -154,6 +154,26 @@ QJsonArray JsonPorNumero(const QMap<qint32, qint64> &cuentas, const QString &nom
     return arreglo;
 }
 
+// What JsonPorNumero wrote, read back.
+QMap<qint32, qint64> PorNumeroDeJson(const QJsonValue &arreglo, const QString &nombre)
+{
+    QMap<qint32, qint64> cuentas;
+    for (const QJsonValue &v : arreglo.toArray())
+        cuentas.insert(v[u"numero"].toInt(), v[nombre].toInteger());
+    return cuentas;
+}
+
+// The first omissions or errors of a task, as JsonDeInforme wrote them.
+template <typename Problema>
+QList<Problema> ProblemasDeJson(const QJsonValue &arreglo)
+{
+    QList<Problema> problemas;
+    for (const QJsonValue &v : arreglo.toArray())
+        problemas.append({v[u"archivo"].toString(), v[u"linea"].toInteger(), v[u"numero"].toInt(),
+                          v[u"descripcion"].toString()});
+    return problemas;
+}
+
 } // namespace
 
 QString TablaDeInforme(const InformeEjecucion &informe)
@@ -306,21 +326,11 @@ InformeEjecucion InformeDeJson(const QByteArray &json)
         t.filas.borradas = o[u"filasBorradas"].toInteger();
         t.lineasOmitidas = o[u"lineasOmitidas"].toInteger();
         t.sentenciasOmitidas = o[u"sentenciasOmitidas"].toInteger();
-        for (const QJsonValue &v : o[u"primerasOmisiones"].toArray()) {
-            const QJsonObject x = v.toObject();
-            t.primerasOmisiones.append({x[u"archivo"].toString(), x[u"linea"].toInteger(), x[u"numero"].toInt(),
-                                        x[u"descripcion"].toString()});
-        }
-        for (const QJsonValue &v : o[u"otrasOmisiones"].toArray())
-            t.otrasOmisiones.insert(v[u"numero"].toInt(), v[u"cuantas"].toInteger());
+        t.primerasOmisiones = ProblemasDeJson<OmisionInforme>(o[u"primerasOmisiones"]);
+        t.otrasOmisiones = PorNumeroDeJson(o[u"otrasOmisiones"], u"cuantas"_qs);
         t.errores = o[u"erroresInformados"].toInteger();
-        for (const QJsonValue &v : o[u"errores"].toArray()) {
-            const QJsonObject x = v.toObject();
-            t.primerosErrores.append({x[u"archivo"].toString(), x[u"linea"].toInteger(), x[u"numero"].toInt(),
-                                      x[u"descripcion"].toString()});
-        }
-        for (const QJsonValue &v : o[u"otrosErrores"].toArray())
-            t.otrosErrores.insert(v[u"numero"].toInt(), v[u"cuantos"].toInteger());
+        t.primerosErrores = ProblemasDeJson<ErrorInforme>(o[u"errores"]);
+        t.otrosErrores = PorNumeroDeJson(o[u"otrosErrores"], u"cuantos"_qs);
         for (const QJsonValue &v : o[u"avisos"].toArray())
             t.avisos << v.toString();
         t.segundos = o[u"segundos"].toDouble();
