@@ -1,7 +1,7 @@
 #include "Banco.h"
 #include "comun/Contexto.h"
 #include "inicio/Esquema.h"
-#include "loaders/ArchivoDatos.h"
+#include "loaders/maquinaria/ArchivoDatos.h"
 #include "loaders/CargaCups.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // splits it and cleaned as the loaders clean values. The first two bytes
 // choose the separator and the field count; the rest is the file.
 #include "db/Error.h"
-#include "loaders/ArchivoDatos.h"
+#include "loaders/maquinaria/ArchivoDatos.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "loaders/CargaCups.h"
 
 #include "comun/Contexto.h"
-#include "loaders/CargaSentencias.h"
-#include "loaders/DescripcionArchivo.h"
+#include "loaders/maquinaria/CargaSentencias.h"
+#include "loaders/maquinaria/DescripcionArchivo.h"
 
 namespace kelvora {
 

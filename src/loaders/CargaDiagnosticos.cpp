@@ -1,8 +1,8 @@
 #include "loaders/CargaDiagnosticos.h"
 
 #include "comun/Caracteres.h"
-#include "loaders/CargaConjuntos.h"
-#include "loaders/Formatos.h"
+#include "loaders/maquinaria/CargaConjuntos.h"
+#include "loaders/maquinaria/Formatos.h"
 
 namespace kelvora {
 

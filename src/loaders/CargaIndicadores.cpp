@@ -1,6 +1,6 @@
 #include "loaders/CargaIndicadores.h"
 
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 
 namespace kelvora {
 

@@ -3,10 +3,10 @@
 #include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 #include "loaders/CierrePortafolio.h"
-#include "loaders/DescripcionArchivo.h"
-#include "loaders/Formatos.h"
+#include "loaders/maquinaria/DescripcionArchivo.h"
+#include "loaders/maquinaria/Formatos.h"
 
 #include <QDateTime>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "comun/Caracteres.h"
 #include "comun/Contexto.h"
-#include "loaders/CargaSentencias.h"
-#include "loaders/Formatos.h"
+#include "loaders/maquinaria/CargaSentencias.h"
+#include "loaders/maquinaria/Formatos.h"
 
 namespace kelvora {
 

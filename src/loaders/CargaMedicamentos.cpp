@@ -1,6 +1,6 @@
 #include "loaders/CargaMedicamentos.h"
 
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "loaders/CargaNivelesSisben.h"
 
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 #include "updates/ActualizaParametrosSubsidiado.h"
 
 namespace kelvora {

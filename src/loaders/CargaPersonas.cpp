@@ -1,9 +1,9 @@
 #include "loaders/CargaPersonas.h"
 
 #include "comun/Contexto.h"
-#include "loaders/ArchivoDatos.h"
-#include "loaders/CargaConjuntos.h"
-#include "loaders/Formatos.h"
+#include "loaders/maquinaria/ArchivoDatos.h"
+#include "loaders/maquinaria/CargaConjuntos.h"
+#include "loaders/maquinaria/Formatos.h"
 
 #include <QDateTime>
 

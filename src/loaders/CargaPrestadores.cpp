@@ -2,7 +2,7 @@
 
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 
 #include <optional>
 

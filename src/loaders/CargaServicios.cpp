@@ -2,9 +2,9 @@
 
 #include "comun/Caracteres.h"
 #include "comun/Contexto.h"
-#include "loaders/CargaConjuntos.h"
+#include "loaders/maquinaria/CargaConjuntos.h"
 #include "loaders/CierrePortafolio.h"
-#include "loaders/Formatos.h"
+#include "loaders/maquinaria/Formatos.h"
 
 #include <QPair>
 

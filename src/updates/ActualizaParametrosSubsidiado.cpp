@@ -2,7 +2,7 @@
 
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
-#include "loaders/Cargador.h"
+#include "loaders/maquinaria/Cargador.h"
 
 #include <QList>
 #include <cmath>

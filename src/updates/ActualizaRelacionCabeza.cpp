@@ -1,7 +1,7 @@
 #include "updates/ActualizaRelacionCabeza.h"
 
 #include "comun/Contexto.h"
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 
 #include <QList>
 #include <optional>

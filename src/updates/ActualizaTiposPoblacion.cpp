@@ -3,7 +3,7 @@
 #include "comun/Contexto.h"
 #include "comun/FinPrograma.h"
 #include "comun/Politica.h"
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 #include "updates/ActualizaParametrosSubsidiado.h"
 #include "updates/Migracion.h"
 

@@ -11,7 +11,7 @@
 #include "loaders/CargaPersonas.h"
 #include "loaders/CargaPrestadores.h"
 #include "loaders/CargaServicios.h"
-#include "loaders/Miembro.h"
+#include "loaders/maquinaria/Miembro.h"
 #include "updates/ActualizaCodigosARS.h"
 #include "updates/ActualizaEstructura.h"
 #include "updates/ActualizaRelacionCabeza.h"

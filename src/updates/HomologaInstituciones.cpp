@@ -3,7 +3,7 @@
 #include "comun/Caracteres.h"
 #include "comun/Contexto.h"
 #include "comun/Politica.h"
-#include "loaders/ArchivoDatos.h"
+#include "loaders/maquinaria/ArchivoDatos.h"
 #include "loaders/CargaInstituciones.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "comun/Caracteres.h"
 #include "comun/TareaPrevia.h"
-#include "loaders/ArchivoDatos.h"
+#include "loaders/maquinaria/ArchivoDatos.h"
 
 #include "updates/Despachador.h"
 

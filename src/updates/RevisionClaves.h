@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loaders/RevisaArchivo.h"
+#include "loaders/maquinaria/RevisaArchivo.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "engine/EnFamilia.h"
 #include "loaders/CargaCups.h"
-#include "loaders/Cargador.h"
-#include "loaders/Miembro.h"
+#include "loaders/maquinaria/Cargador.h"
+#include "loaders/maquinaria/Miembro.h"
 #include "updates/ControlEjecucion.h"
 
 #include <QDir>

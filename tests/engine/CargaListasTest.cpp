@@ -1,6 +1,6 @@
 #include "engine/EnFamilia.h"
 #include "loaders/CargaListas.h"
-#include "loaders/Miembro.h"
+#include "loaders/maquinaria/Miembro.h"
 #include "updates/Despachador.h"
 
 #include <QDir>

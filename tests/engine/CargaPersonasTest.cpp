@@ -1,7 +1,7 @@
 #include "engine/EnFamilia.h"
 #include "loaders/CargaMedicamentos.h"
 #include "loaders/CargaPersonas.h"
-#include "loaders/Miembro.h"
+#include "loaders/maquinaria/Miembro.h"
 
 #include <QDir>
 

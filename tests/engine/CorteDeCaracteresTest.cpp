@@ -1,7 +1,7 @@
 #include "engine/EnFamilia.h"
 #include "loaders/CargaCups.h"
 #include "loaders/CargaListas.h"
-#include "loaders/Miembro.h"
+#include "loaders/maquinaria/Miembro.h"
 
 using namespace kelvora;
 using namespace kelvora::prueba;

@@ -1,6 +1,6 @@
 #include "comun/FinPrograma.h"
 #include "engine/EntornoOdbc.h"
-#include "loaders/CargaConjuntos.h"
+#include "loaders/maquinaria/CargaConjuntos.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "comun/FinPrograma.h"
 #include "engine/EntornoOdbc.h"
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 
 #include <QDir>
 

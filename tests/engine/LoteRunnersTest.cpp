@@ -1,5 +1,5 @@
 #include "engine/EntornoOdbc.h"
-#include "loaders/CargaConjuntos.h"
+#include "loaders/maquinaria/CargaConjuntos.h"
 
 #include <QDir>
 

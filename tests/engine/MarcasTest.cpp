@@ -1,5 +1,5 @@
 #include "engine/EntornoOdbc.h"
-#include "loaders/Cargador.h"
+#include "loaders/maquinaria/Cargador.h"
 
 using namespace kelvora;
 using namespace kelvora::prueba;

@@ -1,6 +1,6 @@
 #include "db/TraductorSql.h"
 #include "engine/EnFamilia.h"
-#include "loaders/Cargador.h"
+#include "loaders/maquinaria/Cargador.h"
 #include "updates/ActualizaEstructura.h"
 #include "updates/AmpliaLlaves.h"
 #include "updates/Despachador.h"

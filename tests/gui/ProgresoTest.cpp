@@ -2,7 +2,7 @@
 #include "app/Terminacion.h"
 #include "app/VentanaPrincipal.h"
 #include "comun/Contexto.h"
-#include "loaders/Cargador.h"
+#include "loaders/maquinaria/Cargador.h"
 
 #include <QAbstractButton>
 #include <QApplication>

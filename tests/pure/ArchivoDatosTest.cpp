@@ -1,5 +1,5 @@
 #include "db/Error.h"
-#include "loaders/ArchivoDatos.h"
+#include "loaders/maquinaria/ArchivoDatos.h"
 #include "support/Temporal.h"
 
 #include <QFile>

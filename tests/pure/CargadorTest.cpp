@@ -1,6 +1,6 @@
 #include "comun/Contexto.h"
 #include "comun/FinPrograma.h"
-#include "loaders/Cargador.h"
+#include "loaders/maquinaria/Cargador.h"
 #include "support/PantallaGrabadora.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "comun/Caracteres.h"
-#include "loaders/Formatos.h"
+#include "loaders/maquinaria/Formatos.h"
 
 #include <gtest/gtest.h>
 

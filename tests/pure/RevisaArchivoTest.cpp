@@ -1,5 +1,5 @@
-#include "loaders/DescripcionArchivo.h"
-#include "loaders/RevisaArchivo.h"
+#include "loaders/maquinaria/DescripcionArchivo.h"
+#include "loaders/maquinaria/RevisaArchivo.h"
 #include "support/Temporal.h"
 #include "updates/Catalogo.h"
 #include "updates/Despachador.h"

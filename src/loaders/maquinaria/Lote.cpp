@@ -1,4 +1,4 @@
-#include "loaders/Lote.h"
+#include "loaders/maquinaria/Lote.h"
 
 #include "comun/Contexto.h"
 

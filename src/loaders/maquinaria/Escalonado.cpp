@@ -1,4 +1,4 @@
-#include "loaders/Escalonado.h"
+#include "loaders/maquinaria/Escalonado.h"
 
 #include "comun/Contexto.h"
 #include "db/Conversiones.h"

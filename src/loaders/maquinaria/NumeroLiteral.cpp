@@ -1,4 +1,4 @@
-#include "loaders/NumeroLiteral.h"
+#include "loaders/maquinaria/NumeroLiteral.h"
 
 #include <cmath>
 

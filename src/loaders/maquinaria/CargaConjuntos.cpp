@@ -1,7 +1,7 @@
-#include "loaders/CargaConjuntos.h"
+#include "loaders/maquinaria/CargaConjuntos.h"
 
 #include "comun/Contexto.h"
-#include "loaders/Escalonado.h"
+#include "loaders/maquinaria/Escalonado.h"
 
 #include <memory>
 #include <optional>

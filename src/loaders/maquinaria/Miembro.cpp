@@ -1,4 +1,4 @@
-#include "loaders/Miembro.h"
+#include "loaders/maquinaria/Miembro.h"
 
 namespace kelvora {
 

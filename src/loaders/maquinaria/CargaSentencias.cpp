@@ -1,10 +1,10 @@
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 
 #include "comun/Caracteres.h"
 #include "comun/Contexto.h"
-#include "loaders/ArchivoDatos.h"
-#include "loaders/Escalonado.h"
-#include "loaders/PlanesPorIndice.h"
+#include "loaders/maquinaria/ArchivoDatos.h"
+#include "loaders/maquinaria/Escalonado.h"
+#include "loaders/maquinaria/PlanesPorIndice.h"
 
 #include <QScopeGuard>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "loaders/ArchivoDatos.h"
+#include "loaders/maquinaria/ArchivoDatos.h"
 
 #include "comun/ArchivoRegular.h"
 #include "comun/Contexto.h"

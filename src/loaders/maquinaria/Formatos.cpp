@@ -1,4 +1,4 @@
-#include "loaders/Formatos.h"
+#include "loaders/maquinaria/Formatos.h"
 
 #include <cmath>
 

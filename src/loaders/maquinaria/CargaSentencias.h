@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loaders/Cargador.h"
+#include "loaders/maquinaria/Cargador.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "db/Columnas.h"
 #include "db/LexicoSql.h"
-#include "loaders/Cargador.h"
+#include "loaders/maquinaria/Cargador.h"
 
 #include <optional>
 

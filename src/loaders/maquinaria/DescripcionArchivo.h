@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loaders/CargaConjuntos.h"
+#include "loaders/maquinaria/CargaConjuntos.h"
 
 namespace kelvora {
 

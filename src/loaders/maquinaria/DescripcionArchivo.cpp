@@ -1,4 +1,4 @@
-#include "loaders/DescripcionArchivo.h"
+#include "loaders/maquinaria/DescripcionArchivo.h"
 
 namespace kelvora {
 

@@ -3,7 +3,7 @@
 #include "db/ConexionOdbc.h"
 #include "db/ConjuntoActualizable.h"
 #include "db/LexicoSql.h"
-#include "loaders/Lote.h"
+#include "loaders/maquinaria/Lote.h"
 
 #include <QHash>
 #include <QString>

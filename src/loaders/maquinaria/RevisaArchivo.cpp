@@ -1,12 +1,12 @@
-#include "loaders/RevisaArchivo.h"
+#include "loaders/maquinaria/RevisaArchivo.h"
 
 #include "db/Columnas.h"
 #include "db/Conversiones.h"
 #include "db/Error.h"
 #include "db/RangoNumerico.h"
-#include "loaders/ArchivoDatos.h"
-#include "loaders/Asignaciones.h"
-#include "loaders/NumeroLiteral.h"
+#include "loaders/maquinaria/ArchivoDatos.h"
+#include "loaders/maquinaria/Asignaciones.h"
+#include "loaders/maquinaria/NumeroLiteral.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "loaders/Asignaciones.h"
+#include "loaders/maquinaria/Asignaciones.h"
 
 #include "db/RangoNumerico.h"
 #include "inicio/Esquema.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loaders/CargaSentencias.h"
+#include "loaders/maquinaria/CargaSentencias.h"
 
 namespace kelvora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loaders/DescripcionArchivo.h"
+#include "loaders/maquinaria/DescripcionArchivo.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "loaders/PlanesPorIndice.h"
+#include "loaders/maquinaria/PlanesPorIndice.h"
 
 namespace kelvora {
 

@@ -1,10 +1,10 @@
-#include "loaders/Cargador.h"
+#include "loaders/maquinaria/Cargador.h"
 
 #include "comun/Contexto.h"
 #include "db/Conversiones.h"
 #include "db/RangoNumerico.h"
-#include "loaders/Asignaciones.h"
-#include "loaders/NumeroLiteral.h"
+#include "loaders/maquinaria/Asignaciones.h"
+#include "loaders/maquinaria/NumeroLiteral.h"
 #include "comun/Politica.h"
 
 #include <QRegularExpression>
