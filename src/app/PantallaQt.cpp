@@ -1,5 +1,6 @@
 #include "app/PantallaQt.h"
 
+#include "app/SegundoPlano.h"
 #include "app/VentanaPrincipal.h"
 
 #include <QApplication>
@@ -53,7 +54,9 @@ void AnchoDelTitulo(QMessageBox &caja)
                          1, rejilla->columnCount());
 }
 
-Respuesta PantallaQt::mensaje(const QString &texto, const QString &titulo, Icono icono, Botones botones)
+namespace {
+
+Respuesta CajaDeMensaje(const QString &texto, const QString &titulo, Icono icono, Botones botones)
 {
     QMessageBox caja(IconoQt(icono), titulo, texto,
                      botones == Botones::SiNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
@@ -77,7 +80,7 @@ Respuesta PantallaQt::mensaje(const QString &texto, const QString &titulo, Icono
 
 // What happened comes first in plain words; the number and the engine's
 // text wait under the details. Enter and Escape answer no: the run goes on.
-bool PantallaQt::preguntaError(qint32 numero, const QString &descripcion, const QString &resumen)
+bool CajaDePreguntaDeError(qint32 numero, const QString &descripcion, const QString &resumen)
 {
     QMessageBox caja(QMessageBox::Warning, kTituloAplicacion, resumen, QMessageBox::Yes | QMessageBox::No,
                      QApplication::activeWindow());
@@ -96,32 +99,79 @@ bool PantallaQt::preguntaError(qint32 numero, const QString &descripcion, const 
     return caja.exec() == QMessageBox::Yes;
 }
 
+} // namespace
+
+// A run on a thread of its own waits, before it asks, while the stop
+// question is on screen; the box itself shows on the window's thread.
+Respuesta PantallaQt::mensaje(const QString &texto, const QString &titulo, Icono icono, Botones botones)
+{
+    pausaSiPregunta();
+    Respuesta respuesta = Respuesta::Aceptar;
+    EnLaVentana([&] { respuesta = CajaDeMensaje(texto, titulo, icono, botones); });
+    return respuesta;
+}
+
+bool PantallaQt::preguntaError(qint32 numero, const QString &descripcion, const QString &resumen)
+{
+    pausaSiPregunta();
+    bool terminar = false;
+    EnLaVentana([&] { terminar = CajaDePreguntaDeError(numero, descripcion, resumen); });
+    return terminar;
+}
+
+void PantallaQt::pausaSiPregunta()
+{
+    if (ventana_ && !EnElHiloDeLaVentana())
+        ventana_->pausaSiPregunta();
+}
+
 void PantallaQt::fijaPuntero(Puntero puntero)
 {
-    if (puntero == puntero_)
-        return;
-    if (puntero == Puntero::Ocupado)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-    puntero_ = puntero;
+    EnLaVentana([&] {
+        if (puntero == puntero_)
+            return;
+        if (puntero == Puntero::Ocupado)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+        puntero_ = puntero;
+    });
 }
 
 void PantallaQt::refrescaBotones()
 {
-    if (ventana_)
-        ventana_->RefrescaBotones();
-    PintaYa();
+    EnLaVentana([this] {
+        if (ventana_)
+            ventana_->RefrescaBotones();
+        PintaYa();
+    });
 }
 
-// The wait for the server follows the status text in lblProceso.
+// The wait for the server follows the status text in lblProceso. The
+// connection's watchdog tells of it from its own thread: the label changes
+// on the window's.
 void PantallaQt::muestraEspera()
 {
     if (!ventana_)
         return;
-    ventana_->lblProceso()->setText(espera().isEmpty() ? proceso() : proceso() + QStringLiteral("  ") + espera());
-    ventana_->lblProceso()->repaint();
-    PintaYa();
+    const QString texto = espera().isEmpty() ? proceso() : proceso() + QStringLiteral("  ") + espera();
+    enLaVentanaSinEsperar([ventana = ventana_, texto] {
+        ventana->lblProceso()->setText(texto);
+        ventana->lblProceso()->repaint();
+    });
+}
+
+// On the window's thread at once, painted before the call returns; from a
+// run's thread queued to the window, whose event loop paints it.
+template <typename Paso>
+void PantallaQt::enLaVentanaSinEsperar(Paso paso)
+{
+    if (EnElHiloDeLaVentana()) {
+        paso();
+        PintaYa();
+    } else {
+        QMetaObject::invokeMethod(ventana_, paso, Qt::QueuedConnection);
+    }
 }
 
 // Follows the bar's changes: a maximum raised while the value stood at it
@@ -140,11 +190,13 @@ void PantallaQt::sigueLaBarra()
 }
 
 // A new status text is shown at once; the bar and the counter at most every
-// kIntervaloDePintura milliseconds, and once when the bar fills.
+// kIntervaloDePintura milliseconds, and once when the bar fills. A run on a
+// thread of its own stops here while the stop question is on screen.
 void PantallaQt::muestra(Control control)
 {
     if (!ventana_)
         return;
+    pausaSiPregunta();
     if (control == Control::Barra)
         sigueLaBarra();
     const bool llena = !desbordada_ && valor() >= maximo();
@@ -155,23 +207,27 @@ void PantallaQt::muestra(Control control)
     pinta();
 }
 
+// What the panel shows, taken on the run's thread and painted on the
+// window's.
 void PantallaQt::pinta()
 {
     pintada_.start();
-    QProgressBar *barra = ventana_->proValida();
-    if (desbordada_) {
-        barra->setRange(0, 0); // busy: past the estimate
-    } else {
-        const float tope = maximo() > 0 ? maximo() : 1;
-        barra->setRange(0, 1000);
-        barra->setValue(qBound(0, qRound(1000 * valor() / tope), 1000));
-    }
-    ventana_->lblProceso()->setText(proceso());
-    ventana_->lblRegs()->setText(registros());
-    barra->repaint();
-    ventana_->lblProceso()->repaint();
-    ventana_->lblRegs()->repaint();
-    PintaYa();
+    enLaVentanaSinEsperar([ventana = ventana_, desbordada = desbordada_, maximo = maximo(), valor = valor(),
+                           proceso = proceso(), registros = registros()] {
+        QProgressBar *barra = ventana->proValida();
+        if (desbordada) {
+            barra->setRange(0, 0); // busy: past the estimate
+        } else {
+            const float tope = maximo > 0 ? maximo : 1;
+            barra->setRange(0, 1000);
+            barra->setValue(qBound(0, qRound(1000 * valor / tope), 1000));
+        }
+        ventana->lblProceso()->setText(proceso);
+        ventana->lblRegs()->setText(registros);
+        barra->repaint();
+        ventana->lblProceso()->repaint();
+        ventana->lblRegs()->repaint();
+    });
 }
 
 } // namespace kelvora

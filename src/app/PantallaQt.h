@@ -3,6 +3,7 @@
 #include "comun/Pantalla.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 
 class QMessageBox;
 
@@ -11,9 +12,10 @@ namespace kelvora {
 class VentanaPrincipal;
 
 // The screen of the desktop program: message boxes, the mouse pointer and
-// the progress panel of the main window, repainted while a run keeps the
-// user-interface thread busy: each new status text at once, the bar and the
-// counter about twenty times a second whatever the bar does, a full bar once.
+// the progress panel of the main window: each new status text at once, the
+// bar and the counter about twenty times a second whatever the bar does, a
+// full bar once. A run works on a thread of its own: what it shows is handed
+// to the window's thread, its questions wait there for the answer.
 // A loader that goes past its estimate raises the maximum with every line:
 // the bar then shows that it keeps working without knowing how much is left.
 class PantallaQt : public Pantalla {
@@ -34,6 +36,9 @@ protected:
 private:
     void sigueLaBarra();
     void pinta();
+    void pausaSiPregunta();
+    template <typename Paso>
+    void enLaVentanaSinEsperar(Paso paso);
 
     VentanaPrincipal *ventana_ = nullptr;
     QElapsedTimer pintada_; // since the panel was last painted
@@ -41,7 +46,7 @@ private:
     bool desbordada_ = false;   // the count went past the estimate
     float maximoVisto_ = 100;
     float valorVisto_ = 0;
-    Puntero puntero_ = Puntero::Normal;
+    std::atomic<Puntero> puntero_ = Puntero::Normal; // changed on the window's thread only
 };
 
 // Makes a message box at least as wide as its title, which the window

@@ -2,6 +2,7 @@
 
 #include "app/BloqueoDeEntrada.h"
 #include "app/Imagenes.h"
+#include "app/SegundoPlano.h"
 #include "app/LogoFabricante.h"
 #include "app/Terminacion.h"
 #include "app/VentanaAyuda.h"
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <optional>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -280,8 +282,10 @@ QList<NodoCatalogo> VentanaPrincipal::marcadas() const
 }
 
 // Aceptar and Vista previa: the same run, the second on a private copy of
-// the database or inside a transaction undone at the end. Close requests
-// during the run ask whether it stops after the task in course.
+// the database or inside a transaction undone at the end. The run works on a
+// thread of its own, so the window paints and answers whatever a statement
+// makes it wait; close requests during the run ask whether it stops after
+// the task in course.
 void VentanaPrincipal::ejecuta(bool conVistaPrevia)
 {
     try {
@@ -292,47 +296,52 @@ void VentanaPrincipal::ejecuta(bool conVistaPrevia)
                 return;
             }
         }
-        // One run per database: refused, with a message, while another copy runs.
-        const auto ejecucion = TomaBloqueoEjecucion(
-            ctx_, IdentidadDeLaCopia(QFileInfo(QCoreApplication::applicationFilePath()).baseName()));
-        if (!ejecucion)
-            return;
-        std::unique_ptr<VistaPrevia> vista;
-        if (conVistaPrevia) {
-            try {
-                vista = std::make_unique<VistaPrevia>(ctx_);
-            } catch (const Error &e) {
-                ctx_.pantalla.mensaje(QStringLiteral("La vista previa no se puede hacer: %1. No se ejecutó ninguna "
-                                                     "tarea.")
-                                          .arg(e.descripcion()),
-                                      kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
-                return;
-            }
-        }
+        const QString copia = IdentidadDeLaCopia(QFileInfo(QCoreApplication::applicationFilePath()).baseName());
+        const QList<NodoCatalogo> tareas = marcadas();
         const BloqueoDeEntrada bloqueo(this, {cancelar_});
         ejecutando_ = true;
         detener_ = false;
+        detencionAnunciada_ = false;
         habilitaControles(false);
         const auto alSalir = qScopeGuard([this] {
             ejecutando_ = false;
             habilitaControles(true);
         });
-        leyenda_->setText(conVistaPrevia ? kLeyendaVistaPrevia : kLeyenda);
         ctx_.pantalla.fijaPuntero(Puntero::Ocupado);
-        sombra_->show();
-        progreso_->show();
-        progreso_->raise();
-        IniciaInforme(conVistaPrevia);
-        const QList<NodoCatalogo> conError = EjecutaTareas(ctx_, marcadas(), [this] { return detener_; });
-        vista.reset();
+        const std::optional<QList<NodoCatalogo>> conError =
+            EnSegundoPlano([&]() -> std::optional<QList<NodoCatalogo>> {
+                // One run per database: refused, with a message, while another copy runs.
+                const auto ejecucion = TomaBloqueoEjecucion(ctx_, copia);
+                if (!ejecucion)
+                    return std::nullopt;
+                std::unique_ptr<VistaPrevia> vista;
+                if (conVistaPrevia) {
+                    try {
+                        vista = std::make_unique<VistaPrevia>(ctx_);
+                    } catch (const Error &e) {
+                        ctx_.pantalla.mensaje(
+                            QStringLiteral("La vista previa no se puede hacer: %1. No se ejecutó ninguna tarea.")
+                                .arg(e.descripcion()),
+                            kTituloAplicacion, Icono::Exclamacion, Botones::Aceptar);
+                        return std::nullopt;
+                    }
+                }
+                EnLaVentana([&] { muestraProgreso(conVistaPrevia); });
+                return EjecutaTareas(ctx_, tareas, [this] {
+                    pausaSiPregunta();
+                    return detener_.load();
+                });
+            });
         ejecutando_ = false;
         habilitaControles(true);
         progreso_->hide();
         sombra_->hide();
         ctx_.pantalla.fijaPuntero(Puntero::Normal);
+        if (!conError)
+            return;
         RefrescaBotones();
-        EscribeInformeDeEjecucion(conError.isEmpty() ? 0 : 1);
-        InformaFinDeEjecucion(ctx_, conError);
+        EscribeInformeDeEjecucion(conError->isEmpty() ? 0 : 1);
+        InformaFinDeEjecucion(ctx_, *conError);
         if (informe_)
             informe_->show();
         IniciarControl();
@@ -340,6 +349,28 @@ void VentanaPrincipal::ejecuta(bool conVistaPrevia)
         EscribeInformeDeEjecucion(fin.codigoSalida());
         fin_.ahora(fin.codigoSalida());
     }
+}
+
+// The progress panel over the catalogue, and the run's report started, once
+// the run holds its lock.
+void VentanaPrincipal::muestraProgreso(bool conVistaPrevia)
+{
+    leyenda_->setText(conVistaPrevia ? kLeyendaVistaPrevia : kLeyenda);
+    sombra_->show();
+    progreso_->show();
+    progreso_->raise();
+    IniciaInforme(conVistaPrevia);
+}
+
+void VentanaPrincipal::pausaSiPregunta()
+{
+    std::unique_lock<std::mutex> cerrojo(pausa_);
+    reanuda_.wait(cerrojo, [this] { return !preguntando_; });
+    if (!detener_ || detencionAnunciada_)
+        return;
+    detencionAnunciada_ = true;
+    cerrojo.unlock();
+    ctx_.pantalla.fijaProceso(QStringLiteral("La actualización se detendrá al terminar esta tarea . . ."));
 }
 
 void VentanaPrincipal::muestraHistorial()
@@ -378,17 +409,24 @@ void VentanaPrincipal::pideCierre()
         fin_.ahora(FinPrograma::kPorUsuario);
         return;
     }
-    if (detener_ || preguntando_)
-        return;
-    // The question is asked from inside the run, which waits for the answer.
-    preguntando_ = true;
-    detener_ = ctx_.pantalla.mensaje(QStringLiteral("¿Detener la actualización cuando termine la tarea en curso?\n"
-                                                    "La actualización queda en pausa hasta que responda."),
-                                     kTituloAplicacion, Icono::Pregunta, Botones::SiNo)
-               == Respuesta::Si;
-    preguntando_ = false;
-    if (detener_)
-        ctx_.pantalla.fijaProceso(QStringLiteral("La actualización se detendrá al terminar esta tarea . . ."));
+    {
+        const std::lock_guard<std::mutex> cerrojo(pausa_);
+        if (detener_ || preguntando_)
+            return;
+        preguntando_ = true;
+    }
+    // The run waits at its next step until the question is answered.
+    const bool detener = ctx_.pantalla.mensaje(QStringLiteral("¿Detener la actualización cuando termine la tarea en "
+                                                              "curso?\nLa actualización queda en pausa hasta que "
+                                                              "responda."),
+                                               kTituloAplicacion, Icono::Pregunta, Botones::SiNo)
+                         == Respuesta::Si;
+    {
+        const std::lock_guard<std::mutex> cerrojo(pausa_);
+        preguntando_ = false;
+        detener_ = detener;
+    }
+    reanuda_.notify_all();
 }
 
 void VentanaPrincipal::revisaArchivos()

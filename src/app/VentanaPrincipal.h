@@ -8,6 +8,9 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class QFrame;
 class QLabel;
@@ -70,6 +73,10 @@ public:
     VentanaInforme *ventanaInforme() const { return informe_; }
     VentanaRevision *ventanaRevision() const { return revision_; }
     bool ejecutando() const { return ejecutando_; }
+    // Called from the run's thread at each step: waits while the stop
+    // question is on screen, and once the answer was yes puts that on the
+    // progress panel.
+    void pausaSiPregunta();
     QProgressBar *proValida() const { return barra_; }
     QLabel *lblProceso() const { return proceso_; }
     QLabel *lblRegs() const { return registros_; }
@@ -85,6 +92,7 @@ private:
     void habilitaControles(bool habilitados);
     void colocaProgreso();
     void ejecuta(bool conVistaPrevia);
+    void muestraProgreso(bool conVistaPrevia);
     QList<NodoCatalogo> marcadas() const;
     void IniciaInforme(bool conVistaPrevia);
     void EscribeInformeDeEjecucion(int codigoSalida);
@@ -106,8 +114,13 @@ private:
     QPointer<VentanaInforme> informe_;
     QPointer<VentanaRevision> revision_;
     bool ejecutando_ = false;
-    bool detener_ = false;    // the user asked the run to stop after the task in course
-    bool preguntando_ = false; // the stop question is on screen
+    // The stop question, asked on the window's thread, holds the run's
+    // thread at its next step until it is answered.
+    std::mutex pausa_;
+    std::condition_variable reanuda_;
+    std::atomic<bool> detener_ = false; // the user asked the run to stop after the task in course
+    bool preguntando_ = false;          // the stop question is on screen
+    bool detencionAnunciada_ = false;   // the panel says the run will stop
     QFrame *progreso_ = nullptr;
     QFrame *sombra_ = nullptr;
     QProgressBar *barra_ = nullptr;

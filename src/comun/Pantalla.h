@@ -65,8 +65,9 @@ public:
     // How long the statement under way has waited for the server, in
     // milliseconds (0: none waits). Past ten seconds the display says
     // "esperando al servidor (2:10)", through muestraEspera when that text
-    // changes. Called on the thread that runs the routines, which the
-    // connection keeps alive while the server works.
+    // changes. Called from the connection's watchdog while the
+    // routines' thread waits in a call, and from the routines' thread once
+    // the call returned: never both at once.
     void fijaEspera(qint64 milisegundos);
     const QString &espera() const { return espera_; }
 

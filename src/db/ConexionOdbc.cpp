@@ -1,9 +1,9 @@
 #include "db/ConexionOdbc.h"
 
 #include "db/Conversiones.h"
-#include "db/HiloDeEspera.h"
 #include "db/LexicoSql.h"
 #include "db/ReconstruccionSqlite.h"
+#include "db/Vigia.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -37,10 +37,9 @@ struct Entorno {
     bool protegeSentencias = false;
     CuentasOdbc cuentas;
     FilasOdbc filas;
-    // Whoever waits with the caller while a server works (ConexionOdbc::fijaEspera),
-    // and the thread that then makes the calls that wait.
-    std::function<void(qint64)> espera;
-    std::unique_ptr<HiloDeEspera> hilo;
+    // Tells whoever waits with the caller how long a server keeps a call
+    // (ConexionOdbc::fijaEspera); none on the embedded engines.
+    std::unique_ptr<Vigia> vigia;
 
     // A statement of the connection's own machinery (savepoints, the
     // preview's probe), sent as written on a statement of its own.
@@ -135,18 +134,13 @@ SQLRETURN VerificaSentencia(SQLRETURN r, const odbc::Sentencia &s)
     return Verifica(r, SQL_HANDLE_STMT, s.stmt, *s.entorno);
 }
 
-// A call that waits for the engine. On a server, when somebody waits with
-// the caller, it is made on the connection's own thread, so that the
-// caller's thread stays alive meanwhile; the embedded engines have no server
-// to wait for, and their calls stay on the caller's thread at full speed.
+// A call that waits for the engine, watched while a server works on it.
 template <typename Funcion>
 SQLRETURN Espera(odbc::Entorno &entorno, Funcion llamada)
 {
-    if (!entorno.espera || entorno.motor == Motor::SQLite || entorno.motor == Motor::Access)
+    if (!entorno.vigia)
         return llamada();
-    if (!entorno.hilo)
-        entorno.hilo = std::make_unique<HiloDeEspera>();
-    return entorno.hilo->ejecuta(llamada, entorno.espera);
+    return entorno.vigia->vigila(llamada);
 }
 
 void AplicaTiempo(const odbc::Sentencia &s)
@@ -670,7 +664,9 @@ void ConexionOdbc::conecta(const std::function<short(void *)> &conexion)
         entorno->nombreDbms = Q(nombre, std::min<qsizetype>(bytes / 2, std::size(nombre) - 1));
     entorno->motor = MotorDeNombre(entorno->nombreDbms);
     entorno->tiempoComando = tiempoComando_;
-    entorno->espera = espera_;
+    // The embedded engines have no server to wait for.
+    if (espera_ && entorno->motor != Motor::SQLite && entorno->motor != Motor::Access)
+        entorno->vigia = std::make_unique<Vigia>(espera_);
 
     entorno_ = std::move(entorno);
     nombreDbms_ = entorno_->nombreDbms;

@@ -170,10 +170,11 @@ public:
     void fijaTiempoConexion(qint32 segundos) { tiempoConexion_ = segundos; }
 
     // Whoever waits with the caller while a server works: from the next
-    // opening on, the calls that wait for a server (not the embedded
-    // engines) are made on a thread of the connection's own, and the
-    // caller's thread calls this every quarter second with the milliseconds
-    // waited so far, and with 0 once the server answered.
+    // opening on, a watchdog of the connection's own (not on the embedded
+    // engines) calls this from its thread every quarter second while a call
+    // lasts, with the milliseconds waited so far; the caller's thread calls
+    // it with 0 once the server answered. The calls themselves stay on the
+    // caller's thread.
     void fijaEspera(std::function<void(qint64)> espera) { espera_ = std::move(espera); }
 
     // The engine's own product name ("DBMS Name").

@@ -1,8 +1,9 @@
 #include "comun/LineaDeProgreso.h"
-#include "db/HiloDeEspera.h"
+#include "db/Vigia.h"
 #include "support/PantallaGrabadora.h"
 
 #include <chrono>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -37,31 +38,47 @@ TEST(Espera, LaPantallaSeEnteraCuandoCambiaElTexto)
     EXPECT_TRUE(pantalla.espera().isEmpty());
 }
 
-// The call runs on the thread while the caller hears how long it has
-// waited, and once more with 0 at the end; a short call says nothing.
-TEST(Espera, ElHiloHaceLaLlamadaMientrasElLlamadorCuenta)
+// The call stays on the caller's thread while the watchdog tells how long
+// it has waited, in rising counts, and the caller tells 0 once it returned;
+// a short call says nothing. After a quiet spell the watchdog sleeps and
+// the next long call wakes it.
+TEST(Espera, LaVigiaCuentaLaLlamadaQueSigueEnElLlamador)
 {
-    HiloDeEspera hilo;
+    std::mutex mutex;
     QList<qint64> avisos;
-    const auto anota = [&](qint64 ms) { avisos << ms; };
+    QList<std::thread::id> hilos;
+    Vigia vigia([&](qint64 ms) {
+        const std::lock_guard<std::mutex> cerrojo(mutex);
+        avisos << ms;
+        hilos << std::this_thread::get_id();
+    });
     const std::thread::id llamador = std::this_thread::get_id();
-    std::thread::id enLaLlamada;
-    EXPECT_EQ(hilo.ejecuta(
-                  [&]() -> short {
-                      enLaLlamada = std::this_thread::get_id();
-                      std::this_thread::sleep_for(std::chrono::milliseconds(4 * HiloDeEspera::kPasoMs));
-                      return 7;
-                  },
-                  anota),
-              7);
-    EXPECT_NE(enLaLlamada, llamador);
-    ASSERT_GE(avisos.size(), 3);
-    EXPECT_EQ(avisos.last(), 0);
-    for (qsizetype i = 1; i + 1 < avisos.size(); ++i)
-        EXPECT_GT(avisos[i], avisos[i - 1]);
+    const auto larga = [&] {
+        return vigia.vigila([&] {
+            EXPECT_EQ(std::this_thread::get_id(), llamador);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4 * Vigia::kPasoMs));
+            return 7;
+        });
+    };
+    for (const int pausa : {0, 2 * Vigia::kQuietudMs}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pausa));
+        EXPECT_EQ(larga(), 7);
+        const std::lock_guard<std::mutex> cerrojo(mutex);
+        ASSERT_GE(avisos.size(), 3) << "tras una pausa de " << pausa << " ms";
+        EXPECT_EQ(avisos.last(), 0);
+        EXPECT_EQ(hilos.last(), llamador);
+        EXPECT_GE(avisos.first(), Vigia::kPasoMs);
+        for (qsizetype i = 1; i + 1 < avisos.size(); ++i) {
+            EXPECT_GT(avisos[i], avisos[i - 1]);
+            EXPECT_NE(hilos[i], llamador);
+        }
+        avisos.clear();
+        hilos.clear();
+    }
 
-    avisos.clear();
-    EXPECT_EQ(hilo.ejecuta([]() -> short { return 1; }, anota), 1);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(vigia.vigila([i] { return i; }), i);
+    const std::lock_guard<std::mutex> cerrojo(mutex);
     EXPECT_TRUE(avisos.isEmpty());
 }
 
