@@ -3,9 +3,11 @@
 #include "comun/Contexto.h"
 #include "inicio/Esquema.h"
 #include "updates/Catalogo.h"
-#include "updates/Despachador.h"
+#include "updates/ControlEjecucion.h"
 
 #include <QElapsedTimer>
+
+#include <stdexcept>
 
 namespace kelvora::banco {
 
@@ -24,7 +26,9 @@ QHash<QString, EnProceso> CuentaEnProceso(const MotorBanco &motor, const QString
         const CuentasOdbc antes = ctx.cnnBD->cuentas();
         QElapsedTimer reloj;
         reloj.start();
-        EjecutaActualizacion(ctx, nodo.claveTabla);
+        if (!EjecutaTareas(ctx, {nodo}).isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("en proceso, %1 (%2) informó errores").arg(nodo.claveTabla, motor.nombre).toStdString());
         medidas[nodo.claveTabla] = {reloj.nsecsElapsed() / 1e9, ctx.cnnBD->cuentas().sentencias - antes.sentencias,
                                     ctx.cnnBD->cuentas().confirmaciones - antes.confirmaciones};
     }

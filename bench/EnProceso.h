@@ -17,7 +17,8 @@ struct EnProceso {
 };
 
 // Every catalogue task, in catalogue order, on a new database of the engine
-// with the data files of `aplicacion`.
+// with the data files of `aplicacion`. A task that reports an error throws
+// std::runtime_error.
 QHash<QString, EnProceso> CuentaEnProceso(const MotorBanco &motor, const QString &aplicacion);
 
 } // namespace kelvora::banco

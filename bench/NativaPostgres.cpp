@@ -77,6 +77,8 @@ public:
             throw std::runtime_error(QStringLiteral("PostgreSQL: no se pudo abrir %1: %2")
                                          .arg(base, QString::fromUtf8(PQerrorMessage(cnn_)))
                                          .toStdString());
+        // The server's notices (a database or role that was not there to drop) are not the benchmark's output.
+        PQsetNoticeProcessor(cnn_, [](void *, const char *) {}, nullptr);
     }
     ~NativaPostgres() override { PQfinish(cnn_); }
 
