@@ -61,7 +61,7 @@ const QList<Familia> kFamilias = {
 // The CUPS task alone on a file where every `cada`-th line has a value that
 // is not a number, refused by the engine (0: the clean file). Those lines
 // are left out, and the task then reports one error: it keeps the
-// procedures that are no longer in the file.
+// procedures that are no longer in the file. The first is the clean one.
 struct CasoCups {
     QString nombre;
     int cada;
@@ -84,13 +84,14 @@ QStringList EnOrdenDelCatalogo(const QStringList &claves)
 }
 
 // An application folder whose Archivos holds the data files, the CUPS file
-// with a refused line every `cada` lines; returns how many.
+// with a refused line every `cada` lines (none when 0); returns how many.
 qsizetype PreparaAplicacion(const QDir &archivos, const QString &aplicacion, int cada)
 {
     const QDir destino(aplicacion + QStringLiteral("/Archivos"));
     QDir().mkpath(destino.path());
     for (const QString &archivo : archivos.entryList(QDir::Files))
-        QFile::copy(archivos.filePath(archivo), destino.filePath(archivo));
+        if (!QFile::copy(archivos.filePath(archivo), destino.filePath(archivo)))
+            throw std::runtime_error(QStringLiteral("no se pudo copiar %1").arg(archivo).toStdString());
     if (cada == 0)
         return 0;
     const QString cups = destino.filePath(QStringLiteral("Tabla CUPS.txt"));
@@ -105,16 +106,42 @@ qsizetype PreparaAplicacion(const QDir &archivos, const QString &aplicacion, int
         ++malas;
     }
     QFile salida(cups);
-    salida.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!salida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(QStringLiteral("no se pudo escribir %1").arg(cups).toStdString());
     for (const QString &linea : lineas)
         salida.write(linea.toLatin1() + "\r\n");
     return malas;
 }
 
+// The application folders of the CUPS cases, made once: the folder and the
+// lines the engine refuses in it.
+struct Aplicacion {
+    QString carpeta;
+    qsizetype malas;
+};
+
 struct Medida {
     Corrida corrida;
     Techo techo;
     EnProceso enProceso;
+
+    void suma(const EnProceso &k)
+    {
+        enProceso.segundos += k.segundos;
+        enProceso.sentencias += k.sentencias;
+        enProceso.confirmaciones += k.confirmaciones;
+    }
+
+    void suma(const Medida &m)
+    {
+        corrida.segundos += m.corrida.segundos;
+        corrida.lineas += m.corrida.lineas;
+        corrida.preguntas += m.corrida.preguntas;
+        techo.segundos += m.techo.segundos;
+        techo.ingenua += m.techo.ingenua;
+        techo.filas += m.techo.filas;
+        suma(m.enProceso);
+    }
 };
 
 // The catalogue table, written out row by row as measured, and the tables
@@ -197,20 +224,23 @@ QList<MotorBanco> MotoresEnProceso(const QString &carpeta)
              qEnvironmentVariable("KELVORA_PG_PASSWORD"), true, {}}};
 }
 
-void Mide(Instalacion &instalacion, const MotorBanco &motor, const QDir &tmp, Tablas &tablas)
+// The CUPS cases, then the tasks without a ceiling and the families, each
+// family against its ceiling, on one installation.
+void Mide(Instalacion &instalacion, const MotorBanco &motor, const QList<Aplicacion> &aplicaciones, const QDir &tmp,
+          Tablas &tablas)
 {
     const QString nombre = instalacion.nombre();
-    const QString app = tmp.filePath(QStringLiteral("app"));
+    const QString app = aplicaciones[0].carpeta;
     const QHash<QString, EnProceso> enProceso = CuentaEnProceso(motor, app);
 
     double limpio = 0;
-    for (const CasoCups &caso : kCasosCups) {
-        const QString carpeta = tmp.filePath(QStringLiteral("cups-%1").arg(caso.cada));
-        const qsizetype malas = caso.cada ? PreparaAplicacion(tmp.filePath(QStringLiteral("app/Archivos")), carpeta, caso.cada) : 0;
+    for (qsizetype i = 0; i < aplicaciones.size(); ++i) {
+        const CasoCups &caso = kCasosCups[i];
+        const qsizetype malas = aplicaciones[i].malas;
         instalacion.copia(QStringLiteral("limpia"), QStringLiteral("run"));
         instalacion.copia(QStringLiteral("run"), QStringLiteral("antes"));
         Medida m;
-        m.corrida = instalacion.ejecuta({QStringLiteral("CUPS")}, caso.cada ? carpeta : app,
+        m.corrida = instalacion.ejecuta({QStringLiteral("CUPS")}, aplicaciones[i].carpeta,
                                         caso.cada ? Esperado{1, malas, 1} : Esperado{});
         m.techo = MideTecho(instalacion, tmp.path());
         m.enProceso = enProceso.value(QStringLiteral("CUPS"));
@@ -242,23 +272,11 @@ void Mide(Instalacion &instalacion, const MotorBanco &motor, const QDir &tmp, Ta
         Medida m;
         m.corrida = instalacion.ejecuta(EnOrdenDelCatalogo(familia.claves), app);
         m.techo = MideTecho(instalacion, tmp.path());
-        for (const QString &clave : familia.claves) {
-            const EnProceso &k = enProceso.value(clave);
-            m.enProceso.segundos += k.segundos;
-            m.enProceso.sentencias += k.sentencias;
-            m.enProceso.confirmaciones += k.confirmaciones;
-        }
+        for (const QString &clave : familia.claves)
+            m.suma(enProceso.value(clave));
         tablas.fila(nombre, familia.nombre, m, true);
         tablas.enProceso(nombre, familia.nombre, m.enProceso, m.corrida.segundos);
-        total.corrida.segundos += m.corrida.segundos;
-        total.corrida.lineas += m.corrida.lineas;
-        total.corrida.preguntas += m.corrida.preguntas;
-        total.techo.segundos += m.techo.segundos;
-        total.techo.ingenua += m.techo.ingenua;
-        total.techo.filas += m.techo.filas;
-        total.enProceso.sentencias += m.enProceso.sentencias;
-        total.enProceso.confirmaciones += m.enProceso.confirmaciones;
-        total.enProceso.segundos += m.enProceso.segundos;
+        total.suma(m);
     }
     tablas.fila(nombre, QStringLiteral("catálogo entero"), total, true);
     tablas.enProceso(nombre, QStringLiteral("catálogo entero"), total.enProceso, total.corrida.segundos);
@@ -274,21 +292,26 @@ int main(int argc, char *argv[])
         return 64;
     }
     const QString cli = QString::fromLocal8Bit(argv[1]);
+    const QDir archivos(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir temporal;
     const QDir tmp(temporal.path());
-    PreparaAplicacion(QDir(QString::fromLocal8Bit(argv[2])), tmp.filePath(QStringLiteral("app")), 0);
     const QList<MotorBanco> enProceso = MotoresEnProceso(temporal.path());
     Tablas tablas;
     try {
+        QList<Aplicacion> aplicaciones;
+        for (const CasoCups &caso : kCasosCups) {
+            const QString carpeta = tmp.filePath(QStringLiteral("app-%1").arg(caso.cada));
+            aplicaciones.append({carpeta, PreparaAplicacion(archivos, carpeta, caso.cada)});
+        }
         {
             QDir().mkpath(tmp.filePath(QStringLiteral("sqlite")));
             const std::unique_ptr<Instalacion> sqlite = InstalaSqlite(cli, tmp.filePath(QStringLiteral("sqlite")));
-            Mide(*sqlite, enProceso[0], tmp, tablas);
+            Mide(*sqlite, enProceso[0], aplicaciones, tmp, tablas);
         }
         if (qEnvironmentVariableIsSet("KELVORA_PG_PORT")) {
             QDir().mkpath(tmp.filePath(QStringLiteral("postgres")));
             const std::unique_ptr<Instalacion> postgres = InstalaPostgres(cli, tmp.filePath(QStringLiteral("postgres")));
-            Mide(*postgres, enProceso[1], tmp, tablas);
+            Mide(*postgres, enProceso[1], aplicaciones, tmp, tablas);
         }
     } catch (const std::exception &e) {
         QTextStream(stderr) << "kelvora-bench-catalogo: " << QString::fromStdString(e.what()) << "\n";

@@ -207,7 +207,7 @@ public:
         if (!primaria.isEmpty())
             return primaria;
         const QStringList unicos =
-            textos(QStringLiteral("SELECT name FROM pragma_index_list(%1) WHERE \"unique\" ORDER BY seq DESC").arg(t));
+            textos(QStringLiteral("SELECT name FROM pragma_index_list(%1) WHERE \"unique\" ORDER BY seq").arg(t));
         if (unicos.isEmpty())
             return {};
         return textos(QStringLiteral("SELECT name FROM pragma_index_info(%1) ORDER BY seqno").arg(Cadena(unicos[0])));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kelvora::banco {
