@@ -4,13 +4,11 @@
 #include "db/ConexionOdbc.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
 #include <QTextStream>
 
-// What the benchmarks share: the engines, a new database on one, a screen
-// that shows nothing, and psql on the benchmark's PostgreSQL server.
+// What the benchmarks that call the loaders inside their own process share:
+// the engines, a new database on one, a screen that shows nothing, and the
+// data source of the benchmark's PostgreSQL server.
 namespace kelvora::banco {
 
 // An engine under test: its data source and, on SQLite, its database file.
@@ -68,28 +66,6 @@ inline QString SeccionPostgres()
     return QStringLiteral("Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=%2\n"
                           "UseDeclareFetch=0\nCommLog=0\n")
         .arg(qEnvironmentVariable("KELVORA_PG_PORT"), qEnvironmentVariable("KELVORA_PG_DB"));
-}
-
-// Runs psql commands (\copy ones) in one session on the server of
-// KELVORA_PG_PORT and KELVORA_PG_DB and waits for them.
-inline void Psql(const QString &usuario, const QString &clave, const QStringList &ordenes)
-{
-    QProcess psql;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("PGPASSWORD"), clave);
-    psql.setProcessEnvironment(entorno);
-    QStringList argumentos{QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
-                           QStringLiteral("-p"), qEnvironmentVariable("KELVORA_PG_PORT"), QStringLiteral("-U"),
-                           usuario, QStringLiteral("-d"), qEnvironmentVariable("KELVORA_PG_DB")};
-    for (const QString &orden : ordenes)
-        argumentos << QStringLiteral("-c") << orden;
-    psql.start(QStringLiteral("psql"), argumentos);
-    psql.waitForFinished(-1);
-}
-
-inline void Psql(const QString &usuario, const QString &clave, const QString &orden)
-{
-    Psql(usuario, clave, QStringList{orden});
 }
 
 } // namespace kelvora::banco

@@ -1,233 +1,285 @@
-#include "Banco.h"
-#include "comun/Contexto.h"
-#include "inicio/Esquema.h"
+#include "EnProceso.h"
+#include "Instalacion.h"
+#include "Techo.h"
 #include "loaders/maquinaria/ArchivoDatos.h"
 #include "updates/Catalogo.h"
-#include "updates/Despachador.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-using namespace kelvora;
-using kelvora::banco::PantallaMuda;
-using kelvora::banco::MotorBanco;
+#include <stdexcept>
 
-// The whole catalogue, run in catalogue order on a new family database with
-// the shipped-size data files, timed per loader family and in total, beside
-// the naive way (one text statement per line, each committed by itself) and
-// the ceiling (one multi-row INSERT in one transaction on SQLite, COPY on
-// PostgreSQL) for as many rows of the files' lines. The statements sent and
-// the commits are counted by the connection: round trips per line, whatever
-// the machine. Usage: kelvora-bench-catalogo ARCHIVOS_DIR.
+using namespace kelvora;
+using namespace kelvora::banco;
+
+// The whole catalogue as users run it: kelvora-cli run, once per loader
+// family, on the SQLite demo installation and on a family database of the
+// benchmark's PostgreSQL server, in catalogue order on one database. Each
+// run must end as it should (exit code, report, lines read, rows written),
+// or the benchmark stops with exit code 1 and says why. Each family is set
+// against its honest ceiling (Techo.h) and the naive way, and the CUPS task
+// alone too, on a clean file and on files with lines the engine refuses.
+// The statements and commits per line come from the same loaders called
+// inside this process (their times are shown apart, named so). Tasks of no
+// family have no ceiling: they run first, are listed apart and count in no
+// ratio. Usage: kelvora-bench-catalogo KELVORA_CLI ARCHIVOS_DIR.
 
 namespace {
 
 struct Familia {
     QString nombre;
     QStringList claves;
-    QStringList archivos;
 };
 
 const QList<Familia> kFamilias = {
     {QStringLiteral("CUPS"),
      {QStringLiteral("CUPS"), QStringLiteral("CupsSeccion"), QStringLiteral("CupsCapitulo"), QStringLiteral("CupsGrupo"),
-      QStringLiteral("CupsSubGrupo"), QStringLiteral("CupsCategoria"), QStringLiteral("TipoCupsSoat")},
-     {QStringLiteral("Tabla CUPS.txt"), QStringLiteral("Tabla CupsSeccion.txt"), QStringLiteral("Tabla CupsCapitulo.txt"),
-      QStringLiteral("Tabla CupsGrupo.txt"), QStringLiteral("Tabla CupsSubGrupo.txt"),
-      QStringLiteral("Tabla CupsCategoria.txt"), QStringLiteral("TipoCupsSoat.txt")}},
+      QStringLiteral("CupsSubGrupo"), QStringLiteral("CupsCategoria"), QStringLiteral("TipoCupsSoat")}},
     {QStringLiteral("listas"),
      {QStringLiteral("TipoRecurso"), QStringLiteral("TipoDocumento"), QStringLiteral("TipoEas"),
       QStringLiteral("Administradoras_Salud"), QStringLiteral("TipoGrupoDxRips"), QStringLiteral("TipoDxRips"),
-      QStringLiteral("Procesos"), QStringLiteral("Categoria"), QStringLiteral("PerfilAcceso")},
-     {QStringLiteral("TipoRecurso.txt"), QStringLiteral("TipoDocumento.txt"), QStringLiteral("TipoEas.txt"),
-      QStringLiteral("Eas.txt"), QStringLiteral("TiposDxRips.txt"), QStringLiteral("TiposGruposDxRips.txt"),
-      QStringLiteral("Procesos.txt"), QStringLiteral("Categoria.txt"), QStringLiteral("PerfilAcceso.txt")}},
-    {QStringLiteral("medicamentos"), {QStringLiteral("Medicamento")}, {QStringLiteral("Tabla Medicamento.txt")}},
-    {QStringLiteral("personas"),
-     {QStringLiteral("Usuario"), QStringLiteral("PoblacionDane"), QStringLiteral("Medicos")},
-     {QStringLiteral("Usuario.txt"), QStringLiteral("PoblacionDane.txt"), QStringLiteral("ProfesionalSalud.txt")}},
-    {QStringLiteral("sisben"), {QStringLiteral("NivelesSisben")}, {QStringLiteral("NivelesSisben_Local.txt")}},
+      QStringLiteral("Procesos"), QStringLiteral("Categoria"), QStringLiteral("PerfilAcceso")}},
+    {QStringLiteral("medicamentos"), {QStringLiteral("Medicamento")}},
+    {QStringLiteral("personas"), {QStringLiteral("Usuario"), QStringLiteral("PoblacionDane"), QStringLiteral("Medicos")}},
+    {QStringLiteral("sisben"), {QStringLiteral("NivelesSisben")}},
     {QStringLiteral("instituciones"),
-     {QStringLiteral("Institucion"), QStringLiteral("Instituciones"), QStringLiteral("Prestador")},
-     {QStringLiteral("Tabla Instituciones.txt"), QStringLiteral("Tabla Instituciones.txt"),
-      QStringLiteral("Prestadores.txt")}},
+     {QStringLiteral("Institucion"), QStringLiteral("Instituciones"), QStringLiteral("Prestador")}},
     {QStringLiteral("servicios"),
      {QStringLiteral("Servicios"), QStringLiteral("PortafolioServiciosIPS"), QStringLiteral("PortafolioServiciosContrato"),
-      QStringLiteral("ServiciosCUPS"), QStringLiteral("ServiciosSOAT")},
-     {QStringLiteral("Servicios.txt"), QStringLiteral("PortafolioServicio.txt"),
-      QStringLiteral("PortafolioServicioCUPS.txt"), QStringLiteral("PortafolioServicioSOAT.txt"),
-      QStringLiteral("PortafolioServicioContrato.txt"), QStringLiteral("ServicioCups.txt"),
-      QStringLiteral("ServicioSoat.txt")}},
+      QStringLiteral("ServiciosCUPS"), QStringLiteral("ServiciosSOAT")}},
     {QStringLiteral("indicadores"),
      {QStringLiteral("P_Indicador"), QStringLiteral("P_Indicador_Matriz"), QStringLiteral("P_Parametro_Comparacion"),
       QStringLiteral("P_Denominador"), QStringLiteral("P_Numerador"), QStringLiteral("P_Numerador_Relacion"),
-      QStringLiteral("P_Archivo"), QStringLiteral("P_Matriz_Fecha_Lim")},
-     {QStringLiteral("P_Indicador.txt"), QStringLiteral("P_Indicador_Matriz.txt"),
-      QStringLiteral("P_Parametro_Comparacion.txt"), QStringLiteral("P_Denominador.txt"), QStringLiteral("P_Numerador.txt"),
-      QStringLiteral("P_Numerador_Relacion.txt"), QStringLiteral("P_Archivo.txt"), QStringLiteral("P_Matriz_Fecha_Lim.txt")}},
+      QStringLiteral("P_Archivo"), QStringLiteral("P_Matriz_Fecha_Lim")}},
     {QStringLiteral("diagnosticos"),
-     {QStringLiteral("ActualizaDiagnosticoCIE10"), QStringLiteral("Actualiza21Grupos"), QStringLiteral("Actualiza298Causas")},
-     {QStringLiteral("Diagnostico(CIE10).txt"), QStringLiteral("Tabla21Grupos(CIE10).txt"),
-      QStringLiteral("Tabla298Causas(CIE10).txt")}},
+     {QStringLiteral("ActualizaDiagnosticoCIE10"), QStringLiteral("Actualiza21Grupos"), QStringLiteral("Actualiza298Causas")}},
 };
 
-QStringList Lineas(const QString &ruta)
+// The CUPS task alone on a file where every `cada`-th line has a value that
+// is not a number, refused by the engine (0: the clean file). Those lines
+// are left out, and the task then reports one error: it keeps the
+// procedures that are no longer in the file. The first is the clean one.
+struct CasoCups {
+    QString nombre;
+    int cada;
+};
+
+const CasoCups kCasosCups[] = {
+    {QStringLiteral("CUPS"), 0},
+    {QStringLiteral("CUPS con un error cada 1000"), 1000},
+    {QStringLiteral("CUPS con un error cada 100"), 100},
+};
+
+// The keys in catalogue order.
+QStringList EnOrdenDelCatalogo(const QStringList &claves)
 {
+    QStringList orden;
+    for (const NodoCatalogo &nodo : Catalogo())
+        if (nodo.esTarea() && claves.contains(nodo.claveTabla))
+            orden << nodo.claveTabla;
+    return orden;
+}
+
+// An application folder whose Archivos holds the data files, the CUPS file
+// with a refused line every `cada` lines (none when 0); returns how many.
+qsizetype PreparaAplicacion(const QDir &archivos, const QString &aplicacion, int cada)
+{
+    const QDir destino(aplicacion + QStringLiteral("/Archivos"));
+    QDir().mkpath(destino.path());
+    for (const QString &archivo : archivos.entryList(QDir::Files))
+        if (!QFile::copy(archivos.filePath(archivo), destino.filePath(archivo)))
+            throw std::runtime_error(QStringLiteral("no se pudo copiar %1").arg(archivo).toStdString());
+    if (cada == 0)
+        return 0;
+    const QString cups = destino.filePath(QStringLiteral("Tabla CUPS.txt"));
     QStringList lineas;
-    if (QFile::exists(ruta))
-        for (ArchivoDatos archivo(ruta); !archivo.fin();)
-            lineas << archivo.leeLinea();
-    return lineas;
-}
-
-struct Medida {
-    double segundos = 0;
-    CuentasOdbc cuentas;
-    int preguntas = 0;
-};
-
-// The given tasks (every catalogue task when none is given), in catalogue
-// order, timed per key.
-QHash<QString, Medida> Ejecuta(const MotorBanco &motor, const QString &aplicacion, const QStringList &claves = {})
-{
-    PantallaMuda pantalla;
-    Contexto ctx(pantalla);
-    banco::AbreVacia(*ctx.cnnBD, motor);
-    CreaEsquema(*ctx.cnnBD);
-    ctx.strRutaAplicacion = aplicacion;
-    ctx.strCodCiudad = QStringLiteral("05001");
-    QHash<QString, Medida> medidas;
-    for (const NodoCatalogo &nodo : Catalogo()) {
-        if (!nodo.esTarea() || (!claves.isEmpty() && !claves.contains(nodo.claveTabla)))
-            continue;
-        const CuentasOdbc antes = ctx.cnnBD->cuentas();
-        const int preguntas = pantalla.preguntas;
-        QElapsedTimer reloj;
-        reloj.start();
-        EjecutaActualizacion(ctx, nodo.claveTabla);
-        Medida &m = medidas[nodo.claveTabla];
-        m.segundos = reloj.nsecsElapsed() / 1e9;
-        m.cuentas = {ctx.cnnBD->cuentas().sentencias - antes.sentencias,
-                     ctx.cnnBD->cuentas().confirmaciones - antes.confirmaciones};
-        m.preguntas = pantalla.preguntas - preguntas;
-    }
-    return medidas;
-}
-
-QString Texto(QString valor)
-{
-    return u'\'' + valor.replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-// Rows per second of the naive way: one text INSERT per line, each
-// committed by itself (measured on up to 2000 lines: the rate is what counts).
-double Ingenua(const MotorBanco &motor, const QStringList &lineas)
-{
-    ConexionOdbc cnn;
-    banco::AbreVacia(cnn, motor);
-    cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_lineas (linea varchar(2000))"));
-    const QStringList muestra = lineas.mid(0, 2000);
-    QElapsedTimer reloj;
-    reloj.start();
-    for (const QString &linea : muestra)
-        cnn.ejecutaNativo(QStringLiteral("INSERT INTO banco_lineas VALUES (%1)").arg(Texto(linea)));
-    return muestra.size() / (reloj.nsecsElapsed() / 1e9);
-}
-
-// Rows per second of the ceiling for the same lines.
-double Techo(const MotorBanco &motor, const QStringList &lineas, const QString &temporal)
-{
-    ConexionOdbc cnn;
-    banco::AbreVacia(cnn, motor);
-    cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_lineas (linea varchar(2000))"));
-    QElapsedTimer reloj;
-    if (motor.postgres) {
-        QFile csv(QDir(temporal).filePath(QStringLiteral("lineas.csv")));
-        csv.open(QIODevice::WriteOnly);
-        reloj.start();
-        for (QString linea : lineas)
-            csv.write((u'"' + linea.replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\"\n")).toUtf8());
-        csv.close();
-        banco::Psql(motor.usuario, motor.clave,
-                    QStringLiteral("\\copy banco.banco_lineas FROM '%1' CSV").arg(csv.fileName()));
-        return lineas.size() / (reloj.nsecsElapsed() / 1e9);
-    }
-    reloj.start();
-    QStringList filas;
-    for (const QString &linea : lineas)
-        filas << u'(' + Texto(linea) + u')';
-    cnn.iniciaTransaccion();
-    for (qsizetype i = 0; i < filas.size(); i += 10000)
-        cnn.ejecutaNativo(QStringLiteral("INSERT INTO banco_lineas VALUES ") + filas.mid(i, 10000).join(u','));
-    cnn.confirma();
-    return lineas.size() / (reloj.nsecsElapsed() / 1e9);
-}
-
-// The CUPS file with one line in a thousand whose value is not a number:
-// the statement is refused and the line passed over, after a replay.
-void ConErrores(const QString &origen, const QString &destino)
-{
-    QStringList lineas = Lineas(origen);
-    for (qsizetype i = 999; i < lineas.size(); i += 1000) {
+    for (ArchivoDatos archivo(cups); !archivo.fin();)
+        lineas << archivo.leeLinea();
+    qsizetype malas = 0;
+    for (qsizetype i = cada - 1; i < lineas.size(); i += cada) {
         QStringList campos = lineas[i].split(u',');
-        if (campos.size() > 2)
-            campos[2] = QStringLiteral("12abc");
+        campos[2] = QStringLiteral("12abc");
         lineas[i] = campos.join(u',');
+        ++malas;
     }
-    QFile salida(destino);
-    salida.open(QIODevice::WriteOnly);
+    QFile salida(cups);
+    if (!salida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(QStringLiteral("no se pudo escribir %1").arg(cups).toStdString());
     for (const QString &linea : lineas)
         salida.write(linea.toLatin1() + "\r\n");
+    return malas;
 }
 
-// The CUPS family on PostgreSQL beside COPY of the same rows: the family is
-// loaded on a new database, the rows of its tables are written out and then
-// loaded with COPY into empty tables of the same definition (indexes and
-// checks included), in one psql session.
-QString CupsFrenteACopy(const MotorBanco &motor, const QString &aplicacion, const QString &temporal)
-{
-    const QHash<QString, Medida> medidas = Ejecuta(motor, aplicacion, kFamilias[0].claves);
-    double familia = 0;
-    for (const Medida &m : medidas)
-        familia += m.segundos;
-    const QStringList tablas = {QStringLiteral("cups"),          QStringLiteral("cups_seccion"),
-                                QStringLiteral("cups_capitulo"), QStringLiteral("cups_grupo"),
-                                QStringLiteral("cups_subgrupo"), QStringLiteral("cups_categoria"),
-                                QStringLiteral("cups_soat")};
-    ConexionOdbc cnn;
-    cnn.abre(motor.dataSource, motor.usuario, motor.clave);
-    cnn.ejecutaNativo(QStringLiteral("DROP SCHEMA IF EXISTS banco_copia CASCADE"));
-    cnn.ejecutaNativo(QStringLiteral("CREATE SCHEMA banco_copia"));
-    QStringList salen, entran;
-    qint64 filas = 0;
-    for (const QString &tabla : tablas) {
-        filas += cnn.consultaNativa(QStringLiteral("SELECT count(*) FROM banco.%1").arg(tabla)).campo(0).toLongLong();
-        cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_copia.%1 (LIKE banco.%1 INCLUDING ALL)").arg(tabla));
-        const QString csv = QDir(temporal).filePath(tabla + QStringLiteral(".csv"));
-        salen << QStringLiteral("\\copy banco.%1 TO '%2' CSV").arg(tabla, csv);
-        entran << QStringLiteral("\\copy banco_copia.%1 FROM '%2' CSV").arg(tabla, csv);
+// The application folders of the CUPS cases, made once: the folder and the
+// lines the engine refuses in it.
+struct Aplicacion {
+    QString carpeta;
+    qsizetype malas;
+};
+
+struct Medida {
+    Corrida corrida;
+    Techo techo;
+    EnProceso enProceso;
+
+    void suma(const EnProceso &k)
+    {
+        enProceso.segundos += k.segundos;
+        enProceso.sentencias += k.sentencias;
+        enProceso.confirmaciones += k.confirmaciones;
     }
-    banco::Psql(motor.usuario, motor.clave, salen);
-    QElapsedTimer reloj;
-    reloj.start();
-    banco::Psql(motor.usuario, motor.clave, entran);
-    const double copia = reloj.nsecsElapsed() / 1e9;
-    const qint64 copiadas =
-        cnn.consultaNativa(QStringLiteral("SELECT count(*) FROM banco_copia.cups")).campo(0).toLongLong();
-    cnn.ejecutaNativo(QStringLiteral("DROP SCHEMA banco_copia CASCADE"));
-    return QStringLiteral("CUPS frente a COPY (%1): la familia CUPS deja %2 filas en %3 s; COPY de las mismas filas, "
-                          "%4 s: %5x el tiempo de COPY%6\n")
-        .arg(motor.nombre)
-        .arg(filas)
-        .arg(familia, 0, 'f', 2)
-        .arg(copia, 0, 'f', 2)
-        .arg(familia / copia, 0, 'f', 2)
-        .arg(copiadas > 0 ? QString() : QStringLiteral(" (COPY no copió filas)"));
+
+    void suma(const Medida &m)
+    {
+        corrida.segundos += m.corrida.segundos;
+        corrida.lineas += m.corrida.lineas;
+        corrida.preguntas += m.corrida.preguntas;
+        techo.segundos += m.techo.segundos;
+        techo.ingenua += m.techo.ingenua;
+        techo.filas += m.techo.filas;
+        suma(m.enProceso);
+    }
+};
+
+// The catalogue table, written out row by row as measured, and the tables
+// that follow it, kept until the end.
+class Tablas {
+public:
+    Tablas()
+    {
+        salida_ << "motor\tfamilia\tlíneas\tsegundos\tlíneas/s\tfrente a la ingenua\tfrente al techo\tsentencias/línea\t"
+                   "commits/línea\tpreguntas\n";
+        salida_.flush();
+    }
+
+    void fila(const QString &motor, const QString &familia, const Medida &m, bool conCuentas)
+    {
+        const double lineas = double(m.corrida.lineas);
+        const auto porLinea = [&](quint64 n, int decimales) {
+            return conCuentas ? QString::number(double(n) / lineas, 'f', decimales) : QStringLiteral("-");
+        };
+        salida_ << motor << '\t' << familia << '\t' << m.corrida.lineas << '\t'
+                << QString::number(m.corrida.segundos, 'f', 2) << '\t' << qRound(lineas / m.corrida.segundos) << '\t'
+                << QString::number(m.techo.ingenua / m.corrida.segundos, 'f', 1) << "x\t"
+                << QString::number(m.corrida.segundos / m.techo.segundos, 'f', 1) << "x más lento\t"
+                << porLinea(m.enProceso.sentencias, 2) << '\t' << porLinea(m.enProceso.confirmaciones, 3) << '\t'
+                << m.corrida.preguntas << '\n';
+        salida_.flush();
+        QTextStream(&techos_) << motor << '\t' << familia << '\t' << m.techo.filas << '\t'
+                              << QString::number(m.corrida.segundos, 'f', 2) << '\t'
+                              << QString::number(m.techo.segundos, 'f', 3) << '\t'
+                              << QString::number(m.techo.ingenua, 'f', 2) << '\t' << m.techo.tablas.join(u' ') << '\n';
+    }
+
+    void sinTecho(const QString &motor, const Corrida &c)
+    {
+        QTextStream t(&sinTecho_);
+        t << motor << "\tkelvora-cli run, el proceso entero\t" << QString::number(c.segundos, 'f', 2) << '\n';
+        for (const auto &[clave, segundos] : c.tareas)
+            t << motor << '\t' << clave << '\t' << QString::number(segundos, 'f', 2) << '\n';
+    }
+
+    void enProceso(const QString &motor, const QString &familia, const EnProceso &m, double cli)
+    {
+        QTextStream(&enProceso_) << motor << '\t' << familia << '\t' << QString::number(m.segundos, 'f', 2) << '\t'
+                                 << QString::number(cli, 'f', 2) << '\n';
+    }
+
+    void rechazos(const QString &texto) { rechazos_ += texto; }
+
+    void escribe()
+    {
+        salida_ << "\nTechos por familia: las mismas filas finales en las tablas reales, en una transacción (SQLite: "
+                   "una sentencia preparada por fila; PostgreSQL: COPY, o tabla de paso y UPDATE/INSERT ... SELECT "
+                   "donde ya había filas)\nmotor\tfamilia\tfilas\tkelvora-cli s\ttecho s\tingenua s (estimada)\ttablas\n"
+                << techos_ << "\nTareas sin techo (fuera de toda razón; kelvora-cli run, segundos del informe)\n"
+                << "motor\ttarea\tsegundos\n" << sinTecho_
+                << "\nCargadores en proceso (llamados dentro de este programa, sin kelvora-cli; solo como referencia)\n"
+                << "motor\tfamilia\ten proceso s\tkelvora-cli s\n" << enProceso_ << '\n' << rechazos_;
+        salida_.flush();
+    }
+
+private:
+    QTextStream salida_{stdout};
+    QString techos_, sinTecho_, enProceso_, rechazos_;
+};
+
+// The in-process data sources, on a database of their own.
+QList<MotorBanco> MotoresEnProceso(const QString &carpeta)
+{
+    QFile odbcIni(QDir(carpeta).filePath(QStringLiteral("odbc-en-proceso.ini")));
+    odbcIni.open(QIODevice::WriteOnly);
+    odbcIni.write(QStringLiteral("[BancoSQLite]\nDriver=SQLite3\nDatabase=%1/en-proceso.db\nFKSupport=1\n\n"
+                                 "[BancoPG]\n%2Protocol=7.4-0\n")
+                      .arg(carpeta, SeccionPostgres())
+                      .toUtf8());
+    odbcIni.close();
+    qputenv("ODBCINI", odbcIni.fileName().toUtf8());
+    return {{QStringLiteral("SQLite"), QStringLiteral("BancoSQLite"), {}, {}, false,
+             QDir(carpeta).filePath(QStringLiteral("en-proceso.db"))},
+            {QStringLiteral("PostgreSQL"), QStringLiteral("BancoPG"), qEnvironmentVariable("KELVORA_PG_USER"),
+             qEnvironmentVariable("KELVORA_PG_PASSWORD"), true, {}}};
+}
+
+// The CUPS cases, then the tasks without a ceiling and the families, each
+// family against its ceiling, on one installation.
+void Mide(Instalacion &instalacion, const MotorBanco &motor, const QList<Aplicacion> &aplicaciones, const QDir &tmp,
+          Tablas &tablas)
+{
+    const QString nombre = instalacion.nombre();
+    const QString app = aplicaciones[0].carpeta;
+    const QHash<QString, EnProceso> enProceso = CuentaEnProceso(motor, app);
+
+    double limpio = 0;
+    for (qsizetype i = 0; i < aplicaciones.size(); ++i) {
+        const CasoCups &caso = kCasosCups[i];
+        const qsizetype malas = aplicaciones[i].malas;
+        instalacion.copia(QStringLiteral("limpia"), QStringLiteral("run"));
+        instalacion.copia(QStringLiteral("run"), QStringLiteral("antes"));
+        Medida m;
+        m.corrida = instalacion.ejecuta({QStringLiteral("CUPS")}, aplicaciones[i].carpeta,
+                                        caso.cada ? Esperado{1, malas, 1} : Esperado{});
+        m.techo = MideTecho(instalacion, tmp.path());
+        m.enProceso = enProceso.value(QStringLiteral("CUPS"));
+        tablas.fila(nombre, caso.nombre, m, caso.cada == 0);
+        if (caso.cada == 0)
+            limpio = m.corrida.segundos;
+        else
+            tablas.rechazos(QStringLiteral("%1: CUPS con %2 líneas rechazadas por el motor (una cada %3): %4 veces su tiempo "
+                                       "sin errores\n")
+                            .arg(nombre)
+                            .arg(malas)
+                            .arg(caso.cada)
+                            .arg(m.corrida.segundos / limpio, 0, 'f', 2));
+    }
+
+    instalacion.copia(QStringLiteral("limpia"), QStringLiteral("run"));
+    QStringList conTecho;
+    for (const Familia &familia : kFamilias)
+        conTecho += familia.claves;
+    QStringList sinTecho;
+    for (const NodoCatalogo &nodo : Catalogo())
+        if (nodo.esTarea() && !conTecho.contains(nodo.claveTabla))
+            sinTecho << nodo.claveTabla;
+    tablas.sinTecho(nombre, instalacion.ejecuta(sinTecho, app));
+
+    Medida total;
+    for (const Familia &familia : kFamilias) {
+        instalacion.copia(QStringLiteral("run"), QStringLiteral("antes"));
+        Medida m;
+        m.corrida = instalacion.ejecuta(EnOrdenDelCatalogo(familia.claves), app);
+        m.techo = MideTecho(instalacion, tmp.path());
+        for (const QString &clave : familia.claves)
+            m.suma(enProceso.value(clave));
+        tablas.fila(nombre, familia.nombre, m, true);
+        tablas.enProceso(nombre, familia.nombre, m.enProceso, m.corrida.segundos);
+        total.suma(m);
+    }
+    tablas.fila(nombre, QStringLiteral("catálogo entero"), total, true);
+    tablas.enProceso(nombre, QStringLiteral("catálogo entero"), total.enProceso, total.corrida.segundos);
 }
 
 } // namespace
@@ -235,106 +287,36 @@ QString CupsFrenteACopy(const MotorBanco &motor, const QString &aplicacion, cons
 int main(int argc, char *argv[])
 {
     QCoreApplication aplicacion(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "uso: kelvora-bench-catalogo CARPETA_CON_ARCHIVOS\n";
+    if (argc != 3) {
+        QTextStream(stderr) << "uso: kelvora-bench-catalogo KELVORA_CLI CARPETA_CON_ARCHIVOS\n";
         return 64;
     }
-    const QDir archivos(QString::fromLocal8Bit(argv[1]));
+    const QString cli = QString::fromLocal8Bit(argv[1]);
+    const QDir archivos(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir temporal;
     const QDir tmp(temporal.path());
-    for (const QString &carpeta : {QStringLiteral("app/Archivos"), QStringLiteral("errores/Archivos")})
-        tmp.mkpath(carpeta);
-    for (const QString &archivo : archivos.entryList(QDir::Files)) {
-        QFile::copy(archivos.filePath(archivo), tmp.filePath(QStringLiteral("app/Archivos/") + archivo));
-        QFile::copy(archivos.filePath(archivo), tmp.filePath(QStringLiteral("errores/Archivos/") + archivo));
-    }
-    QFile::remove(tmp.filePath(QStringLiteral("errores/Archivos/Tabla CUPS.txt")));
-    ConErrores(archivos.filePath(QStringLiteral("Tabla CUPS.txt")), tmp.filePath(QStringLiteral("errores/Archivos/Tabla CUPS.txt")));
-
-    QFile odbcIni(tmp.filePath(QStringLiteral("odbc.ini")));
-    odbcIni.open(QIODevice::WriteOnly);
-    const QString pg = banco::SeccionPostgres();
-    odbcIni.write(QStringLiteral("[BancoSQLite]\nDriver=SQLite3\nDatabase=%1/banco.db\n\n"
-                                 "[BancoPG]\n%2Protocol=7.4-1\n\n[BancoPGPredeterminado]\n%2\n\n"
-                                 "[BancoPGSinDeshacer]\n%2Protocol=7.4-0\n")
-                      .arg(temporal.path(), pg)
-                      .toUtf8());
-    odbcIni.close();
-    qputenv("ODBCINI", odbcIni.fileName().toUtf8());
-
-    QList<MotorBanco> motores{{QStringLiteral("SQLite"), QStringLiteral("BancoSQLite"), {}, {}, false,
-                           tmp.filePath(QStringLiteral("banco.db"))}};
-    if (qEnvironmentVariableIsSet("KELVORA_PG_PORT")) {
-        const QString usuario = qEnvironmentVariable("KELVORA_PG_USER");
-        const QString clave = qEnvironmentVariable("KELVORA_PG_PASSWORD");
-        motores.append({QStringLiteral("PostgreSQL"), QStringLiteral("BancoPG"), usuario, clave, true, {}});
-        motores.append({QStringLiteral("PostgreSQL (DSN sin Protocol)"), QStringLiteral("BancoPGPredeterminado"), usuario,
-                        clave, true, {}, true});
-        // The data source a preview needs: the driver undoes nothing by itself.
-        motores.append({QStringLiteral("PostgreSQL (Protocol=7.4-0)"), QStringLiteral("BancoPGSinDeshacer"), usuario,
-                        clave, true, {}, true});
-    }
-
-    QTextStream salida(stdout);
-    salida << "motor\tfamilia\tlíneas\tsegundos\tlíneas/s\tfrente a la ingenua\tfrente al techo\tsentencias/línea\t"
-              "commits/línea\tpreguntas\n";
-    const auto fila = [&](const QString &motor, const QString &familia, qsizetype lineas, const Medida &m,
-                          double ingenua, double techo) {
-        const double tasa = lineas / m.segundos;
-        salida << motor << '\t' << familia << '\t' << lineas << '\t' << QString::number(m.segundos, 'f', 2) << '\t'
-               << qRound(tasa) << '\t' << QString::number(tasa / ingenua, 'f', 1) << "x\t"
-               << QString::number(techo / tasa, 'f', 1) << "x más lento\t"
-               << QString::number(double(m.cuentas.sentencias) / lineas, 'f', 2) << '\t'
-               << QString::number(double(m.cuentas.confirmaciones) / lineas, 'f', 3) << '\t' << m.preguntas << '\n';
-        salida.flush();
-    };
-    QString frenteACopy;
-    for (const MotorBanco &motor : motores) {
-        // The CUPS loader alone, on a clean file and with a refused line in
-        // every thousand.
-        const QStringList cups = Lineas(archivos.filePath(QStringLiteral("Tabla CUPS.txt")));
-        const double ingenuaCups = Ingenua(motor, cups);
-        const double techoCups = Techo(motor, cups, temporal.path());
-        const QString soloCups = QStringLiteral("CUPS");
-        fila(motor.nombre, QStringLiteral("CUPS"), cups.size(),
-             Ejecuta(motor, tmp.filePath(QStringLiteral("app")), {soloCups}).value(soloCups), ingenuaCups, techoCups);
-        fila(motor.nombre, QStringLiteral("CUPS con un error cada 1000"), cups.size(),
-             Ejecuta(motor, tmp.filePath(QStringLiteral("errores")), {soloCups}).value(soloCups), ingenuaCups,
-             techoCups);
-        if (motor.soloCups)
-            continue;
-        if (motor.postgres)
-            frenteACopy += CupsFrenteACopy(motor, tmp.filePath(QStringLiteral("app")), temporal.path());
-
-        const QHash<QString, Medida> medidas = Ejecuta(motor, tmp.filePath(QStringLiteral("app")));
-        Medida total;
-        QStringList todas;
-        for (const Familia &familia : kFamilias) {
-            QStringList lineas;
-            for (const QString &archivo : familia.archivos)
-                lineas += Lineas(archivos.filePath(archivo));
-            Medida m;
-            for (const QString &clave : familia.claves) {
-                const Medida &k = medidas.value(clave);
-                m.segundos += k.segundos;
-                m.cuentas.sentencias += k.cuentas.sentencias;
-                m.cuentas.confirmaciones += k.cuentas.confirmaciones;
-                m.preguntas += k.preguntas;
-            }
-            fila(motor.nombre, familia.nombre, lineas.size(), m, Ingenua(motor, lineas),
-                 Techo(motor, lineas, temporal.path()));
-            todas += lineas;
+    const QList<MotorBanco> enProceso = MotoresEnProceso(temporal.path());
+    Tablas tablas;
+    try {
+        QList<Aplicacion> aplicaciones;
+        for (const CasoCups &caso : kCasosCups) {
+            const QString carpeta = tmp.filePath(QStringLiteral("app-%1").arg(caso.cada));
+            aplicaciones.append({carpeta, PreparaAplicacion(archivos, carpeta, caso.cada)});
         }
-        for (const Medida &k : medidas) {
-            total.segundos += k.segundos;
-            total.cuentas.sentencias += k.cuentas.sentencias;
-            total.cuentas.confirmaciones += k.cuentas.confirmaciones;
-            total.preguntas += k.preguntas;
+        {
+            QDir().mkpath(tmp.filePath(QStringLiteral("sqlite")));
+            const std::unique_ptr<Instalacion> sqlite = InstalaSqlite(cli, tmp.filePath(QStringLiteral("sqlite")));
+            Mide(*sqlite, enProceso[0], aplicaciones, tmp, tablas);
         }
-        fila(motor.nombre, QStringLiteral("catálogo entero"), todas.size(), total, Ingenua(motor, todas),
-             Techo(motor, todas, temporal.path()));
+        if (qEnvironmentVariableIsSet("KELVORA_PG_PORT")) {
+            QDir().mkpath(tmp.filePath(QStringLiteral("postgres")));
+            const std::unique_ptr<Instalacion> postgres = InstalaPostgres(cli, tmp.filePath(QStringLiteral("postgres")));
+            Mide(*postgres, enProceso[1], aplicaciones, tmp, tablas);
+        }
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "kelvora-bench-catalogo: " << QString::fromStdString(e.what()) << "\n";
+        return 1;
     }
-    if (!frenteACopy.isEmpty())
-        salida << '\n' << frenteACopy;
+    tablas.escribe();
     return 0;
 }

@@ -2,7 +2,8 @@
 #include "comun/Contexto.h"
 #include "inicio/Esquema.h"
 #include "loaders/maquinaria/ArchivoDatos.h"
-#include "updates/Despachador.h"
+#include "updates/Catalogo.h"
+#include "updates/ControlEjecucion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +25,9 @@ using kelvora::banco::PantallaMuda;
 // own on a new database, so that its peak memory is its own. Institutions
 // are loaded twice: into an empty table (every line inserted) and then
 // again (every line rewrites its stored row, dates included).
+// The loaders are called inside the benchmark, not through kelvora-cli: the
+// output says so. A case whose load does not go through (no line read, a
+// line left out, an error) stops the benchmark with exit code 1.
 // Usage: kelvora-bench-escala VECES=CARPETA... (scripts/bench.sh gives 1, 4
 // and 16).
 
@@ -62,12 +66,28 @@ int Caso(const MotorBanco &motor, const QString &aplicacion, const QString &clav
     CreaEsquema(*ctx.cnnBD);
     ctx.strRutaAplicacion = aplicacion;
     ctx.strCodCiudad = QStringLiteral("05001");
+    QList<NodoCatalogo> tarea;
+    for (const NodoCatalogo &nodo : Catalogo())
+        if (nodo.esTarea() && nodo.claveTabla == clave)
+            tarea << nodo;
     double segundos = 0;
     for (int i = 0; i < cargas; ++i) {
         QElapsedTimer reloj;
         reloj.start();
-        EjecutaActualizacion(ctx, clave);
+        EjecutaTareas(ctx, tarea);
         segundos = reloj.nsecsElapsed() / 1e9;
+        // A load that did not go through is no measure.
+        const TareaInforme *tarea = ctx.informe.tareas.isEmpty() ? nullptr : &ctx.informe.tareas.last();
+        if (!tarea || tarea->lineas == 0 || tarea->errores || tarea->lineasOmitidas || pantalla.preguntas) {
+            QTextStream(stderr) << "kelvora-bench-escala: " << clave << " en " << motor.nombre
+                                << (tarea ? QStringLiteral(": %1 líneas, %2 omitidas, %3 errores")
+                                                .arg(tarea->lineas)
+                                                .arg(tarea->lineasOmitidas)
+                                                .arg(tarea->errores)
+                                          : QStringLiteral(": sin informe"))
+                                << "\n";
+            return 1;
+        }
     }
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
@@ -125,6 +145,7 @@ int main(int argc, char *argv[])
     odbcIni.close();
 
     QTextStream salida(stdout);
+    salida << "Escala: los cargadores llamados dentro de este programa (en proceso, sin kelvora-cli)\n";
     salida << "motor\tmiembro\tveces\tlíneas\tsegundos\tµs/línea\tfrente a 1x\tRSS máx MB\n";
     salida.flush();
     for (const MotorBanco &motor : motores) {
@@ -148,9 +169,10 @@ int main(int argc, char *argv[])
                             QString::number(miembro.cargas)});
                 caso.waitForFinished(-1);
                 const QStringList medida = QString::fromUtf8(caso.readAllStandardOutput()).split(u' ');
-                if (caso.exitCode() != 0 || medida.size() != 2) {
-                    salida << motor.nombre << '\t' << miembro.nombre << '\t' << veces << "\tfalló\n";
-                    continue;
+                if (caso.exitStatus() != QProcess::NormalExit || caso.exitCode() != 0 || medida.size() != 2) {
+                    QTextStream(stderr) << "kelvora-bench-escala: " << motor.nombre << ", " << miembro.nombre << " a "
+                                        << veces << "x falló\n";
+                    return 1;
                 }
                 const double segundos = medida[0].toDouble();
                 const double microsegundos = segundos * 1e6 / double(lineas);

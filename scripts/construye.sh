@@ -8,7 +8,7 @@ build=${KELVORA_BUILD_DIR:-$raiz/build}
 
 paquetes=(g++ cmake pkgconf qt6-base-dev unixodbc unixodbc-dev odbcinst libsqliteodbc
           odbc-postgresql tdsodbc postgresql postgresql-client googletest libgtest-dev dpkg-dev sqlite3
-          libsqlite3-dev libssl-dev libxcb1-dev)
+          libsqlite3-dev libpq-dev libssl-dev libxcb1-dev)
 faltan=()
 for paquete in "${paquetes[@]}"; do
   dpkg-query -W -f='${Status}' "$paquete" 2>/dev/null | grep -q 'install ok installed' \
