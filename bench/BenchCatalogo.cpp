@@ -87,7 +87,7 @@ QStringList Lineas(const QString &ruta)
 
 struct Medida {
     double segundos = 0;
-    CuentasOdbc cuentas;
+    CuentasDeEnvio cuentas;
     int preguntas = 0;
 };
 
@@ -105,7 +105,7 @@ QHash<QString, Medida> Ejecuta(const MotorBanco &motor, const QString &aplicacio
     for (const NodoCatalogo &nodo : Catalogo()) {
         if (!nodo.esTarea() || (!claves.isEmpty() && !claves.contains(nodo.claveTabla)))
             continue;
-        const CuentasOdbc antes = ctx.cnnBD->cuentas();
+        const CuentasDeEnvio antes = ctx.cnnBD->cuentas();
         const int preguntas = pantalla.preguntas;
         QElapsedTimer reloj;
         reloj.start();
@@ -128,7 +128,7 @@ QString Texto(QString valor)
 // committed by itself (measured on up to 2000 lines: the rate is what counts).
 double Ingenua(const MotorBanco &motor, const QStringList &lineas)
 {
-    ConexionOdbc cnn;
+    Conexion cnn;
     banco::AbreVacia(cnn, motor);
     cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_lineas (linea varchar(2000))"));
     const QStringList muestra = lineas.mid(0, 2000);
@@ -142,7 +142,7 @@ double Ingenua(const MotorBanco &motor, const QStringList &lineas)
 // Rows per second of the ceiling for the same lines.
 double Techo(const MotorBanco &motor, const QStringList &lineas, const QString &temporal)
 {
-    ConexionOdbc cnn;
+    Conexion cnn;
     banco::AbreVacia(cnn, motor);
     cnn.ejecutaNativo(QStringLiteral("CREATE TABLE banco_lineas (linea varchar(2000))"));
     QElapsedTimer reloj;
@@ -199,7 +199,7 @@ QString CupsFrenteACopy(const MotorBanco &motor, const QString &aplicacion, cons
                                 QStringLiteral("cups_capitulo"), QStringLiteral("cups_grupo"),
                                 QStringLiteral("cups_subgrupo"), QStringLiteral("cups_categoria"),
                                 QStringLiteral("cups_soat")};
-    ConexionOdbc cnn;
+    Conexion cnn;
     cnn.abre(motor.dataSource, motor.usuario, motor.clave);
     cnn.ejecutaNativo(QStringLiteral("DROP SCHEMA IF EXISTS banco_copia CASCADE"));
     cnn.ejecutaNativo(QStringLiteral("CREATE SCHEMA banco_copia"));

@@ -40,7 +40,7 @@ QString Texto(QString valor)
 }
 
 // An empty family database on the engine, opened.
-void Prepara(ConexionOdbc &cnn, const MotorBanco &motor)
+void Prepara(Conexion &cnn, const MotorBanco &motor)
 {
     banco::AbreVacia(cnn, motor);
     CreaEsquema(cnn);
@@ -65,7 +65,7 @@ double Cargador(const MotorBanco &motor, const QString &aplicacion)
 
 double Ingenuo(const MotorBanco &motor, const QStringList &lineas)
 {
-    ConexionOdbc cnn;
+    Conexion cnn;
     Prepara(cnn, motor);
     QElapsedTimer reloj;
     reloj.start();
@@ -85,7 +85,7 @@ double Ingenuo(const MotorBanco &motor, const QStringList &lineas)
 
 double Techo(const MotorBanco &motor, const QStringList &lineas, const QString &temporal)
 {
-    ConexionOdbc cnn;
+    Conexion cnn;
     Prepara(cnn, motor);
     QElapsedTimer reloj;
     if (motor.postgres) {
