@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comun/Pantalla.h"
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -24,7 +24,7 @@ struct MotorBanco {
 
 // A new empty database on the engine, opened: on SQLite a new file, on
 // PostgreSQL the schema "banco" made anew.
-inline void AbreVacia(ConexionOdbc &cnn, const MotorBanco &motor)
+inline void AbreVacia(Conexion &cnn, const MotorBanco &motor)
 {
     if (!motor.postgres)
         QFile::remove(motor.archivo);

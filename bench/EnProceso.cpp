@@ -23,7 +23,7 @@ QHash<QString, EnProceso> CuentaEnProceso(const MotorBanco &motor, const QString
     for (const NodoCatalogo &nodo : Catalogo()) {
         if (!nodo.esTarea())
             continue;
-        const CuentasOdbc antes = ctx.cnnBD->cuentas();
+        const CuentasDeEnvio antes = ctx.cnnBD->cuentas();
         QElapsedTimer reloj;
         reloj.start();
         if (!EjecutaTareas(ctx, {nodo}).isEmpty())

@@ -2,7 +2,7 @@
 
 #include "app/Imagenes.h"
 #include "comun/Contexto.h"
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "db/OrigenDatos.h"
 #include "inicio/ConectaBaseDatos.h"
 #include "inicio/Configuracion.h"
@@ -188,7 +188,7 @@ bool AsistenteConexion::pruebaConexion()
     // window alive, and Cancelar does not wait for it.
     auto prueba = std::make_shared<PruebaDeOrigen>();
     std::thread([prueba, origen, ciudad = ciudad_->text()] {
-        ConexionOdbc cnn;
+        Conexion cnn;
         try {
             PruebaOrigen(cnn, origen, QString(), QString());
             prueba->dbms = cnn.nombreDbms();

@@ -1,7 +1,7 @@
 #include "cli/PantallaTerminal.h"
 #include "cli/Revision.h"
 #include "inicio/Arranque.h"
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "comun/ArchivoBitacora.h"
 #include "comun/ArchivoEntero.h"
 #include "comun/Contexto.h"
@@ -532,7 +532,7 @@ QString ClaveNueva(const QString &codigo)
 }
 
 // Says which login or role the engine needs for the user, when it needs one.
-void DiceIngresoDelMotor(ConexionOdbc &cnn, const QString &codigo, const QString &clave)
+void DiceIngresoDelMotor(Conexion &cnn, const QString &codigo, const QString &clave)
 {
     if (const QString ingreso = IngresoDelMotor(cnn, codigo, clave); !ingreso.isEmpty())
         Salida() << ingreso << "\n";
@@ -560,7 +560,7 @@ int Esquema(QStringList argumentos)
         // the database empty, so the command can be given again.
         RevisaUsuarioNuevo(*administrador, *ciudad, clave);
     }
-    ConexionOdbc cnn;
+    Conexion cnn;
     cnn.abre(argumentos[0], usuario, ClaveDeLaBase(usuario, administrador.has_value()));
     AdoptaRolDelDueno(cnn);
     CreaBaseDeLaFamilia(cnn, argumentos[0],
@@ -640,7 +640,7 @@ int Prepara(QStringList argumentos)
         qputenv("TERVION_SYSTEM_DIR", sistema->toUtf8());
     const Credenciales credenciales = CredencialesDeLaConexion(
         usuarioBD, sistema ? QDir(*sistema).filePath(kArchivoConfiguracion) : ArchivoConfiguracion());
-    ConexionOdbc cnn;
+    Conexion cnn;
     try {
         PruebaOrigen(cnn, *origen, credenciales.usuario, credenciales.clave);
     } catch (const Error &e) {

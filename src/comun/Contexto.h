@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comun/InformeEjecucion.h"
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "comun/Pantalla.h"
 #include "comun/Utilidades.h"
 
@@ -20,7 +20,7 @@ struct Contexto {
 
     Pantalla &pantalla;
 
-    std::unique_ptr<ConexionOdbc> cnnBD = std::make_unique<ConexionOdbc>();
+    std::unique_ptr<Conexion> cnnBD = std::make_unique<Conexion>();
     bool blnEsAccess = false;
 
     // Settings read by LeeConfiguracion.

@@ -23,7 +23,7 @@ void InformeEjecucion::iniciaTarea(const QString &clave, const QString &ruta)
     enLinea({}, 0);
 }
 
-void InformeEjecucion::terminaTarea(const FilasOdbc &filas, double segundos)
+void InformeEjecucion::terminaTarea(const FilasEscritas &filas, double segundos)
 {
     if (TareaInforme *tarea = actual()) {
         tarea->filas = filas;
@@ -111,7 +111,7 @@ QString EstadoDeTarea(const TareaInforme &tarea)
     return tarea.errores == 0 ? QStringLiteral("bien") : QStringLiteral("error");
 }
 
-TareaEnCurso::TareaEnCurso(InformeEjecucion &informe, const ConexionOdbc &cnn, const QString &clave,
+TareaEnCurso::TareaEnCurso(InformeEjecucion &informe, const Conexion &cnn, const QString &clave,
                            const QString &ruta)
     : informe_(informe), cnn_(cnn), antes_(cnn.filas())
 {

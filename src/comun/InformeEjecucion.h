@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ struct TareaInforme {
     QString clave;
     QString ruta; // the caption path in the catalogue
     qint64 lineas = 0;
-    FilasOdbc filas;
+    FilasEscritas filas;
     qint64 lineasOmitidas = 0;
     qint64 sentenciasOmitidas = 0;
     QList<OmisionInforme> primerasOmisiones; // the first kPrimeros lines or statements omitted
@@ -71,7 +71,7 @@ public:
     QList<TareaInforme> tareas;
 
     void iniciaTarea(const QString &clave, const QString &ruta);
-    void terminaTarea(const FilasOdbc &filas, double segundos);
+    void terminaTarea(const FilasEscritas &filas, double segundos);
     // The line of the data file now running (replays of a batch included);
     // 0 once the lines are over.
     void enLinea(const QString &archivo, qint64 numero);
@@ -106,15 +106,15 @@ private:
 // during it: the row counts of the connection and the seconds it took.
 class TareaEnCurso {
 public:
-    TareaEnCurso(InformeEjecucion &informe, const ConexionOdbc &cnn, const QString &clave, const QString &ruta);
+    TareaEnCurso(InformeEjecucion &informe, const Conexion &cnn, const QString &clave, const QString &ruta);
     ~TareaEnCurso();
     TareaEnCurso(const TareaEnCurso &) = delete;
     TareaEnCurso &operator=(const TareaEnCurso &) = delete;
 
 private:
     InformeEjecucion &informe_;
-    const ConexionOdbc &cnn_;
-    FilasOdbc antes_;
+    const Conexion &cnn_;
+    FilasEscritas antes_;
     QElapsedTimer reloj_;
 };
 

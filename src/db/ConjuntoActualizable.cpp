@@ -4,7 +4,7 @@
 
 namespace kelvora {
 
-ConjuntoActualizable::ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla,
+ConjuntoActualizable::ConjuntoActualizable(Conexion &cnn, const QString &tabla,
                                            const QString &condicion,
                                            const QVariantList &valoresCondicion)
     : ConjuntoActualizable(cnn, tabla, condicion, valoresCondicion,
@@ -12,13 +12,13 @@ ConjuntoActualizable::ConjuntoActualizable(ConexionOdbc &cnn, const QString &tab
 {
 }
 
-ConjuntoActualizable::ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+ConjuntoActualizable::ConjuntoActualizable(Conexion &cnn, const QString &tabla, const QString &condicion,
                                            const QVariantList &valoresCondicion, Resultado filas)
     : cnn_(cnn), tabla_(tabla), condicion_(condicion), valoresCondicion_(valoresCondicion), filas_(std::move(filas))
 {
 }
 
-ConjuntoActualizable ConjuntoActualizable::Auxiliar(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+ConjuntoActualizable ConjuntoActualizable::Auxiliar(Conexion &cnn, const QString &tabla, const QString &condicion,
                                                     const QVariantList &valoresCondicion)
 {
     return ConjuntoActualizable(cnn, tabla, condicion, valoresCondicion,

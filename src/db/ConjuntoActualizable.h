@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 
 #include <QList>
 #include <QPair>
@@ -15,11 +15,11 @@ namespace kelvora {
 // on one record's key).
 class ConjuntoActualizable {
 public:
-    ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+    ConjuntoActualizable(Conexion &cnn, const QString &tabla, const QString &condicion,
                          const QVariantList &valoresCondicion = {});
     // The same opened by a statement of the program's own (the log marks it
     // so): for the conversions of the table's columns, not for a line.
-    static ConjuntoActualizable Auxiliar(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+    static ConjuntoActualizable Auxiliar(Conexion &cnn, const QString &tabla, const QString &condicion,
                                          const QVariantList &valoresCondicion);
 
     bool eof() const { return !nuevo_ && filas_.eof(); }
@@ -46,11 +46,11 @@ public:
     static QString Actualiza(const QString &tabla, const QStringList &columnas, const QString &condicion);
 
 private:
-    ConjuntoActualizable(ConexionOdbc &cnn, const QString &tabla, const QString &condicion,
+    ConjuntoActualizable(Conexion &cnn, const QString &tabla, const QString &condicion,
                          const QVariantList &valoresCondicion, Resultado filas);
     int columna(const QString &nombre) const;
 
-    ConexionOdbc &cnn_;
+    Conexion &cnn_;
     QString tabla_;
     QString condicion_;
     QVariantList valoresCondicion_;

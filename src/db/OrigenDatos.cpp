@@ -1,6 +1,6 @@
 #include "db/OrigenDatos.h"
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 
 #include <odbcinst.h>
 #include <sql.h>
@@ -31,7 +31,7 @@ QString ServidorDeOrigen(const QString &dataSource)
 
 QString ArchivoDeBaseSqlite(const QString &dataSource)
 {
-    if (!ConexionOdbc::DescripcionControlador(dataSource).toUpper().contains(u"SQLITE"))
+    if (!Conexion::DescripcionControlador(dataSource).toUpper().contains(u"SQLITE"))
         return {};
     char base[1024] = {};
     SQLGetPrivateProfileString(dataSource.toUtf8().constData(), "Database", "", base, sizeof base, "ODBC.INI");

@@ -1,6 +1,6 @@
 #include "db/ReconstruccionSqlite.h"
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "db/LexicoSql.h"
 #include "db/TraductorSql.h"
 
@@ -99,7 +99,7 @@ struct Tabla {
     QString sql;
 };
 
-QList<Tabla> Tablas(ConexionOdbc &cnn)
+QList<Tabla> Tablas(Conexion &cnn)
 {
     QList<Tabla> tablas;
     for (Resultado r = cnn.consultaNativa(
@@ -267,7 +267,7 @@ bool Cambia(const QList<Tabla> &tablas, Definicion &d, const Traduccion &t)
                 e.nativo(), e.motor());
 }
 
-void Reconstruye(ConexionOdbc &cnn, const Definicion &d, bool revisaLlavesForaneas)
+void Reconstruye(Conexion &cnn, const Definicion &d, bool revisaLlavesForaneas)
 {
     const QString temporal = QStringLiteral("k__reconstruye");
     QStringList objetos;
@@ -310,7 +310,7 @@ void Reconstruye(ConexionOdbc &cnn, const Definicion &d, bool revisaLlavesForane
 
 } // namespace
 
-qint64 ReconstruyeTablaSqlite(ConexionOdbc &cnn, const Traduccion &t)
+qint64 ReconstruyeTablaSqlite(Conexion &cnn, const Traduccion &t)
 {
     const QList<Tabla> tablas = Tablas(cnn);
     const auto tabla = std::find_if(tablas.begin(), tablas.end(),

@@ -4,7 +4,7 @@
 
 namespace kelvora {
 
-class ConexionOdbc;
+class Conexion;
 struct Traduccion;
 
 // Carries out on SQLite the ALTER TABLE forms it lacks (ALTER COLUMN,
@@ -17,6 +17,6 @@ struct Traduccion;
 // today's form. Refuses, as SQL Server did, to alter a column that a key or
 // a foreign key uses; a step that fails otherwise is a failure of the
 // database (0x8000FFFF), never a tolerated number.
-qint64 ReconstruyeTablaSqlite(ConexionOdbc &cnn, const Traduccion &t);
+qint64 ReconstruyeTablaSqlite(Conexion &cnn, const Traduccion &t);
 
 } // namespace kelvora

@@ -55,7 +55,7 @@ std::optional<Error> BaseSqliteFaltante(const QString &dataSource)
 // without complaint, and the first statement fails as a locked database
 // would. Found out here, it is said so, with the driver's own text; a
 // database that is locked or busy is left for the run to meet.
-std::optional<QString> BaseSqliteInservible(ConexionOdbc &cnn, const QString &dataSource)
+std::optional<QString> BaseSqliteInservible(Conexion &cnn, const QString &dataSource)
 {
     if (cnn.motor() != Motor::SQLite)
         return std::nullopt;
@@ -88,13 +88,13 @@ void AjustaConexion(Contexto &ctx)
 // A new, unopened connection in place of the old one.
 void NuevaConexion(Contexto &ctx)
 {
-    ctx.cnnBD = std::make_unique<ConexionOdbc>();
+    ctx.cnnBD = std::make_unique<Conexion>();
     AjustaConexion(ctx);
 }
 
 // Whether an open connection still answers: a server may have ended it
 // while it waited.
-bool Responde(ConexionOdbc &cnn)
+bool Responde(Conexion &cnn)
 {
     try {
         cnn.consultaNativa(QStringLiteral("SELECT 1"));
@@ -134,7 +134,7 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
     // of logging in once more; any other opening closes it first.
     ctx.blnEsAccess = false;
     bool respuesta = false;
-    std::unique_ptr<ConexionOdbc> anterior = std::move(ctx.cnnBD);
+    std::unique_ptr<Conexion> anterior = std::move(ctx.cnnBD);
     NuevaConexion(ctx);
 
     // 2. A data source must be configured.
@@ -144,7 +144,7 @@ bool Conecta(Contexto &ctx, const QString &strUsuario, const QString &strClave,
     }
 
     // 3. The engine kind, from the driver registered for the data source.
-    const QString controlador = ConexionOdbc::DescripcionControlador(ctx.strNombreBD).toUpper();
+    const QString controlador = Conexion::DescripcionControlador(ctx.strNombreBD).toUpper();
     std::optional<Error> ultimoError;
     const auto abre = [&](const QString &usuario, const QString &clave) {
         if (anterior && anterior->abiertaCon(ctx.strNombreBD, usuario, clave) && Responde(*anterior)) {
@@ -241,7 +241,7 @@ bool ConectaBaseDatos(Contexto &ctx, const QString &strUsuario, const QString &s
     return Conecta(ctx, strUsuario, strClave, kConectaBaseDatos);
 }
 
-void PruebaOrigen(ConexionOdbc &cnn, const QString &dataSource, const QString &usuario, const QString &clave)
+void PruebaOrigen(Conexion &cnn, const QString &dataSource, const QString &usuario, const QString &clave)
 {
     if (const auto faltante = BaseSqliteFaltante(dataSource))
         throw *faltante;
@@ -280,7 +280,7 @@ QString PistaDeCredenciales(const QString &dataSource)
 
 bool ConexionSirveAlIngreso(const Contexto &ctx)
 {
-    const QString controlador = ConexionOdbc::DescripcionControlador(ctx.strNombreBD).toUpper();
+    const QString controlador = Conexion::DescripcionControlador(ctx.strNombreBD).toUpper();
     if (controlador.contains(u"ORACLE") || controlador.contains(u"ACCESS"))
         return true;
     return !ctx.strUsuarioBD.isEmpty() && ctx.strUsuarioBD == ctx.strUsuarioBD.trimmed() && !ctx.strClaveBD.isEmpty()

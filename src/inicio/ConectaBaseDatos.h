@@ -5,7 +5,7 @@
 namespace kelvora {
 
 struct Contexto;
-class ConexionOdbc;
+class Conexion;
 class Error;
 
 // Opens ctx.cnnBD on the data source of the settings with the credentials
@@ -19,7 +19,7 @@ bool ConectaBaseDatos(Contexto &ctx, const QString &strUsuario, const QString &s
 // message and nothing is made; on PostgreSQL the session takes the role
 // that owns the family's tables (AdoptaRolDelDueno). A refusal of the
 // credentials says what is missing and how to give it. Throws Error.
-void PruebaOrigen(ConexionOdbc &cnn, const QString &dataSource, const QString &usuario, const QString &clave);
+void PruebaOrigen(Conexion &cnn, const QString &dataSource, const QString &usuario, const QString &clave);
 
 // Whether a failed opening was the server refusing the credentials: a user
 // or a password missing or wrong.

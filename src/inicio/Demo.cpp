@@ -1,6 +1,6 @@
 #include "inicio/Demo.h"
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "inicio/Configuracion.h"
 #include "inicio/Esquema.h"
 #include "comun/ArchivoEntero.h"
@@ -142,7 +142,7 @@ void Llena(InstalacionDemo &demo, const QString &archivos)
         CopiaArchivos(archivos, dir.filePath(QStringLiteral("Archivos")));
 
     qputenv("ODBCINI", demo.odbcIni.toUtf8());
-    ConexionOdbc cnn;
+    Conexion cnn;
     cnn.abre(kDataSource, QString(), QString());
     CreaEsquema(cnn);
     CargaDatosDeDemostracion(cnn);

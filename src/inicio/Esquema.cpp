@@ -1,6 +1,6 @@
 #include "inicio/Esquema.h"
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "db/LexicoSql.h"
 
 #include <QFile>
@@ -35,7 +35,7 @@ QStringList SentenciasDelRecurso(const QString &recurso)
     return SentenciasDeGuion(QString::fromUtf8(archivo.readAll()));
 }
 
-void EjecutaGuion(ConexionOdbc &cnn, const QString &recurso)
+void EjecutaGuion(Conexion &cnn, const QString &recurso)
 {
     for (const QString &sentencia : SentenciasDelRecurso(recurso))
         cnn.ejecuta(sentencia);
@@ -43,7 +43,7 @@ void EjecutaGuion(ConexionOdbc &cnn, const QString &recurso)
 
 // Undoes the open transaction; a connection that fails meanwhile has undone
 // it already.
-void DeshaceSinFalla(ConexionOdbc &cnn)
+void DeshaceSinFalla(Conexion &cnn)
 {
     try {
         cnn.deshace();
@@ -64,7 +64,7 @@ QStringList TablasDeLaFamilia()
 }
 
 // Those of `tablas` that the database has, in the connection's schema.
-QStringList TablasPresentes(ConexionOdbc &cnn, const QStringList &tablas)
+QStringList TablasPresentes(Conexion &cnn, const QStringList &tablas)
 {
     QString consulta;
     switch (cnn.motor()) {
@@ -98,7 +98,7 @@ QStringList SentenciasDeLaFamilia()
     return SentenciasDelRecurso(QStringLiteral(":/esquema/tervion.sql"));
 }
 
-void CreaEsquema(ConexionOdbc &cnn)
+void CreaEsquema(Conexion &cnn)
 {
     const bool propia = !cnn.enTransaccion();
     if (propia)
@@ -115,7 +115,7 @@ void CreaEsquema(ConexionOdbc &cnn)
     }
 }
 
-void ExigeBaseSinFamilia(ConexionOdbc &cnn, const QString &nombre)
+void ExigeBaseSinFamilia(Conexion &cnn, const QString &nombre)
 {
     const QStringList familia = TablasDeLaFamilia();
     const QStringList presentes = TablasPresentes(cnn, familia);
@@ -137,7 +137,7 @@ void ExigeBaseSinFamilia(ConexionOdbc &cnn, const QString &nombre)
                     .arg(conSemilla ? QString() : QStringLiteral(" y le faltan sus filas iniciales")));
 }
 
-void CargaDatosDeDemostracion(ConexionOdbc &cnn)
+void CargaDatosDeDemostracion(Conexion &cnn)
 {
     EjecutaGuion(cnn, QStringLiteral(":/esquema/demo.sql"));
 }

@@ -5,7 +5,7 @@
 
 namespace kelvora {
 
-class ConexionOdbc;
+class Conexion;
 
 // The statements of a script, separated by lines that hold only GO, without
 // their comments; parts with nothing else are left out.
@@ -18,17 +18,17 @@ QStringList SentenciasDeLaFamilia();
 // statement by statement through the engine's dialect, in one transaction
 // (the caller's, when one is open): on SQLite and PostgreSQL, whose schema
 // statements take part in it, a failure leaves nothing made.
-void CreaEsquema(ConexionOdbc &cnn);
+void CreaEsquema(Conexion &cnn);
 
 // Refuses (throws Error) a database that already holds family tables,
 // naming the data source `nombre`: one with all of them and their seed rows
 // says so; one with only some, or without the seed rows, is a creation left
 // half made (by a copy that was stopped before creation was one
 // transaction), and the message says what to do with it.
-void ExigeBaseSinFamilia(ConexionOdbc &cnn, const QString &nombre);
+void ExigeBaseSinFamilia(Conexion &cnn, const QString &nombre);
 
 // The rows of the demonstration installation: institutions with their old
 // codes and records that still carry them.
-void CargaDatosDeDemostracion(ConexionOdbc &cnn);
+void CargaDatosDeDemostracion(Conexion &cnn);
 
 } // namespace kelvora

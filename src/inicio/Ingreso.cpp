@@ -17,7 +17,7 @@ constexpr int kIntentosPermitidos = 3;
 
 void SueltaConexion(Contexto &ctx)
 {
-    ctx.cnnBD = std::make_unique<ConexionOdbc>();
+    ctx.cnnBD = std::make_unique<Conexion>();
 }
 
 void CierraYSuelta(Contexto &ctx)

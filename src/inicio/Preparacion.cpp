@@ -1,7 +1,7 @@
 #include "inicio/Preparacion.h"
 
 #include "comun/Utilidades.h"
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "db/OrigenDatos.h"
 #include "inicio/ArchivoIni.h"
 #include "inicio/Configuracion.h"
@@ -39,7 +39,7 @@ QString Codigo(const QString &codigo)
     return limpio;
 }
 
-bool ExisteUsuario(ConexionOdbc &cnn, const QString &codigo)
+bool ExisteUsuario(Conexion &cnn, const QString &codigo)
 {
     return !cnn.prepara(QStringLiteral("SELECT Cod_Usuario FROM Usuario WHERE Cod_Usuario = ?"))
                 .consulta({codigo})
@@ -61,7 +61,7 @@ bool CarpetaEscribible(const QString &carpeta)
 
 } // namespace
 
-QString RevisaCodCiudad(const QString &codigo, ConexionOdbc *cnn)
+QString RevisaCodCiudad(const QString &codigo, Conexion *cnn)
 {
     static const QRegularExpression cinco(QStringLiteral("^[0-9]{5}$"));
     if (!cinco.match(codigo).hasMatch())
@@ -167,7 +167,7 @@ void GuardaConfiguracion(const QString &archivo, const QString &dataSource, cons
         throw Falla(*fallo);
 }
 
-void CreaBaseDeLaFamilia(ConexionOdbc &cnn, const QString &nombre, const std::optional<UsuarioInicial> &usuario,
+void CreaBaseDeLaFamilia(Conexion &cnn, const QString &nombre, const std::optional<UsuarioInicial> &usuario,
                          bool demostracion)
 {
     if (usuario)
@@ -220,7 +220,7 @@ void CreaBaseSqlite(const QString &archivo, const QString &dataSource, const std
     if (!temporal.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw Falla(QStringLiteral("No se pudo crear %1: %2").arg(temporal.fileName(), temporal.errorString()));
     {
-        ConexionOdbc cnn;
+        Conexion cnn;
         cnn.abreConTexto(QStringLiteral("Driver=SQLite3;Database=%1").arg(temporal.fileName()));
         CreaBaseDeLaFamilia(cnn, ruta, usuario);
     }
@@ -256,7 +256,7 @@ void RevisaUsuarioNuevo(const QString &codigo, const QString &codCiudad, const Q
     ExigeClave(clave);
 }
 
-void AgregaUsuario(ConexionOdbc &cnn, const QString &codigo, const QString &codCiudad, const QString &clave,
+void AgregaUsuario(Conexion &cnn, const QString &codigo, const QString &codCiudad, const QString &clave,
                    bool baseNueva)
 {
     const QString usuario = Codigo(codigo);
@@ -272,7 +272,7 @@ void AgregaUsuario(ConexionOdbc &cnn, const QString &codigo, const QString &codC
         .ejecuta({usuario, usuario, codCiudad, codCiudad, clsUtilidades::EncriptaClave(clave, true)});
 }
 
-void CambiaClave(ConexionOdbc &cnn, const QString &codigo, const QString &clave)
+void CambiaClave(Conexion &cnn, const QString &codigo, const QString &clave)
 {
     const QString usuario = Codigo(codigo);
     ExigeClave(clave);

@@ -5,7 +5,7 @@
 
 namespace kelvora {
 
-class ConexionOdbc;
+class Conexion;
 
 // What an installation needs before its first run: the settings file, a new
 // SQLite database, the program's users. Shared by the desktop assistant and
@@ -14,7 +14,7 @@ class ConexionOdbc;
 // Why a municipality code cannot be the installation's (not five digits, or
 // missing from table Municipio when the database has that table); empty when
 // it can. Without a connection only the form is checked.
-QString RevisaCodCiudad(const QString &codigo, ConexionOdbc *cnn = nullptr);
+QString RevisaCodCiudad(const QString &codigo, Conexion *cnn = nullptr);
 
 // The first place of LugaresDeConfiguracion where the settings file can be
 // written: an existing file that admits writing, or a folder that does
@@ -58,7 +58,7 @@ struct UsuarioInicial {
 // database as it was and the command can be given again. A database that
 // already holds family tables is refused (see ExigeBaseSinFamilia). Throws
 // Error.
-void CreaBaseDeLaFamilia(ConexionOdbc &cnn, const QString &nombre, const std::optional<UsuarioInicial> &usuario,
+void CreaBaseDeLaFamilia(Conexion &cnn, const QString &nombre, const std::optional<UsuarioInicial> &usuario,
                          bool demostracion = false);
 
 // A new SQLite database in `archivo` (which must not exist), readable by its
@@ -84,10 +84,10 @@ void RevisaUsuarioNuevo(const QString &codigo, const QString &codCiudad, const Q
 // is looked up in table Municipio, except in a database just made
 // (`baseNueva`), whose seed holds only a few municipalities. Throws Error,
 // also when the user exists.
-void AgregaUsuario(ConexionOdbc &cnn, const QString &codigo, const QString &codCiudad, const QString &clave,
+void AgregaUsuario(Conexion &cnn, const QString &codigo, const QString &codCiudad, const QString &clave,
                    bool baseNueva = false);
 
 // Gives the existing program user `codigo` a new password. Throws Error.
-void CambiaClave(ConexionOdbc &cnn, const QString &codigo, const QString &clave);
+void CambiaClave(Conexion &cnn, const QString &codigo, const QString &clave);
 
 } // namespace kelvora

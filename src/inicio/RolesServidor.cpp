@@ -1,6 +1,6 @@
 #include "inicio/RolesServidor.h"
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -19,7 +19,7 @@ const QString kDuenoDeLaFamilia = QStringLiteral(
     "(SELECT relowner FROM pg_class WHERE oid = to_regclass('usuario')), "
     "(SELECT datdba FROM pg_database WHERE datname = current_database()))");
 
-QString DuenoDeLaFamilia(ConexionOdbc &cnn)
+QString DuenoDeLaFamilia(Conexion &cnn)
 {
     return cnn.consultaNativa(kDuenoDeLaFamilia).campo(QStringLiteral("dueno")).toString();
 }
@@ -61,7 +61,7 @@ QString AlterRole(const QString &codigo, const QString &clave)
 
 } // namespace
 
-void AdoptaRolDelDueno(ConexionOdbc &cnn)
+void AdoptaRolDelDueno(Conexion &cnn)
 {
     if (cnn.motor() != Motor::PostgreSQL)
         return;
@@ -93,7 +93,7 @@ QString SecretoScram(const QString &clave)
              QString::fromLatin1(servidor.toBase64()));
 }
 
-QString IngresoDelMotor(ConexionOdbc &cnn, const QString &codigo, const QString &clave)
+QString IngresoDelMotor(Conexion &cnn, const QString &codigo, const QString &clave)
 {
     switch (cnn.motor()) {
     case Motor::PostgreSQL:
@@ -116,7 +116,7 @@ QString IngresoDelMotor(ConexionOdbc &cnn, const QString &codigo, const QString 
     }
 }
 
-QString CambiaClaveDelIngreso(ConexionOdbc &cnn, const QString &codigo, const QString &clave)
+QString CambiaClaveDelIngreso(Conexion &cnn, const QString &codigo, const QString &clave)
 {
     const QString ingreso = Ingreso(codigo);
     switch (cnn.motor()) {

@@ -4,7 +4,7 @@
 
 namespace kelvora {
 
-class ConexionOdbc;
+class Conexion;
 
 // The roles of a database server that the family's database lives on: the
 // role that owns the family's tables, and the login of each program user,
@@ -16,7 +16,7 @@ class ConexionOdbc;
 // so that every table, index and work table the program creates belongs to
 // that role and any other member can use and replace it. Otherwise, and on
 // other engines, changes nothing.
-void AdoptaRolDelDueno(ConexionOdbc &cnn);
+void AdoptaRolDelDueno(Conexion &cnn);
 
 // PostgreSQL's form of a role password for the password as the login sends
 // it (in capitals, without blanks around it): a SCRAM-SHA-256 secret with a
@@ -27,13 +27,13 @@ QString SecretoScram(const QString &clave);
 // On engines where the login opens the database as the user itself (SQL
 // Server, PostgreSQL): which login or role the user needs, with the
 // statements that create it for the password `clave`. Empty for the others.
-QString IngresoDelMotor(ConexionOdbc &cnn, const QString &codigo, const QString &clave);
+QString IngresoDelMotor(Conexion &cnn, const QString &codigo, const QString &clave);
 
 // Gives the login or role of the program user `codigo` the password `clave`
 // as the login uses it: on PostgreSQL the role is changed when the
 // connection may alter roles; otherwise, and on SQL Server, what to run as
 // the server's administrator. Returns what to tell the user; empty on the
 // engines whose login does not open the database as the user.
-QString CambiaClaveDelIngreso(ConexionOdbc &cnn, const QString &codigo, const QString &clave);
+QString CambiaClaveDelIngreso(Conexion &cnn, const QString &codigo, const QString &clave);
 
 } // namespace kelvora

@@ -30,7 +30,7 @@ QString Ocupada(const QString &quien)
 // Who holds the advisory lock in this database (each database of a server
 // has a lock of its own under the same key): the application name that the
 // copy gave its session, its user and its address.
-QString OcupantePostgres(ConexionOdbc &cnn)
+QString OcupantePostgres(Conexion &cnn)
 {
     Resultado fila = cnn.consultaNativa(
         QStringLiteral("SELECT a.application_name AS programa, a.usename AS usuario, "
@@ -68,7 +68,7 @@ QString NombreDeSesion(const QString &quien)
 
 namespace {
 
-bool TomaPostgres(ConexionOdbc &cnn, const QString &quien)
+bool TomaPostgres(Conexion &cnn, const QString &quien)
 {
     const bool tomado = cnn.consultaNativa(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 "
                                                           "ELSE 0 END AS tomado")
@@ -84,7 +84,7 @@ bool TomaPostgres(ConexionOdbc &cnn, const QString &quien)
     return tomado;
 }
 
-QString OcupanteSqlServer(ConexionOdbc &cnn)
+QString OcupanteSqlServer(Conexion &cnn)
 {
     Resultado fila = cnn.consultaNativa(
         QStringLiteral("SELECT s.program_name AS programa, s.login_name AS usuario, s.host_name AS equipo "
@@ -99,7 +99,7 @@ QString OcupanteSqlServer(ConexionOdbc &cnn)
              fila.campo(QStringLiteral("equipo")).toString());
 }
 
-bool TomaSqlServer(ConexionOdbc &cnn)
+bool TomaSqlServer(Conexion &cnn)
 {
     return cnn.consultaNativa(QStringLiteral("SET NOCOUNT ON; DECLARE @r int; EXEC @r = sp_getapplock "
                                              "@Resource = '%1', @LockMode = 'Exclusive', @LockOwner = 'Session', "
@@ -122,7 +122,7 @@ std::unique_ptr<BloqueoEjecucion> TomaBloqueoEjecucion(Contexto &ctx, const QStr
         return nullptr;
     };
     std::unique_ptr<BloqueoEjecucion> bloqueo(new BloqueoEjecucion(ctx));
-    ConexionOdbc &cnn = *ctx.cnnBD;
+    Conexion &cnn = *ctx.cnnBD;
     try {
         switch (cnn.motor()) {
         case Motor::PostgreSQL:

@@ -14,7 +14,7 @@ namespace {
 
 // The file of the connection's main database, as SQLite opened it; empty for
 // a database in memory.
-QString ArchivoPrincipal(ConexionOdbc &cnn)
+QString ArchivoPrincipal(Conexion &cnn)
 {
     for (Resultado r = cnn.consultaNativa(QStringLiteral("PRAGMA database_list")); !r.eof(); r.mueveSiguiente())
         if (r.campo(QStringLiteral("name")).toString() == u"main")
@@ -98,7 +98,7 @@ VistaPrevia::VistaPrevia(Contexto &ctx) : ctx_(ctx), metodo_(MetodoDeVistaPrevia
 // must be seen to have opened the copy before the run may use it.
 void VistaPrevia::abreCopia()
 {
-    ConexionOdbc &original = *ctx_.cnnBD;
+    Conexion &original = *ctx_.cnnBD;
     const QString archivo = ArchivoPrincipal(original);
     if (archivo.isEmpty())
         throw NoSePuede(QStringLiteral("la base de datos SQLite no tiene un archivo que copiar"));
@@ -110,7 +110,7 @@ void VistaPrevia::abreCopia()
     const qint32 espera = original.tiempoComando();
     CopiaBaseSqlite(archivo, copia, espera > 0 && espera < INT_MAX / 1000 ? espera * 1000 : INT_MAX);
 
-    auto conexion = std::make_unique<ConexionOdbc>();
+    auto conexion = std::make_unique<Conexion>();
     conexion->fijaTiempoComando(original.tiempoComando());
     if (ctx_.bitacora)
         conexion->fijaBitacora([this](const QString &linea) { ctx_.anota(linea); });

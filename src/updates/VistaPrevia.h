@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comun/CarpetaPrivada.h"
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "db/Error.h"
 
 #include <QString>
@@ -51,7 +51,7 @@ private:
     Contexto &ctx_;
     MetodoVistaPrevia metodo_;
     std::unique_ptr<CarpetaPrivada> carpeta_; // the SQLite copy's
-    std::unique_ptr<ConexionOdbc> original_; // the user's connection, idle while the copy runs
+    std::unique_ptr<Conexion> original_; // the user's connection, idle while the copy runs
 };
 
 } // namespace kelvora

@@ -110,7 +110,7 @@ TEST(BloqueoEnDosBases, SeNombraLaCopiaDeLaMismaBase)
 {
     if (!HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL";
-    ConexionOdbc administrador;
+    Conexion administrador;
     administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     if (administrador.consultaNativa(QStringLiteral("SELECT datname FROM pg_database WHERE datname = 'kelvora_otra'")).eof())
         administrador.ejecutaNativo(QStringLiteral("CREATE DATABASE kelvora_otra"));

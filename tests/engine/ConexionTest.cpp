@@ -23,9 +23,9 @@ namespace {
 const QString kUsuarioInvalido = QStringLiteral(
     "El usuario  o la contraseña de conexión a la base de datos no son válidos");
 
-class Conexion : public EnMotor {};
+class ConexionEnMotor : public EnMotor {};
 
-TEST_P(Conexion, AbreConLosAjustesFijaElTiempoYDetectaElMotor)
+TEST_P(ConexionEnMotor, AbreConLosAjustesFijaElTiempoYDetectaElMotor)
 {
     Instalacion instalacion(ajustesAdministrador());
     Contexto &ctx = instalacion.ctx;
@@ -42,7 +42,7 @@ TEST_P(Conexion, AbreConLosAjustesFijaElTiempoYDetectaElMotor)
     EXPECT_FALSE(ctx.cnnBD->consulta(QStringLiteral("SELECT 1 AS uno")).eof());
 }
 
-TEST_P(Conexion, TextoConAcentosIdaYVuelta)
+TEST_P(ConexionEnMotor, TextoConAcentosIdaYVuelta)
 {
     const QString texto = QStringLiteral("Ñandú pingüino ÁÉÍÓÚ ñ O'Neill");
     cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_texto"));
@@ -67,7 +67,7 @@ TEST_P(Conexion, TextoConAcentosIdaYVuelta)
     EXPECT_FALSE(busqueda.eof());
 }
 
-TEST_P(Conexion, ConjuntoActualizableAgregaYCambiaPorNombre)
+TEST_P(ConexionEnMotor, ConjuntoActualizableAgregaYCambiaPorNombre)
 {
     cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_conjunto"));
     cnn.ejecuta(QStringLiteral(
@@ -94,7 +94,7 @@ TEST_P(Conexion, ConjuntoActualizableAgregaYCambiaPorNombre)
     EXPECT_EQ(fila.campo(QStringLiteral("Nombre")).toString(), u"Atención");
 }
 
-TEST_P(Conexion, TransaccionConfirmadaODeshecha)
+TEST_P(ConexionEnMotor, TransaccionConfirmadaODeshecha)
 {
     cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_transaccion"));
     cnn.ejecuta(QStringLiteral("CREATE TABLE prueba_transaccion (id int)"));
@@ -107,7 +107,7 @@ TEST_P(Conexion, TransaccionConfirmadaODeshecha)
     cnn.confirma();
     EXPECT_FALSE(cnn.enTransaccion());
 
-    ConexionOdbc otra;
+    Conexion otra;
     abreComoAdministrador(otra);
     Resultado filas = otra.consulta(QStringLiteral("SELECT id FROM prueba_transaccion"));
     ASSERT_FALSE(filas.eof());
@@ -118,7 +118,7 @@ TEST_P(Conexion, TransaccionConfirmadaODeshecha)
 
 // A result of an earlier execution of a prepared statement, when it goes,
 // leaves the cursor of the later execution alone.
-TEST_P(Conexion, ResultadoViejoNoCierraElNuevo)
+TEST_P(ConexionEnMotor, ResultadoViejoNoCierraElNuevo)
 {
     cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_cursor"));
     cnn.ejecuta(QStringLiteral("CREATE TABLE prueba_cursor (id int)"));
@@ -136,7 +136,7 @@ TEST_P(Conexion, ResultadoViejoNoCierraElNuevo)
 
 // A statement prepared before its table changed reads the table as it is
 // after the change, also after a rolled back transaction.
-TEST_P(Conexion, SentenciaPreparadaVeLaTablaCambiada)
+TEST_P(ConexionEnMotor, SentenciaPreparadaVeLaTablaCambiada)
 {
     cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_cambio"));
     cnn.ejecuta(QStringLiteral("CREATE TABLE prueba_cambio (id int)"));
@@ -159,7 +159,7 @@ TEST_P(Conexion, SentenciaPreparadaVeLaTablaCambiada)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Conexion, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, ConexionEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 // ------------------------------------------------------- failure messages
@@ -188,7 +188,7 @@ bool Conecta(Rutina rutina, Contexto &ctx, const QString &usuario, const QString
 // the second Access password.
 void PreparaRoles()
 {
-    ConexionOdbc cnn;
+    Conexion cnn;
     cnn.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     for (const char *sql :
          {"DROP ROLE IF EXISTS kelvora_login", "CREATE ROLE kelvora_login LOGIN PASSWORD 'CLAVE1'",
@@ -260,7 +260,7 @@ TEST(ConexionDeArranque, ElIngresoConLasMismasCredencialesSigueConElla)
     if (!HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL";
     PreparaRoles();
-    ConexionOdbc administrador;
+    Conexion administrador;
     administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     const auto sesion = [](Contexto &ctx) {
         return ctx.cnnBD->consultaNativa(QStringLiteral("SELECT pg_backend_pid()")).campo(0).toLongLong();
@@ -339,7 +339,7 @@ TEST(ConexionDeArranque, QuedaAbiertaSoloSiElIngresoPuedeSeguirConElla)
         Instalacion instalacion(AjustesPara(caso.dataSource, caso.usuario, caso.clave));
         EXPECT_EQ(ConexionSirveAlIngreso(instalacion.ctx), caso.sirve);
     }
-    ConexionOdbc().abre(kDsnSQLite, QString(), QString()); // its database file
+    Conexion().abre(kDsnSQLite, QString(), QString()); // its database file
     for (const auto &[dataSource, usuario, clave, abierta] :
          {std::tuple{kDsnPostgres, u"kelvora_login"_qs, u"CLAVE1"_qs, true},
           std::tuple{kDsnSQLite, QString(), QString(), false}}) {
@@ -392,7 +392,7 @@ TEST(ServidorSilencioso, LaAperturaSeRindeTrasElTiempoDeConexion)
 // While the server works on a statement the caller hears how long it has
 // waited, four times a second, and once more with 0 when it answered; the
 // embedded SQLite has no server to wait for.
-TEST_P(Conexion, LaEsperaDelServidorSeCuentaMientrasDura)
+TEST_P(ConexionEnMotor, LaEsperaDelServidorSeCuentaMientrasDura)
 {
     QList<qint64> avisos;
     cnn.cierra();
@@ -450,7 +450,7 @@ TEST(FallaDeConexionSQLite, ArchivoQueNoEsBaseODanadoLoDice)
          [&] {
              QFile::remove(archivo);
              {
-                 ConexionOdbc cnn;
+                 Conexion cnn;
                  cnn.abre(kDsnSQLite, QString(), QString());
                  cnn.ejecuta(QStringLiteral("CREATE TABLE t (a int)"));
              }
@@ -485,7 +485,7 @@ TEST(RegistroDelControlador, PostgresNoDejaArchivoDeRegistro)
     const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
     const pid_t hijo = ::fork();
     if (hijo == 0) {
-        ConexionOdbc cnn;
+        Conexion cnn;
         cnn.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
         cnn.ejecuta(QStringLiteral("SELECT 1"));
         cnn.cierra();

@@ -62,7 +62,7 @@ TEST(Esquema, UnComandoCreaLaFamiliaEnPostgres)
 {
     if (!HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL";
-    ConexionOdbc administrador;
+    Conexion administrador;
     administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     administrador.ejecutaNativo(QStringLiteral("DROP DATABASE IF EXISTS kelvora_cli"));
     administrador.ejecutaNativo(QStringLiteral("CREATE DATABASE kelvora_cli"));
@@ -70,7 +70,7 @@ TEST(Esquema, UnComandoCreaLaFamiliaEnPostgres)
     const Ejecucion esquema =
         Cli({QStringLiteral("schema"), kDsnPostgresCli, QStringLiteral("--user"), UsuarioPostgres()}, ClavePostgres());
     ASSERT_EQ(esquema.salida, 0) << esquema.errores.toStdString();
-    ConexionOdbc cnn;
+    Conexion cnn;
     cnn.abre(kDsnPostgresCli, UsuarioPostgres(), ClavePostgres());
     EXPECT_EQ(cnn.consulta(QStringLiteral("SELECT count(*) FROM Municipio")).campo(0).toInt(), 1123);
 }

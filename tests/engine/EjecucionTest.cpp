@@ -256,7 +256,7 @@ TEST(EjecucionPostgres, IngresoContraLaFamilia)
 {
     if (!HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL";
-    ConexionOdbc administrador;
+    Conexion administrador;
     administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     for (const char *sql : {"DROP DATABASE IF EXISTS kelvora_run", "CREATE DATABASE kelvora_run",
                             "DROP ROLE IF EXISTS \"ANA\"", "CREATE ROLE \"ANA\" LOGIN PASSWORD 'CLAVE1'"})
@@ -265,7 +265,7 @@ TEST(EjecucionPostgres, IngresoContraLaFamilia)
                   ClavePostgres())
                   .salida,
               0);
-    ConexionOdbc familia;
+    Conexion familia;
     familia.abre(kDsnPostgresEjecucion, UsuarioPostgres(), ClavePostgres());
     familia.ejecutaNativo(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO \"ANA\""));
     familia.prepara(QStringLiteral("INSERT INTO Usuario (Cod_Usuario, Nombre_Usuario, Estado_Usuario, "

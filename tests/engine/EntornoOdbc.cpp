@@ -1,6 +1,6 @@
 #include "engine/EntornoOdbc.h"
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "db/OrigenDatos.h"
 #include "inicio/Configuracion.h"
 
@@ -149,7 +149,7 @@ QString ClavePostgres()
     return Entorno("KELVORA_PG_PASSWORD");
 }
 
-void AbreConClavesForaneas(ConexionOdbc &conexion, const QString &dsn)
+void AbreConClavesForaneas(Conexion &conexion, const QString &dsn)
 {
     if (dsn == kDsnSQLite) {
         conexion.abre(dsn, {}, {});
@@ -191,7 +191,7 @@ void EnMotor::reinicia()
     abreComoAdministrador(cnn);
 }
 
-void EnMotor::abreComoAdministrador(ConexionOdbc &conexion) const
+void EnMotor::abreComoAdministrador(Conexion &conexion) const
 {
     conexion.abre(dsn(), esPostgres() ? UsuarioPostgres() : QString(), esPostgres() ? ClavePostgres() : QString());
 }

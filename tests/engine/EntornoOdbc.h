@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace kelvora {
-class ConexionOdbc;
+class Conexion;
 }
 
 namespace kelvora::prueba {
@@ -52,7 +52,7 @@ QString UsuarioPostgres();
 QString ClavePostgres();
 // Opens a test data source: SQLite with its foreign keys enforced, as the
 // program's own connections do, PostgreSQL with the test server's login.
-void AbreConClavesForaneas(ConexionOdbc &conexion, const QString &dsn);
+void AbreConClavesForaneas(Conexion &conexion, const QString &dsn);
 
 // A run of kelvora-cli with KELVORA_PASSWORD set to `clave`: its exit code,
 // standard output and standard error.
@@ -92,9 +92,9 @@ protected:
     QString dsn() const;
     QByteArray ajustesAdministrador() const;
     // Opens a connection of the test's engine as the administrator.
-    void abreComoAdministrador(ConexionOdbc &conexion) const;
+    void abreComoAdministrador(Conexion &conexion) const;
 
-    ConexionOdbc cnn;
+    Conexion cnn;
 };
 
 } // namespace kelvora::prueba

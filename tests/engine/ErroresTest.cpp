@@ -42,7 +42,7 @@ TEST_P(Errores, FallasDeLaBaseNoSeToleran)
 {
     cnn.ejecuta(QStringLiteral("DROP TABLE IF EXISTS prueba_error"));
     cnn.ejecuta(QStringLiteral("CREATE TABLE prueba_error (id int PRIMARY KEY, nombre varchar(20) NOT NULL)"));
-    const auto falla = [](ConexionOdbc &conexion, const char *sql, qint32 esperado) {
+    const auto falla = [](Conexion &conexion, const char *sql, qint32 esperado) {
         SCOPED_TRACE(sql);
         try {
             conexion.ejecuta(QString::fromUtf8(sql));
@@ -55,7 +55,7 @@ TEST_P(Errores, FallasDeLaBaseNoSeToleran)
     };
     if (!esPostgres()) {
         // Another connection holds the write lock past the data source's time-out.
-        ConexionOdbc otra, espera;
+        Conexion otra, espera;
         otra.abre(kDsnSQLite, {}, {});
         espera.abre(kDsnSQLiteEspera, {}, {});
         otra.iniciaTransaccion();
@@ -86,7 +86,7 @@ TEST_P(Errores, FallasDeLaBaseNoSeToleran)
     cnn.ejecutaNativo(QStringLiteral("DROP ROLE IF EXISTS sin_permiso"));
     cnn.ejecutaNativo(QStringLiteral("CREATE ROLE sin_permiso LOGIN PASSWORD 'x'"));
     {
-        ConexionOdbc ajena;
+        Conexion ajena;
         ajena.abre(kDsnPostgres, QStringLiteral("sin_permiso"), QStringLiteral("x"));
         falla(ajena, "INSERT INTO prueba_error VALUES (1, 'uno')", numero::PermisoDenegado);
     }
@@ -95,7 +95,7 @@ TEST_P(Errores, FallasDeLaBaseNoSeToleran)
     falla(cnn, "INSERT INTO prueba_error VALUES (2, 'dos')", numero::FallaDeLaBase);
     cnn.ejecutaNativo(QStringLiteral("SET default_transaction_read_only = off"));
     // The server ends the session.
-    ConexionOdbc cortada;
+    Conexion cortada;
     cortada.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     const QString pid = cortada.consultaNativa(QStringLiteral("SELECT pg_backend_pid()")).campo(0).toString();
     cnn.consultaNativa(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));

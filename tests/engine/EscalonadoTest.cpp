@@ -60,7 +60,7 @@ protected:
 
     QString dsn() const { return QString::fromUtf8(GetParam()); }
 
-    void abre(ConexionOdbc &conexion) const { AbreConClavesForaneas(conexion, dsn()); }
+    void abre(Conexion &conexion) const { AbreConClavesForaneas(conexion, dsn()); }
 
     struct Huella {
         QStringList filas;
@@ -147,7 +147,7 @@ protected:
         EXPECT_EQ(lotes.omisiones, exacta.omisiones);
     }
 
-    ConexionOdbc cnn;
+    Conexion cnn;
     CarpetaTemporal carpeta;
 };
 

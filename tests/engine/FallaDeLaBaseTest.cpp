@@ -53,7 +53,7 @@ protected:
 
     // SQLite: a database file of the test's own, so that no free page of
     // other tests gives the load room.
-    void abre(ConexionOdbc &conexion) const
+    void abre(Conexion &conexion) const
     {
         if (sqlite())
             conexion.abreConTexto(QStringLiteral("DSN=%1;Database=%2").arg(kDsnSQLite, carpeta.ruta(u"lleno.db"_qs)));
@@ -63,7 +63,7 @@ protected:
 
     // Room for about `filas` more rows than the table holds; none given: as
     // much as it takes.
-    void daCupo(ConexionOdbc &conexion, std::optional<int> filas) const
+    void daCupo(Conexion &conexion, std::optional<int> filas) const
     {
         if (!sqlite()) {
             conexion.ejecutaNativo(QStringLiteral("UPDATE prueba_lleno_cupo SET filas = %1")
@@ -128,7 +128,7 @@ protected:
         return r;
     }
 
-    ConexionOdbc cnn;
+    Conexion cnn;
     CarpetaTemporal carpeta;
 };
 

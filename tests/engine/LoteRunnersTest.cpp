@@ -45,7 +45,7 @@ protected:
 
     QString dsn() const { return QString::fromUtf8(GetParam()); }
 
-    void abre(ConexionOdbc &conexion) const { AbreConClavesForaneas(conexion, dsn()); }
+    void abre(Conexion &conexion) const { AbreConClavesForaneas(conexion, dsn()); }
 
     struct Huella {
         QStringList filas;
@@ -75,7 +75,7 @@ protected:
         return huella;
     }
 
-    ConexionOdbc cnn;
+    Conexion cnn;
     CarpetaTemporal carpeta;
 };
 

@@ -190,7 +190,7 @@ TEST(LoteTransaccionPerdida, ReemplazoSeDetieneYConservaLasFilas)
 {
     if (!HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL";
-    ConexionOdbc cnn;
+    Conexion cnn;
     cnn.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     for (const char *sql : {"DROP SCHEMA IF EXISTS lote CASCADE", "CREATE SCHEMA lote",
                             "CREATE TABLE lote.prueba_lote (cod varchar(2) PRIMARY KEY, padre varchar(2), valor int)",

@@ -25,7 +25,7 @@ void CorreLoQueDice(const Ejecucion &salida, const QString &codigo, const QStrin
             || linea == QStringLiteral("  GRANT \"%1\" TO \"%2\";").arg(dueno, codigo))
             sentencias << linea.trimmed();
     ASSERT_FALSE(sentencias.isEmpty()) << salida.texto.toStdString();
-    ConexionOdbc administrador;
+    Conexion administrador;
     administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     for (const QString &sentencia : sentencias)
         administrador.ejecutaNativo(sentencia);
@@ -43,7 +43,7 @@ protected:
             GTEST_SKIP() << "sin servidor PostgreSQL";
         QString origen = QStringLiteral("[Nueva]\nDriver=SQLite3\nDatabase=%1\n").arg(temporal.ruta(QStringLiteral("nueva.db")));
         if (esPostgres()) {
-            ConexionOdbc administrador;
+            Conexion administrador;
             administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
             for (const char *sql : {"DROP DATABASE IF EXISTS kelvora_nueva", "CREATE DATABASE kelvora_nueva",
                                     "DROP ROLE IF EXISTS \"ADMKV\"", "DROP ROLE IF EXISTS \"LUISKV\""})
@@ -87,7 +87,7 @@ protected:
     // administrator.
     void enLaBaseNueva(const QStringList &sentencias) const
     {
-        ConexionOdbc cnn;
+        Conexion cnn;
         if (esPostgres())
             cnn.abreConTexto(QStringLiteral("DSN=%1;Database=kelvora_nueva;UID=%2;PWD=%3")
                                  .arg(kDsnPostgres, UsuarioPostgres(), ClavePostgres()));
@@ -258,7 +258,7 @@ TEST(Oficina, DosUsuariosDelProgramaSobreElRolDueno)
 {
     if (!HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL";
-    ConexionOdbc administrador;
+    Conexion administrador;
     administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     for (const char *sql : {"DROP DATABASE IF EXISTS kelvora_oficina", "DROP ROLE IF EXISTS \"KVANA\"",
                             "DROP ROLE IF EXISTS \"KVLUIS\"", "DROP ROLE IF EXISTS kv_arranque",
@@ -336,7 +336,7 @@ TEST(Oficina, DosUsuariosDelProgramaSobreElRolDueno)
     const Ejecucion segunda = corre(QStringLiteral("kvluis"), QStringLiteral("dos2"));
     EXPECT_EQ(segunda.salida, 0) << segunda.errores.toStdString();
     EXPECT_TRUE(segunda.texto.contains(u"Resumen: 1 tarea, 0 con errores")) << segunda.texto.toStdString();
-    ConexionOdbc oficina;
+    Conexion oficina;
     oficina.abreConTexto(QStringLiteral("DSN=%1;Database=kelvora_oficina;UID=%2;PWD=%3")
                              .arg(kDsnPostgres, UsuarioPostgres(), ClavePostgres()));
     Resultado duenos = oficina.consultaNativa(
@@ -382,7 +382,7 @@ TEST(BaseSqliteNueva, CompletaConSuPrimerUsuarioAntesDeSuOrigen)
     struct stat estado {};
     ASSERT_EQ(stat(QFile::encodeName(base).constData(), &estado), 0);
     EXPECT_EQ(estado.st_mode & 0777, 0600u);
-    ConexionOdbc cnn;
+    Conexion cnn;
     cnn.abre(origen, QString(), QString());
     EXPECT_FALSE(cnn.consulta(QStringLiteral("SELECT Cod_Usuario FROM Usuario WHERE Cod_Usuario = 'ANA'")).eof());
     EXPECT_THROW(CreaBaseSqlite(base, QStringLiteral("KelvoraOtraBase"), std::nullopt), Error);

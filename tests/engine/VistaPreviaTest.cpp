@@ -136,14 +136,14 @@ TEST(VistaPreviaPostgres, TodoElCatalogoDejaLaBaseComoEstaba)
 {
     if (!HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL";
-    ConexionOdbc administrador;
+    Conexion administrador;
     administrador.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     for (const char *sql : {"DROP DATABASE IF EXISTS kelvora_previa", "DROP ROLE IF EXISTS \"PREVIA\"",
                             "CREATE ROLE \"PREVIA\" LOGIN PASSWORD 'CLAVE1'",
                             "CREATE DATABASE kelvora_previa OWNER \"PREVIA\""})
         administrador.ejecutaNativo(QString::fromUtf8(sql));
     {
-        ConexionOdbc familia;
+        Conexion familia;
         familia.abre(kDsnPostgresPrevia, QStringLiteral("PREVIA"), QStringLiteral("CLAVE1"));
         CreaEsquema(familia);
         CargaDatosDeDemostracion(familia);
@@ -207,17 +207,17 @@ TEST(VistaPreviaConexion, UnaFallaCuestaSoloSuSentenciaYAlFinalNoQuedaNada)
 {
     if (!HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL";
-    ConexionOdbc otra;
+    Conexion otra;
     otra.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     for (const char *sql : {"DROP SCHEMA IF EXISTS previa CASCADE", "CREATE SCHEMA previa",
                             "CREATE TABLE previa.prueba (id int PRIMARY KEY, nombre varchar(5))"})
         otra.ejecutaNativo(QString::fromUtf8(sql));
     const auto cuenta = [&](const char *sql) { return otra.consultaNativa(QString::fromUtf8(sql)).campo(0).toInt(); };
 
-    ConexionOdbc cnn;
+    Conexion cnn;
     cnn.abre(kDsnPostgresAplicacion, UsuarioPostgres(), ClavePostgres());
     cnn.iniciaVistaPrevia();
-    const CuentasOdbc antes = cnn.cuentas();
+    const CuentasDeEnvio antes = cnn.cuentas();
     SentenciaPreparada &inserta = cnn.prepara(QStringLiteral("INSERT INTO previa.prueba (id) VALUES (?)"));
     inserta.ejecuta({1});
     const std::pair<std::function<void()>, qint32> fallas[] = {
@@ -271,7 +271,7 @@ TEST(VistaPreviaConexion, ControladorQueAbandonaLaTransaccionLaRechaza)
 {
     if (!HayPostgres())
         GTEST_SKIP() << "sin servidor PostgreSQL";
-    ConexionOdbc otra;
+    Conexion otra;
     otra.abre(kDsnPostgres, UsuarioPostgres(), ClavePostgres());
     for (const char *sql : {"DROP SCHEMA IF EXISTS previa_abandono CASCADE", "CREATE SCHEMA previa_abandono",
                             "CREATE TABLE previa_abandono.prueba (id int)"})
@@ -279,7 +279,7 @@ TEST(VistaPreviaConexion, ControladorQueAbandonaLaTransaccionLaRechaza)
     int filas = 0;
     for (const QString &dsn : {kDsnPostgres, kDsnPostgresTransaccion}) {
         SCOPED_TRACE(dsn.toStdString());
-        ConexionOdbc cnn;
+        Conexion cnn;
         cnn.abre(dsn, UsuarioPostgres(), ClavePostgres());
         try {
             cnn.iniciaVistaPrevia();

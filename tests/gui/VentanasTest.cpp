@@ -342,7 +342,7 @@ protected:
     static void SetUpTestSuite()
     {
         Demo();
-        ConexionOdbc cnn;
+        Conexion cnn;
         cnn.abre(QStringLiteral("Tervion"), QString(), QString());
         SentenciaPreparada &inserta = cnn.prepara(QStringLiteral(
             "INSERT INTO Usuario (Cod_Usuario, Nombre_Usuario, Estado_Usuario, Categoria_Usuario, "

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 #include "db/ConjuntoActualizable.h"
 #include "db/LexicoSql.h"
 #include "loaders/maquinaria/Lote.h"

@@ -657,7 +657,7 @@ bool Escalonado::envia()
 {
     if (filas_.empty())
         return false;
-    ConexionOdbc &cnn = *ctx_.cnnBD;
+    Conexion &cnn = *ctx_.cnnBD;
     if (!creada_) {
         cnn.ejecutaAuxiliar(d_->crea, {});
         creada_ = true;

@@ -8,7 +8,7 @@ namespace kelvora {
 // Through pg_settings, so that a server without one of them (no
 // compilation before version 11) changes the other without an error, which
 // would abort an open transaction.
-PlanesPorIndice::PlanesPorIndice(ConexionOdbc &cnn) : cnn_(cnn)
+PlanesPorIndice::PlanesPorIndice(Conexion &cnn) : cnn_(cnn)
 {
     if (cnn_.motor() != Motor::PostgreSQL)
         return;

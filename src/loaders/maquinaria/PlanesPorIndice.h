@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ConexionOdbc.h"
+#include "db/Conexion.h"
 
 namespace kelvora {
 
@@ -16,7 +16,7 @@ namespace kelvora {
 // as it is.
 class PlanesPorIndice {
 public:
-    explicit PlanesPorIndice(ConexionOdbc &cnn);
+    explicit PlanesPorIndice(Conexion &cnn);
     // Back to the session's own settings, once the lines are committed; the
     // destructor does it for a load left early. (Left by an exception with a
     // batch still open, the batch's rollback takes the reset back: later
@@ -27,7 +27,7 @@ public:
     PlanesPorIndice &operator=(const PlanesPorIndice &) = delete;
 
 private:
-    ConexionOdbc &cnn_;
+    Conexion &cnn_;
     bool puesto_ = false;
 };
 

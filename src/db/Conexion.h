@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Error.h"
+#include "db/Sesion.h"
 #include "db/TraductorSql.h"
 
 #include <QHash>
@@ -15,33 +16,21 @@
 
 namespace kelvora {
 
-namespace odbc {
-struct Entorno;
-struct Sentencia;
-// The layout of ODBC's TIMESTAMP_STRUCT, kept here so the header needs no
-// ODBC include.
-struct Fecha {
-    short anio;
-    unsigned short mes, dia, hora, minuto, segundo;
-    unsigned int fraccion;
-};
-} // namespace odbc
-
 // A forward-only result: positioned on the first row after the query, read by
 // column name without regard to letter case, as the original recordsets were.
 class Resultado {
 public:
-    explicit Resultado(std::shared_ptr<odbc::Sentencia> sentencia);
+    explicit Resultado(std::shared_ptr<SentenciaMotor> sentencia);
     ~Resultado();
     Resultado(Resultado &&) noexcept;
     Resultado &operator=(Resultado &&) noexcept;
 
     bool eof() const { return eof_; }
     void mueveSiguiente();
-    int numeroCampos() const { return static_cast<int>(nombres_.size()); }
-    const QString &nombreCampo(int indice) const { return nombres_[indice]; }
+    int numeroCampos() const { return static_cast<int>(columnas_.size()); }
+    const QString &nombreCampo(int indice) const { return columnas_[indice].nombre; }
     // The column's ODBC data type (SQL_INTEGER, SQL_TYPE_TIMESTAMP, ...).
-    short tipoCampo(int indice) const { return tipos_[indice]; }
+    short tipoCampo(int indice) const { return columnas_[indice].tipo; }
     QVariant campo(int indice) const;
     QVariant campo(const QString &nombre) const;
     // Lets the rows go, the cursor closed; the columns stay described.
@@ -50,41 +39,17 @@ public:
 private:
     void leeFila();
 
-    std::shared_ptr<odbc::Sentencia> sentencia_;
+    std::shared_ptr<SentenciaMotor> sentencia_;
     quint64 ejecucion_;
-    std::vector<QString> nombres_;
-    std::vector<short> tipos_;
-    std::vector<short> escalas_;
+    std::vector<ColumnaResultado> columnas_;
     std::vector<QVariant> fila_;
     bool eof_ = true;
-};
-
-// Rows written by the data statements that stayed written: what a rolled
-// back transaction or savepoint wrote is taken off again.
-struct FilasOdbc {
-    qint64 insertadas = 0;
-    qint64 actualizadas = 0;
-    qint64 borradas = 0;
-
-    FilasOdbc operator-(const FilasOdbc &antes) const
-    {
-        return {insertadas - antes.insertadas, actualizadas - antes.actualizadas, borradas - antes.borradas};
-    }
-    FilasOdbc &operator+=(const FilasOdbc &otras)
-    {
-        insertadas += otras.insertadas;
-        actualizadas += otras.actualizadas;
-        borradas += otras.borradas;
-        return *this;
-    }
 };
 
 // The statement as built: each ? marker replaced by its value as the
 // statement text would carry it.
 QString ConValores(const QString &plantilla, const QVariantList &valores);
 
-// A statement prepared once and run many times with bound values. Values are
-// never pasted into the text, so data cannot change what the statement does.
 // Where a connection writes a line per statement, when somebody listens.
 using Bitacora = std::function<void(const QString &)>;
 
@@ -93,11 +58,13 @@ using Bitacora = std::function<void(const QString &)>;
 // a cached plan whose result columns changed type.
 using VersionEsquema = std::shared_ptr<quint64>;
 
+// A statement prepared once and run many times with bound values. Values are
+// never pasted into the text, so data cannot change what the statement does.
 class SentenciaPreparada {
 public:
-    SentenciaPreparada(std::shared_ptr<odbc::Sentencia> sentencia, QString plantilla,
-                       QString enviada, std::shared_ptr<Bitacora> bitacora, VersionEsquema esquema,
-                       bool esDefinicion, QList<int> fechasEnlazadas = {});
+    SentenciaPreparada(std::shared_ptr<SentenciaMotor> sentencia, QString plantilla, QString enviada,
+                       std::shared_ptr<Bitacora> bitacora, VersionEsquema esquema, bool esDefinicion,
+                       QList<int> fechasEnlazadas = {});
 
     qint64 ejecuta(const QVariantList &valores);
     Resultado consulta(const QVariantList &valores);
@@ -113,7 +80,7 @@ private:
     // The statement with its values, as built and as sent, for the log.
     std::pair<QString, QString> textos(const QVariantList &valores, const QVariantList &enviados) const;
 
-    std::shared_ptr<odbc::Sentencia> sentencia_;
+    std::shared_ptr<SentenciaMotor> sentencia_;
     QString plantilla_;
     QString enviada_;
     std::shared_ptr<Bitacora> bitacora_;
@@ -122,28 +89,18 @@ private:
     bool esDefinicion_;
     QList<int> fechasEnlazadas_;
     bool auxiliar_ = false;
-    qint64 FilasOdbc::*escritura_; // the counter its rows go to, or null
-    std::vector<std::u16string> textos_;
-    std::vector<qint64> enteros_;
-    std::vector<double> reales_;
-    std::vector<odbc::Fecha> fechas_;
-    std::vector<long> indicadores_;
+    qint64 FilasEscritas::*escritura_; // the counter its rows go to, or null
 };
 
-// Round trips that do not depend on the machine: statements sent to the
-// engine, and commits (each statement outside a transaction, each COMMIT).
-struct CuentasOdbc {
-    quint64 sentencias = 0;
-    quint64 confirmaciones = 0;
-};
-
-// One ODBC connection: the program's cnnBD.
-class ConexionOdbc {
+// The program's connection (cnnBD). The statements, the log, the counts and
+// the preview are alike for every engine; the engine's own work is its
+// session's, through its ODBC driver.
+class Conexion {
 public:
-    ConexionOdbc();
-    ~ConexionOdbc();
-    ConexionOdbc(const ConexionOdbc &) = delete;
-    ConexionOdbc &operator=(const ConexionOdbc &) = delete;
+    Conexion();
+    ~Conexion();
+    Conexion(const Conexion &) = delete;
+    Conexion &operator=(const Conexion &) = delete;
 
     // Opens the ODBC data source with the given user and password (empty: the
     // data source's own). Throws Error.
@@ -206,9 +163,9 @@ public:
     qint64 ejecutaNativo(const QString &sql);
 
     // What this connection has sent so far.
-    CuentasOdbc cuentas() const;
+    CuentasDeEnvio cuentas() const;
     // The rows its INSERT, UPDATE and DELETE statements wrote so far.
-    FilasOdbc filas() const;
+    FilasEscritas filas() const;
 
     void iniciaTransaccion();
     void confirma();
@@ -240,21 +197,20 @@ public:
     static QString DescripcionControlador(const QString &dataSource);
 
 private:
-    std::shared_ptr<odbc::Sentencia> nuevaSentencia();
+    std::shared_ptr<SentenciaMotor> nuevaSentencia();
     Traduccion traduce(const QString &sql);
     SentenciaPreparada &preparaNativa(const QString &texto, const QString &plantilla = {},
                                       bool esDefinicion = false, const QList<int> &fechasEnlazadas = {},
                                       bool auxiliar = false);
     void terminaTransaccion(bool confirmar);
-    // Rolls the open transaction back in the engine; the failure, if any.
-    std::optional<Error> deshaceEnElMotor();
     void terminaPuntoDeTransaccion(bool confirmar);
-    void conecta(const std::function<short(void *)> &conexion);
+    // Takes the session just opened.
+    void usa(std::shared_ptr<Sesion> sesion);
     // The connection's own statements (savepoints), never under a savepoint
     // of the preview.
     void directa(const QString &sql);
 
-    std::shared_ptr<odbc::Entorno> entorno_;
+    std::shared_ptr<Sesion> sesion_;
     bool abierta_ = false;
     QByteArray credenciales_; // digest of the data source and credentials it was opened with
     bool enTransaccion_ = false;
@@ -267,10 +223,35 @@ private:
     QHash<QString, std::shared_ptr<SentenciaPreparada>> preparadas_;
     QHash<QString, Traduccion> traducciones_;
     // The rows written when the open transaction and each savepoint began.
-    FilasOdbc filasAlIniciar_;
-    QHash<QString, FilasOdbc> filasEnPunto_;
+    FilasEscritas filasAlIniciar_;
+    QHash<QString, FilasEscritas> filasEnPunto_;
     std::shared_ptr<Bitacora> bitacora_ = std::make_shared<Bitacora>();
     VersionEsquema esquema_ = std::make_shared<quint64>(0);
 };
+
+// In a preview a statement outside the program's transactions runs under a
+// savepoint of its own: a failure undoes that statement only, as autocommit
+// would have, and the preview's transaction goes on. The statement's own
+// error is what the caller sees.
+template <typename Funcion>
+auto Protegida(Sesion &sesion, Funcion funcion)
+{
+    if (!sesion.protegeSentencias)
+        return funcion();
+    sesion.directa(QStringLiteral("SAVEPOINT kelvora_sentencia"));
+    try {
+        auto resultado = funcion();
+        sesion.directa(QStringLiteral("RELEASE SAVEPOINT kelvora_sentencia"));
+        return resultado;
+    } catch (const Error &) {
+        try {
+            sesion.directa(QStringLiteral("ROLLBACK TO SAVEPOINT kelvora_sentencia"));
+            sesion.directa(QStringLiteral("RELEASE SAVEPOINT kelvora_sentencia"));
+        } catch (const Error &) {
+            // The connection is gone: nothing it did is kept anyway.
+        }
+        throw;
+    }
+}
 
 } // namespace kelvora
