@@ -454,6 +454,14 @@ TEST_P(Escalonado, CasosDeClave)
           .inserta = u"INSERT INTO prueba_caso VALUES ({Cod}, '{Nombre}')"_qs,
           .actualiza = u"UPDATE prueba_caso SET nombre = '{Nombre}' WHERE cod = {Cod}"_qs},
          {u"5|B"_qs, u"7|C"_qs}, {3, 3}},
+        // The same with a decimal key without a fraction, compared as a
+        // whole number.
+        {"clave numeric(15, 0)", "CREATE TABLE prueba_caso (cod numeric(15, 0) PRIMARY KEY, nombre varchar(10))",
+         "5,a\r\n7,c\r\n05,b\r\n", {.estilo = Estilo::InsertaOActualiza,
+          .prueba = u"SELECT cod FROM prueba_caso WHERE cod = {Cod}"_qs,
+          .inserta = u"INSERT INTO prueba_caso VALUES ({Cod}, '{Nombre}')"_qs,
+          .actualiza = u"UPDATE prueba_caso SET nombre = '{Nombre}' WHERE cod = {Cod}"_qs},
+         {u"5|B"_qs, u"7|C"_qs}, {3, 3}},
         // "5.0" binds a number with decimals: its line runs its own
         // statements, after the staged line of the same key.
         {"clave con decimales tras la misma clave escalonada",

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace kelvora {
@@ -27,7 +28,7 @@ struct ColumnaTabla {
     QString nombre;
     QString tipo; // the type its bound values are read as (PostgreSQL)
     bool texto;   // values compared as texts, exactly
-    bool entero;  // an integer column
+    bool entero;  // a whole-number column: an integer, or a decimal without a fraction
     int ancho;    // the most characters it takes; 0 when not limited
 };
 
@@ -116,6 +117,25 @@ QString Junta(const Piezas &p, qsizetype desde, qsizetype hasta, const std::func
 bool MismoValor(const QVariant &a, const QVariant &b)
 {
     return a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b;
+}
+
+// A whole number bound once as an integer and once as a number with
+// decimals that has none (a decimal column converts it so): one value for a
+// whole-number column.
+bool MismoEntero(const QVariant &a, const QVariant &b)
+{
+    const auto entero = [](const QVariant &v) -> std::optional<qint64> {
+        if (v.isNull())
+            return std::nullopt;
+        if (v.typeId() == QMetaType::LongLong)
+            return v.toLongLong();
+        const double d = v.toDouble();
+        if (v.typeId() != QMetaType::Double || std::trunc(d) != d || std::abs(d) > 9007199254740992.0)
+            return std::nullopt;
+        return qint64(d);
+    };
+    const std::optional<qint64> x = entero(a);
+    return x && x == entero(b);
 }
 
 // The staged rows as one PostgreSQL array literal per column, each element
@@ -213,6 +233,7 @@ Catalogo LeeCatalogo(ConexionOdbc &cnn, const Pieza &tabla, bool postgres)
                   .arg(literal(tabla.texto), literal(tabla.nombre()));
     static const QRegularExpression ancho(QStringLiteral(R"(CHAR\s*\(\s*(\d+)\s*\))"),
                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sinFraccion(QStringLiteral(R"(^(NUMERIC|DECIMAL)\s*\(\s*\d+\s*,\s*0\s*\)$)"));
     Catalogo catalogo;
     QHash<QString, qsizetype> indices; // unique index → its place in the list
     for (Resultado r = cnn.consultaNativa(sql); !r.eof(); r.mueveSiguiente()) {
@@ -231,9 +252,11 @@ Catalogo LeeCatalogo(ConexionOdbc &cnn, const Pieza &tabla, bool postgres)
         } else if (postgres) {
             const QString tipo = r.campo(4).toString();
             const int modificador = r.campo(3).toInt();
+            // numeric(p, s) keeps ((p << 16) | s) + 4.
+            const bool sinFraccion = tipo == u"numeric" && modificador >= 4 && ((modificador - 4) & 0xffff) == 0;
             catalogo.columnas << ColumnaTabla{r.campo(1).toString().toLower(), r.campo(2).toString(),
                                               tipo == u"varchar" || tipo == u"text",
-                                              tipo == u"int2" || tipo == u"int4" || tipo == u"int8",
+                                              tipo == u"int2" || tipo == u"int4" || tipo == u"int8" || sinFraccion,
                                               tipo == u"varchar" && modificador > 4 ? modificador - 4 : 0};
         } else {
             const QString tipo = r.campo(2).toString().toUpper();
@@ -241,7 +264,7 @@ Catalogo LeeCatalogo(ConexionOdbc &cnn, const Pieza &tabla, bool postgres)
                                && (tipo.contains(u"CHAR"_qs) || tipo.contains(u"CLOB"_qs) || tipo.contains(u"TEXT"_qs));
             const QRegularExpressionMatch m = ancho.match(tipo);
             catalogo.columnas << ColumnaTabla{r.campo(1).toString().toLower(), tipo, texto,
-                                              tipo.contains(u"INT"_qs),
+                                              tipo.contains(u"INT"_qs) || sinFraccion.match(tipo).hasMatch(),
                                               m.hasMatch() ? m.captured(1).toInt() : 0};
         }
     }
@@ -255,7 +278,8 @@ Catalogo LeeCatalogo(ConexionOdbc &cnn, const Pieza &tabla, bool postgres)
 struct Escalonado::Marcador {
     int grupo = 0;
     int ancho = 0;
-    bool fecha = false; // a date the program converts before binding it (SQLite)
+    bool fecha = false;  // a date the program converts before binding it (SQLite)
+    bool entero = false; // written to or compared with a whole-number column
 };
 
 struct Escalonado::Derivacion {
@@ -392,6 +416,7 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
             return false;
         contexto[s][std::size_t(ordinal)] = c;
         d->marcadores[s][std::size_t(ordinal)].ancho = c->ancho;
+        d->marcadores[s][std::size_t(ordinal)].entero = c->entero;
         return true;
     };
     // The key is compared as a text or as an integer: a key repeated in the
@@ -606,7 +631,8 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
             if (!puesto[marca.grupo]) {
                 fila[marca.grupo + 1] = valor;
                 puesto[marca.grupo] = true;
-            } else if (!MismoValor(fila[marca.grupo + 1], valor)) {
+            } else if (!MismoValor(fila[marca.grupo + 1], valor)
+                       && !(marca.entero && MismoEntero(fila[marca.grupo + 1], valor))) {
                 // One name bound two ways (a number cut for an integer column).
                 return aparte(enlaces);
             }
