@@ -235,9 +235,15 @@ TEST_P(CargaPersonasEnMotor, ProfesionalesReemplazanElRegistro)
     ASSERT_EQ(largo.size(), 61);
     const QString contenido = QStringLiteral("1001@%1\n 1002 @ Pedro Gómez \n1001@Otro nombre\n").arg(largo);
     archivo(kProfesionales, contenido);
+    QStringList bitacora;
+    ctx.bitacora = [&bitacora](const QString &linea) { bitacora << linea; };
+    ctx.cnnBD->fijaBitacora([this](const QString &linea) { ctx.anota(linea); });
     Miembro(kProfesionalesSalud).corre(ctx);
+    ctx.bitacora = nullptr;
     EXPECT_EQ(preguntas(), QList<qint32>{});
     EXPECT_EQ(profesionales(), Filas({"1001|" + largo.left(50).toStdString(), "1002|Pedro Gómez"}));
+    // Its numeric(15, 0) number is a whole-number key: the lines are staged.
+    EXPECT_EQ(bitacora.filter(u"\tescalonada: "_qs).size(), 3) << bitacora.join(u'\n').toStdString();
     EXPECT_EQ(filas(u"SELECT count(*) FROM Profesional_Salud WHERE Fecha_Sistema IS NULL"_qs), Filas{"0"});
     // The bar is sized at ten bytes a record and filled at the end.
     const int maximo = int(contenido.toLatin1().size() + 3) / 10;

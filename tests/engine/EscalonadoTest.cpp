@@ -359,6 +359,29 @@ TEST_P(Escalonado, SaleEnUnRechazoDelMotor)
     }
 }
 
+// A refusal that only the engine sees costs the lines around it, not its
+// whole batch: the batch runs again in halves that stage their lines, and the
+// run leaves what the run line by line leaves.
+TEST_P(Escalonado, UnRechazoDelMotorNoRepiteElLoteEntero)
+{
+    QByteArray contenido;
+    const int rechazadas[] = {100, 230, 231};
+    for (int i = 1; i <= 300; ++i) {
+        const bool rechazada = std::find(std::begin(rechazadas), std::end(rechazadas), i) != std::end(rechazadas);
+        contenido += QStringLiteral("%1,P1,%2,n,1\r\n").arg(i, 3, 10, QLatin1Char('0')).arg(rechazada ? 13 : 1000 + i).toLatin1();
+    }
+    carpeta.escribe(QStringLiteral("Archivos/Largo.txt"), contenido);
+    MiembroSentencias miembro = Miembro(Estilo::InsertaOActualiza);
+    miembro.archivo = u"Largo.txt"_qs;
+    const Huella exacta = corre(miembro, PoliticaCarga::Continua, 1);
+    EXPECT_EQ(exacta.preguntas.size(), 3);
+    const Huella lotes = corre(miembro, PoliticaCarga::Continua, 0);
+    Iguales(lotes, exacta);
+    EXPECT_FALSE(lotes.bitacora.filter(u"lote: envío escalonado fallido"_qs).isEmpty());
+    // Each refused line costs a handful of lines around it at most.
+    EXPECT_GE(lotes.bitacora.filter(u"\tescalonada: "_qs).size(), 300 - 3 * 8) << lotes.bitacora.join(u'\n').toStdString();
+}
+
 // Where the order of the lines decides whether a line is refused, the set
 // statements, which write a batch at once, are not used: a row that refers
 // to another row of its table, a unique column other than the key. Staged,
@@ -427,6 +450,14 @@ TEST_P(Escalonado, CasosDeClave)
         // updates the row the first one inserted. The column refuses 1.5.
         {"clave entera", "CREATE TABLE prueba_caso (cod int PRIMARY KEY, nombre varchar(10))",
          "5,a\r\n7,c\r\n05,b\r\n1.5,d\r\n", {.estilo = Estilo::InsertaOActualiza,
+          .prueba = u"SELECT cod FROM prueba_caso WHERE cod = {Cod}"_qs,
+          .inserta = u"INSERT INTO prueba_caso VALUES ({Cod}, '{Nombre}')"_qs,
+          .actualiza = u"UPDATE prueba_caso SET nombre = '{Nombre}' WHERE cod = {Cod}"_qs},
+         {u"5|B"_qs, u"7|C"_qs}, {3, 3}},
+        // The same with a decimal key without a fraction, compared as a
+        // whole number.
+        {"clave numeric(15, 0)", "CREATE TABLE prueba_caso (cod numeric(15, 0) PRIMARY KEY, nombre varchar(10))",
+         "5,a\r\n7,c\r\n05,b\r\n", {.estilo = Estilo::InsertaOActualiza,
           .prueba = u"SELECT cod FROM prueba_caso WHERE cod = {Cod}"_qs,
           .inserta = u"INSERT INTO prueba_caso VALUES ({Cod}, '{Nombre}')"_qs,
           .actualiza = u"UPDATE prueba_caso SET nombre = '{Nombre}' WHERE cod = {Cod}"_qs},

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace kelvora {
@@ -20,13 +21,14 @@ constexpr int kLineasEscalonadas = 1000;
 // Values per INSERT into the staging table.
 constexpr int kValoresPorInsercion = 4000;
 const QString kAlias = QStringLiteral("kelvora_s");
+const QString kPuntoDelEnvio = QStringLiteral("kelvora_envio");
 
 // A column of the member's table as the staged statements need it.
 struct ColumnaTabla {
     QString nombre;
     QString tipo; // the type its bound values are read as (PostgreSQL)
     bool texto;   // values compared as texts, exactly
-    bool entero;  // an integer column
+    bool entero;  // a whole-number column: an integer, or a decimal without a fraction
     int ancho;    // the most characters it takes; 0 when not limited
 };
 
@@ -117,6 +119,25 @@ bool MismoValor(const QVariant &a, const QVariant &b)
     return a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b;
 }
 
+// A whole number bound once as an integer and once as a number with
+// decimals that has none (a decimal column converts it so): one value for a
+// whole-number column.
+bool MismoEntero(const QVariant &a, const QVariant &b)
+{
+    const auto entero = [](const QVariant &v) -> std::optional<qint64> {
+        if (v.isNull())
+            return std::nullopt;
+        if (v.typeId() == QMetaType::LongLong)
+            return v.toLongLong();
+        const double d = v.toDouble();
+        if (v.typeId() != QMetaType::Double || std::trunc(d) != d || std::abs(d) > 9007199254740992.0)
+            return std::nullopt;
+        return qint64(d);
+    };
+    const std::optional<qint64> x = entero(a);
+    return x && x == entero(b);
+}
+
 // The staged rows as one PostgreSQL array literal per column, each element
 // the text that the driver sends for the value bound alone: NULL, the digits
 // of a whole number, a text as it is. None when a value is of another kind
@@ -158,6 +179,98 @@ std::optional<QVariantList> PorColumnas(const std::vector<QVariantList> &filas, 
     return valores;
 }
 
+// What the set statements need to know of the member's table, read from the
+// engine's own catalogue in one statement.
+struct Catalogo {
+    QList<ColumnaTabla> columnas; // in the table's order
+    // A row that refers to another row of its own table: line by line an
+    // earlier line's row must already be there, while one set statement
+    // checks the reference only at its end.
+    bool seReferencia = false;
+    // A trigger or a rule sees the rows written one line after another, in
+    // the order of the file; the set statements write all updates, then all
+    // inserts.
+    bool disparadores = false;
+    QList<QSet<QString>> indicesUnicos; // the columns of each unique index
+};
+
+Catalogo LeeCatalogo(ConexionOdbc &cnn, const Pieza &tabla, bool postgres)
+{
+    const auto literal = [](const QString &texto) { return u'\'' + QString(texto).replace(u'\'', u"''"_qs) + u'\''; };
+    // By row: what it tells (c a column, r a reference to the table itself,
+    // d a trigger or rule, u a column of a unique index), a name, a type,
+    // its modifier and its type's own name, an order.
+    const QString sql =
+        postgres
+            // The type by its qualified name, which carries no width:
+            // "character" alone would mean character(1) and cut the value.
+            ? QStringLiteral(
+                  "WITH t AS (SELECT to_regclass(%1) AS oid) "
+                  "SELECT 'c', a.attname::text, quote_ident(n.nspname) || '.' || quote_ident(y.typname), a.atttypmod, "
+                  "y.typname::text, a.attnum::bigint FROM t JOIN pg_attribute a ON a.attrelid = t.oid JOIN pg_type y "
+                  "ON y.oid = a.atttypid JOIN pg_namespace n ON n.oid = y.typnamespace WHERE a.attnum > 0 AND NOT "
+                  "a.attisdropped "
+                  "UNION ALL SELECT 'r', NULL, NULL, NULL, NULL, NULL FROM t JOIN pg_constraint c ON c.conrelid = "
+                  "t.oid WHERE c.contype = 'f' AND c.confrelid = c.conrelid "
+                  "UNION ALL SELECT 'd', NULL, NULL, NULL, NULL, NULL FROM t JOIN pg_trigger g ON g.tgrelid = t.oid "
+                  "WHERE NOT g.tgisinternal "
+                  "UNION ALL SELECT 'd', NULL, NULL, NULL, NULL, NULL FROM t JOIN pg_rewrite w ON w.ev_class = t.oid "
+                  "WHERE w.rulename <> '_RETURN' "
+                  "UNION ALL SELECT 'u', a.attname::text, i.indexrelid::regclass::text, NULL, NULL, NULL FROM t JOIN "
+                  "pg_index i ON i.indrelid = t.oid JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY "
+                  "(i.indkey) WHERE i.indisunique "
+                  "ORDER BY 1, 6")
+                  .arg(literal(tabla.texto))
+            : QStringLiteral(
+                  "SELECT 'c', name, type, NULL, NULL, cid FROM pragma_table_info(%1) "
+                  "UNION ALL SELECT 'r', NULL, NULL, NULL, NULL, NULL FROM pragma_foreign_key_list(%1) WHERE \"table\" "
+                  "= %2 COLLATE NOCASE "
+                  "UNION ALL SELECT 'd', NULL, NULL, NULL, NULL, NULL FROM sqlite_master WHERE type = 'trigger' AND "
+                  "tbl_name = %1 COLLATE NOCASE "
+                  "UNION ALL SELECT 'u', x.name, i.name, NULL, NULL, NULL FROM pragma_index_list(%1) AS i JOIN "
+                  "pragma_index_info(i.name) AS x WHERE i.\"unique\" = 1 "
+                  "ORDER BY 1, 6")
+                  .arg(literal(tabla.texto), literal(tabla.nombre()));
+    static const QRegularExpression ancho(QStringLiteral(R"(CHAR\s*\(\s*(\d+)\s*\))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sinFraccion(QStringLiteral(R"(^(NUMERIC|DECIMAL)\s*\(\s*\d+\s*,\s*0\s*\)$)"));
+    Catalogo catalogo;
+    QHash<QString, qsizetype> indices; // unique index → its place in the list
+    for (Resultado r = cnn.consultaNativa(sql); !r.eof(); r.mueveSiguiente()) {
+        const QString que = r.campo(0).toString();
+        if (que == u"r")
+            catalogo.seReferencia = true;
+        else if (que == u"d")
+            catalogo.disparadores = true;
+        else if (que == u"u") {
+            const QString indice = r.campo(2).toString();
+            if (!indices.contains(indice)) {
+                indices.insert(indice, catalogo.indicesUnicos.size());
+                catalogo.indicesUnicos.append(QSet<QString>());
+            }
+            catalogo.indicesUnicos[indices.value(indice)] << r.campo(1).toString().toLower();
+        } else if (postgres) {
+            const QString tipo = r.campo(4).toString();
+            const int modificador = r.campo(3).toInt();
+            // numeric(p, s) keeps ((p << 16) | s) + 4.
+            const bool sinFraccion = tipo == u"numeric" && modificador >= 4 && ((modificador - 4) & 0xffff) == 0;
+            catalogo.columnas << ColumnaTabla{r.campo(1).toString().toLower(), r.campo(2).toString(),
+                                              tipo == u"varchar" || tipo == u"text",
+                                              tipo == u"int2" || tipo == u"int4" || tipo == u"int8" || sinFraccion,
+                                              tipo == u"varchar" && modificador > 4 ? modificador - 4 : 0};
+        } else {
+            const QString tipo = r.campo(2).toString().toUpper();
+            const bool texto = !tipo.contains(u"INT"_qs)
+                               && (tipo.contains(u"CHAR"_qs) || tipo.contains(u"CLOB"_qs) || tipo.contains(u"TEXT"_qs));
+            const QRegularExpressionMatch m = ancho.match(tipo);
+            catalogo.columnas << ColumnaTabla{r.campo(1).toString().toLower(), tipo, texto,
+                                              tipo.contains(u"INT"_qs) || sinFraccion.match(tipo).hasMatch(),
+                                              m.hasMatch() ? m.captured(1).toInt() : 0};
+        }
+    }
+    return catalogo;
+}
+
 } // namespace
 
 // One ? marker of one statement: its staging column and the width of the
@@ -165,7 +278,8 @@ std::optional<QVariantList> PorColumnas(const std::vector<QVariantList> &filas, 
 struct Escalonado::Marcador {
     int grupo = 0;
     int ancho = 0;
-    bool fecha = false; // a date the program converts before binding it (SQLite)
+    bool fecha = false;  // a date the program converts before binding it (SQLite)
+    bool entero = false; // written to or compared with a whole-number column
 };
 
 struct Escalonado::Derivacion {
@@ -177,6 +291,9 @@ struct Escalonado::Derivacion {
     int filasPorInsercion = 1;
     QHash<int, QString> inserciones;                // INSERT into the staging table by rows
     QString porColumnas; // PostgreSQL: INSERT into the staging table with one array per column
+    // The set statements for the staged lines between two line numbers, to
+    // find the line that the engine refuses.
+    QStringList sondeos;
 };
 
 std::unique_ptr<Escalonado> Escalonado::Para(Contexto &ctx, Cargador &cargador, const MiembroSentencias &m)
@@ -251,63 +368,10 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
     if (std::count_if(prueba.cbegin(), prueba.cbegin() + desde + 3, [](const Pieza &p) { return p.es(u"?"); }) != 0)
         return false;
 
-    // The table's columns, from the engine's own catalogue.
-    QList<ColumnaTabla> columnas;
-    const QString literal = u'\'' + QString(tabla.texto).replace(u'\'', u"''"_qs) + u'\'';
-    if (postgres) {
-        Resultado r = ctx_.cnnBD->consultaNativa(
-            // The type by its qualified name, which carries no width:
-            // "character" alone would mean character(1) and cut the value.
-            QStringLiteral("SELECT a.attname, quote_ident(n.nspname) || '.' || quote_ident(t.typname), a.atttypmod, "
-                           "t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid JOIN pg_namespace n ON "
-                           "n.oid = t.typnamespace WHERE a.attrelid = to_regclass(%1) AND a.attnum > 0 AND NOT "
-                           "a.attisdropped ORDER BY a.attnum")
-                .arg(literal));
-        for (; !r.eof(); r.mueveSiguiente()) {
-            const QString tipo = r.campo(3).toString();
-            const int modificador = r.campo(2).toInt();
-            columnas << ColumnaTabla{r.campo(0).toString().toLower(), r.campo(1).toString(),
-                                     tipo == u"varchar" || tipo == u"text",
-                                     tipo == u"int2" || tipo == u"int4" || tipo == u"int8",
-                                     tipo == u"varchar" && modificador > 4 ? modificador - 4 : 0};
-        }
-    } else {
-        static const QRegularExpression ancho(QStringLiteral(R"(CHAR\s*\(\s*(\d+)\s*\))"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        Resultado r = ctx_.cnnBD->consultaNativa(QStringLiteral("PRAGMA table_info(%1)").arg(literal));
-        for (; !r.eof(); r.mueveSiguiente()) {
-            const QString tipo = r.campo(QStringLiteral("type")).toString().toUpper();
-            const bool texto = !tipo.contains(u"INT"_qs)
-                               && (tipo.contains(u"CHAR"_qs) || tipo.contains(u"CLOB"_qs) || tipo.contains(u"TEXT"_qs));
-            const QRegularExpressionMatch m = ancho.match(tipo);
-            columnas << ColumnaTabla{r.campo(QStringLiteral("name")).toString().toLower(), tipo, texto,
-                                     tipo.contains(u"INT"_qs), m.hasMatch() ? m.captured(1).toInt() : 0};
-        }
-    }
-    if (columnas.isEmpty())
-        return false;
-    // A row that refers to another row of its own table: line by line an
-    // earlier line's row must already be there, while one set statement
-    // checks the reference only at its end.
-    const QString referencias =
-        postgres ? QStringLiteral("SELECT 1 FROM pg_constraint WHERE contype = 'f' AND conrelid = to_regclass(%1) AND "
-                                  "confrelid = conrelid")
-                       .arg(literal)
-                 : QStringLiteral("PRAGMA foreign_key_list(%1)").arg(literal);
-    for (Resultado r = ctx_.cnnBD->consultaNativa(referencias); !r.eof(); r.mueveSiguiente())
-        if (postgres || r.campo(QStringLiteral("table")).toString().compare(tabla.nombre(), Qt::CaseInsensitive) == 0)
-            return false;
-    // A trigger or a rule sees the rows written one line after another, in
-    // the order of the file; the set statements write all updates, then all
-    // inserts.
-    const QString disparadores =
-        postgres ? QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass(%1) AND NOT tgisinternal "
-                                  "UNION ALL SELECT 1 FROM pg_rewrite WHERE ev_class = to_regclass(%1) AND rulename "
-                                  "<> '_RETURN'")
-                       .arg(literal)
-                 : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = %1 COLLATE NOCASE")
-                       .arg(literal);
-    if (!ctx_.cnnBD->consultaNativa(disparadores).eof())
+    // What the set statements need to know of the table.
+    const Catalogo catalogo = LeeCatalogo(*ctx_.cnnBD, tabla, postgres);
+    const QList<ColumnaTabla> &columnas = catalogo.columnas;
+    if (columnas.isEmpty() || catalogo.seReferencia || catalogo.disparadores)
         return false;
     // Every other unique index holds the whole key: rows of different keys
     // never meet there, so neither does the order in which the set
@@ -315,38 +379,7 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
     QSet<QString> columnasClave;
     for (const auto &[nombre, ordinal] : *clave)
         columnasClave << nombre;
-    const auto indicesUnicos = [&] {
-        QList<QSet<QString>> indices;
-        if (postgres) {
-            Resultado r = ctx_.cnnBD->consultaNativa(
-                QStringLiteral("SELECT i.indexrelid, a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
-                               "i.indrelid AND a.attnum = ANY (i.indkey) WHERE i.indrelid = to_regclass(%1) AND "
-                               "i.indisunique ORDER BY 1")
-                    .arg(literal));
-            QString anterior;
-            for (; !r.eof(); r.mueveSiguiente()) {
-                if (r.campo(0).toString() != anterior)
-                    indices.append(QSet<QString>());
-                anterior = r.campo(0).toString();
-                indices.last() << r.campo(1).toString().toLower();
-            }
-            return indices;
-        }
-        QStringList nombres;
-        for (Resultado r = ctx_.cnnBD->consultaNativa(QStringLiteral("PRAGMA index_list(%1)").arg(literal)); !r.eof();
-             r.mueveSiguiente())
-            if (r.campo(QStringLiteral("unique")).toInt() == 1)
-                nombres << r.campo(QStringLiteral("name")).toString();
-        for (const QString &nombre : nombres) {
-            indices.append(QSet<QString>());
-            const QString indice = u'\'' + QString(nombre).replace(u'\'', u"''"_qs) + u'\'';
-            for (Resultado r = ctx_.cnnBD->consultaNativa(QStringLiteral("PRAGMA index_info(%1)").arg(indice));
-                 !r.eof(); r.mueveSiguiente())
-                indices.last() << r.campo(QStringLiteral("name")).toString().toLower();
-        }
-        return indices;
-    };
-    for (const QSet<QString> &indice : indicesUnicos())
+    for (const QSet<QString> &indice : catalogo.indicesUnicos)
         if (!indice.contains(columnasClave))
             return false;
     const auto columna = [&](const QString &nombre) -> const ColumnaTabla * {
@@ -383,6 +416,7 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
             return false;
         contexto[s][std::size_t(ordinal)] = c;
         d->marcadores[s][std::size_t(ordinal)].ancho = c->ancho;
+        d->marcadores[s][std::size_t(ordinal)].entero = c->entero;
         return true;
     };
     // The key is compared as a text or as an integer: a key repeated in the
@@ -460,10 +494,12 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
     }
     if (clavesInsertadas != columnasClave)
         return false;
-    const QString inserta =
-        QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4 AS %5 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %6) "
-                       "ORDER BY %5.kelvora_linea")
-            .arg(tabla.texto, listaColumnas, selecciones.join(u", "_qs), tabla_, kAlias, condicion);
+    const QString entreLineas = QStringLiteral(" AND %1.kelvora_linea BETWEEN ? AND ?").arg(kAlias);
+    const auto inserta = [&](const QString &ademas) {
+        return QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4 AS %5 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE "
+                              "%6)%7 ORDER BY %5.kelvora_linea")
+            .arg(tabla.texto, listaColumnas, selecciones.join(u", "_qs), tabla_, kAlias, condicion, ademas);
+    };
 
     // The update: UPDATE table SET column = value, ... WHERE the lookup's own
     // condition. A key column is only set to its own key.
@@ -516,13 +552,16 @@ bool Escalonado::deriva(const std::vector<Cargador::Enlace> &enlaces)
         estilo_ = Estilo::InsertaSiFalta;
     switch (estilo_) {
     case Estilo::InsertaOActualiza:
-        d->sentencias = {actualiza, inserta};
+        d->sentencias = {actualiza, inserta({})};
+        d->sondeos = {actualiza + entreLineas, inserta(entreLineas)};
         break;
     case Estilo::InsertaYActualiza:
-        d->sentencias = {inserta, actualiza};
+        d->sentencias = {inserta({}), actualiza};
+        d->sondeos = {inserta(entreLineas), actualiza + entreLineas};
         break;
     default:
-        d->sentencias = {inserta};
+        d->sentencias = {inserta({})};
+        d->sondeos = {inserta(entreLineas)};
     }
     QStringList definiciones{postgres ? u"kelvora_linea bigint"_qs : u"kelvora_linea"_qs};
     for (qsizetype g = 0; g < d->grupos.size(); ++g)
@@ -551,6 +590,14 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
         // Its own steps refuse the line: it runs line by line (with what
         // its statements would bind, as far as they could be built).
         return aparte(enlaces);
+    }
+    // The line the engine refused in the batch sent before: the batch fails
+    // at it, as at a line whose statements fail, so that the lines before it
+    // are sent and it runs alone.
+    if (apartada_ && apartada_->first == numero) {
+        const qint32 error = apartada_->second;
+        apartada_.reset();
+        throw Error(error, QStringLiteral("El motor rechazó la línea %1 del envío escalonado").arg(numero));
     }
     if (estado_ == Estado::PorDerivar) {
         estado_ = deriva(enlaces) ? Estado::Listo : Estado::Imposible;
@@ -584,7 +631,8 @@ bool Escalonado::acepta(qint64 numero, const Valores &valores)
             if (!puesto[marca.grupo]) {
                 fila[marca.grupo + 1] = valor;
                 puesto[marca.grupo] = true;
-            } else if (!MismoValor(fila[marca.grupo + 1], valor)) {
+            } else if (!MismoValor(fila[marca.grupo + 1], valor)
+                       && !(marca.entero && MismoEntero(fila[marca.grupo + 1], valor))) {
                 // One name bound two ways (a number cut for an integer column).
                 return aparte(enlaces);
             }
@@ -694,8 +742,20 @@ bool Escalonado::envia()
     if (postgres)
         cnn.consultaNativa(QStringLiteral("SELECT set_config(name, 'off', true) FROM pg_settings WHERE name IN "
                                           "('enable_hashjoin', 'enable_mergejoin')"));
-    for (const QString &sentencia : std::as_const(d_->sentencias))
-        cnn.ejecutaPropio(sentencia);
+    // A savepoint undoes a refused set statement with those before it, so
+    // that the staged rows can be sent again in parts.
+    cnn.marcaPunto(kPuntoDelEnvio);
+    try {
+        for (const QString &sentencia : std::as_const(d_->sentencias))
+            cnn.ejecutaPropio(sentencia);
+    } catch (const Error &e) {
+        if (const std::optional<qint64> numero = rechazada()) {
+            apartada_ = std::pair(*numero, e.numero());
+            throw Lote::LineaApartada{e.numero()};
+        }
+        throw;
+    }
+    cnn.liberaPunto(kPuntoDelEnvio);
     if (postgres)
         cnn.consultaNativa(QStringLiteral("SELECT set_config(name, reset_val, true) FROM pg_settings WHERE name IN "
                                           "('enable_hashjoin', 'enable_mergejoin')"));
@@ -703,6 +763,44 @@ bool Escalonado::envia()
     filas_.clear();
     claves_.clear();
     return true;
+}
+
+std::optional<qint64> Escalonado::rechazada()
+{
+    ConexionOdbc &cnn = *ctx_.cnnBD;
+    // Some drivers undo the whole transaction after a failed statement: the
+    // savepoint is gone with it.
+    const auto vuelve = [&] {
+        try {
+            cnn.vuelveAPunto(kPuntoDelEnvio);
+            return true;
+        } catch (const Error &) {
+            return false;
+        }
+    };
+    if (!vuelve())
+        return std::nullopt;
+    // The staged lines from `desde` to `hasta` hold a refused one; rows of
+    // different keys never meet, so a part without it is accepted.
+    std::size_t desde = 0;
+    std::size_t hasta = filas_.size() - 1;
+    while (desde < hasta) {
+        const std::size_t mitad = desde + (hasta - desde) / 2;
+        bool rechaza = false;
+        try {
+            for (const QString &sondeo : std::as_const(d_->sondeos))
+                cnn.ejecutaAuxiliar(sondeo, {filas_[desde][0], filas_[mitad][0]});
+        } catch (const Error &) {
+            rechaza = true;
+        }
+        if (!vuelve())
+            return std::nullopt;
+        if (rechaza)
+            hasta = mitad;
+        else
+            desde = mitad + 1;
+    }
+    return filas_[desde][0].toLongLong();
 }
 
 void Escalonado::descarta()

@@ -27,8 +27,10 @@ namespace kelvora {
 // statements are not those of the batch takes the path line by line inside
 // the batch, so the batch's own error handling runs it; the staged lines are
 // sent before it when it may meet one of their rows. When the engine refuses
-// the set statements the batch is rolled back and its lines run again one by
-// one. A member whose statements cannot be staged gives the batches back
+// the set statements, the staged lines are sent again in halves, each undone
+// by a savepoint, down to the first line refused; the batch is rolled back
+// and runs again, failing at that line (Lote::LineaApartada), so that the
+// lines before it are sent and it runs alone. A member whose statements cannot be staged gives the batches back
 // their own size and rules.
 class Escalonado final : public Lote::Escalon {
 public:
@@ -73,6 +75,10 @@ private:
     // bind: the staged lines go first when it may meet one of their rows
     // (Lote::corta). Returns false.
     bool aparte(const std::vector<Cargador::Enlace> &enlaces);
+    // After a refused send: the number of the first staged line that the
+    // engine refuses, the set statements undone; none when the engine undid
+    // the whole transaction.
+    std::optional<qint64> rechazada();
 
     Contexto &ctx_;
     Cargador &cargador_;
@@ -86,6 +92,9 @@ private:
     std::vector<QVariantList> filas_; // the batch's staged rows: line number, then each value
     QSet<QString> claves_;       // the keys of the batch
     bool creada_ = false;
+    // The line refused in the last send and the error's number: when it comes
+    // again it fails the batch before writing anything.
+    std::optional<std::pair<qint64, qint32>> apartada_;
 };
 
 } // namespace kelvora

@@ -6,15 +6,29 @@
 
 namespace kelvora {
 
-Lote::Lote(Contexto &ctx, int lineasPorLote)
-    : ctx_(ctx), lineasPorLote_(lineasPorLote > 1 ? std::size_t(lineasPorLote) : 1),
-      lineasPropias_(lineasPorLote_), tamano_(std::min<std::size_t>(16, lineasPorLote_))
-{
-}
-
 namespace {
 const QString kPuntoDelLote = QStringLiteral("kelvora_lote");
+// The lines of a refused staged batch that run without the escalon at once:
+// halving them further would cost more round trips (two sends and their
+// commits) than it saves.
+constexpr std::size_t kLineasSueltas = 8;
+// The first batch of a load, and the first after a refused staged batch.
+constexpr std::size_t kPrimerLote = 16;
+
+QString EnvioFallido(qint32 numero, bool apartada)
+{
+    return QStringLiteral("lote: envío escalonado fallido (error %1); %2")
+        .arg(numero)
+        .arg(apartada ? QStringLiteral("la línea rechazada se escribe sola y las demás se escalonan de nuevo")
+                      : QStringLiteral("sus líneas se escriben de nuevo por mitades"));
+}
 } // namespace
+
+Lote::Lote(Contexto &ctx, int lineasPorLote)
+    : ctx_(ctx), lineasPorLote_(lineasPorLote > 1 ? std::size_t(lineasPorLote) : 1),
+      lineasPropias_(lineasPorLote_), tamano_(std::min(kPrimerLote, lineasPorLote_))
+{
+}
 
 Lote::~Lote()
 {
@@ -77,8 +91,10 @@ void Lote::corta()
 {
     try {
         escalonadas_ = escalon_->envia() || escalonadas_;
+    } catch (const LineaApartada &a) {
+        throw EscalonFallido{a.numero, true};
     } catch (const Error &e) {
-        throw EscalonFallido{e.numero()};
+        throw EscalonFallido{e.numero(), false};
     }
 }
 
@@ -91,6 +107,42 @@ bool Lote::porLineas(std::vector<Linea> lineas)
         if (!corre(std::move(linea)))
             return false;
     return confirma();
+}
+
+bool Lote::porMitades(std::vector<Linea> lineas)
+{
+    if (lineas.size() <= kLineasSueltas)
+        return porLineas(std::move(lineas));
+    const auto mitad = lineas.begin() + std::ptrdiff_t(lineas.size() / 2);
+    std::vector<Linea> segunda(std::make_move_iterator(mitad), std::make_move_iterator(lineas.end()));
+    lineas.erase(mitad, lineas.end());
+    for (std::vector<Linea> *parte : {&lineas, &segunda}) {
+        // A whole half is one batch, whatever a line run alone left.
+        tamano_ = lineasPorLote_;
+        for (Linea &linea : *parte)
+            if (!corre(std::move(linea)))
+                return false;
+        if (!confirma())
+            return false;
+    }
+    // Where the engine refuses lines, it may refuse more soon: the batches
+    // grow again from the first size.
+    tamano_ = std::min(kPrimerLote, lineasPorLote_);
+    rechazos_ = true;
+    return true;
+}
+
+bool Lote::otraVez(std::vector<Linea> lineas)
+{
+    rechazos_ = true;
+    tamano_ = lineasPorLote_;
+    for (Linea &linea : lineas)
+        if (!corre(std::move(linea)))
+            return false;
+    if (!confirma())
+        return false;
+    tamano_ = std::min(kPrimerLote, lineasPorLote_);
+    return true;
 }
 
 void Lote::diceAvisos()
@@ -190,15 +242,15 @@ bool Lote::corre(Linea linea)
         return sigueTrasFallo;
     } catch (const EscalonFallido &fallo) {
         // The line had written nothing yet: the lines before it run again
-        // one by one, then the line itself.
+        // in halves, then the line itself.
         enLote_ = false;
         std::vector<Linea> previas = std::move(lineas_);
         deshace();
         Linea actual = std::move(previas.back());
         previas.pop_back();
-        ctx_.anota(QStringLiteral("lote: envío escalonado fallido (error %1); sus líneas se escriben una a una")
-                       .arg(fallo.numero));
-        return porLineas(std::move(previas)) && corre(std::move(actual));
+        ctx_.anota(EnvioFallido(fallo.numero, fallo.apartada));
+        return (fallo.apartada ? otraVez(std::move(previas)) : porMitades(std::move(previas)))
+               && corre(std::move(actual));
     }
     if (!sigue) {
         confirma();
@@ -214,12 +266,16 @@ bool Lote::confirma()
     if (escalon_) {
         try {
             escalonadas_ = escalon_->envia() || escalonadas_;
+        } catch (const LineaApartada &a) {
+            std::vector<Linea> lineas = std::move(lineas_);
+            deshace();
+            ctx_.anota(EnvioFallido(a.numero, true));
+            return otraVez(std::move(lineas));
         } catch (const Error &e) {
             std::vector<Linea> lineas = std::move(lineas_);
             deshace();
-            ctx_.anota(QStringLiteral("lote: envío escalonado fallido (error %1); sus líneas se escriben una a una")
-                           .arg(e.numero()));
-            return porLineas(std::move(lineas));
+            ctx_.anota(EnvioFallido(e.numero(), false));
+            return porMitades(std::move(lineas));
         }
     }
     std::vector<Linea> lineas = std::move(lineas_);
@@ -241,10 +297,11 @@ bool Lote::confirma()
                 return false;
         return true;
     }
-    // Staged lines cost no round trip each, and a refusal the same share of
-    // any batch (its lines run again one by one), while a COMMIT costs a write
-    // to disk.
-    tamano_ = escalonadas_ ? lineasPorLote_ : std::min(tamano_ * 2, lineasPorLote_);
+    // Staged lines cost no round trip each, while a COMMIT costs a write to
+    // disk: a staged batch is followed by a whole one, unless the engine has
+    // refused staged lines of this load (a refused batch runs again in halves,
+    // at a cost that grows with its size).
+    tamano_ = escalonadas_ && !rechazos_ ? lineasPorLote_ : std::min(tamano_ * 2, lineasPorLote_);
     const QStringList retenidas = *ctx_.bitacoraRetenida;
     ctx_.bitacoraRetenida.reset();
     for (const QString &linea : retenidas)

@@ -16,7 +16,12 @@ struct Contexto;
 // back, the lines before it run again as a new batch, the failing line runs
 // alone with every statement committing by itself, where its policy sees
 // exactly what a run without batches would see, and the batches grow again
-// from one line. A COMMIT that fails runs the whole batch again that way. The
+// from one line. A COMMIT that fails runs the whole batch again that way.
+// When the engine refuses what the lines of a batch left to its escalon, the
+// batch is rolled back and runs again: with the refused line on its own when
+// the escalon names it, else in halves, each a batch of its own, so that only
+// a few lines around each refused one run line by line. After a refusal the
+// batches grow again from their first size. The
 // progress display, the statement log and the run's warnings are put back
 // as they were when a batch is rolled back, so a line must carry no other
 // state from one line to the next. Warnings are told once their batch, or the
@@ -31,16 +36,24 @@ public:
     class Escalon {
     public:
         virtual ~Escalon() = default;
-        // Sends what the lines left; throws Error when the engine refuses.
-        // False when they left nothing.
+        // Sends what the lines left; throws Error when the engine refuses,
+        // LineaApartada when it also found the line refused. False when
+        // they left nothing.
         virtual bool envia() = 0;
         // Forgets what the lines left: their batch was rolled back.
         virtual void descarta() = 0;
     };
+    // Thrown by an escalon whose send the engine refused, once it knows the
+    // line refused: when the batch runs again, the escalon fails it at that
+    // line, so that the lines before it are sent and it runs alone.
+    struct LineaApartada {
+        qint32 numero; // the error's
+    };
     // Thrown through a line by corta when what the earlier lines left was
-    // refused: the batch runs again line by line and the line after it.
+    // refused: the batch runs again and the line after it.
     struct EscalonFallido {
         qint32 numero;
+        bool apartada; // the escalon knows the line refused
     };
 
     // With 1 line per batch or fewer, every line runs alone.
@@ -67,7 +80,7 @@ public:
 
     // From here on a batch may leave its lines' writes to `escalon` and
     // holds up to `lineasPorLote` lines. When sending them fails the batch is
-    // rolled back and its lines run again one by one, as a batch without it.
+    // rolled back and its lines run again (see above).
     // Null gives the batches back their own size. No batch may be open, or
     // only one whose lines left nothing to the escalon.
     void fijaEscalon(Escalon *escalon, int lineasPorLote = 0);
@@ -92,6 +105,15 @@ private:
     // Runs the lines again without the escalon; false when the loader must
     // return.
     bool porLineas(std::vector<Linea> lineas);
+    // Runs the lines of a batch whose staged writes were refused again: each
+    // half a batch of its own, which may stage its lines and is halved in
+    // turn when it is refused, down to a few lines run without the escalon.
+    // False when the loader must return.
+    bool porMitades(std::vector<Linea> lineas);
+    // Runs the lines of a batch whose staged writes were refused again as one
+    // batch, the refused line on its own (LineaApartada). False when the
+    // loader must return.
+    bool otraVez(std::vector<Linea> lineas);
     // Tells the warnings held until now.
     void diceAvisos();
 
@@ -105,6 +127,7 @@ private:
     Escalon *escalon_ = nullptr;
     bool porLinea_ = false; // lines replayed without the escalon
     bool escalonadas_ = false; // the open batch staged lines
+    bool rechazos_ = false;    // the engine refused the staged lines of a batch
     // The progress display when the open batch began.
     float maximo_ = 0;
     float valor_ = 0;
