@@ -194,7 +194,7 @@ struct Catalogo {
     QList<QSet<QString>> indicesUnicos; // the columns of each unique index
 };
 
-Catalogo LeeCatalogo(ConexionOdbc &cnn, const Pieza &tabla, bool postgres)
+Catalogo LeeCatalogo(Conexion &cnn, const Pieza &tabla, bool postgres)
 {
     const auto literal = [](const QString &texto) { return u'\'' + QString(texto).replace(u'\'', u"''"_qs) + u'\''; };
     // By row: what it tells (c a column, r a reference to the table itself,
@@ -767,7 +767,7 @@ bool Escalonado::envia()
 
 std::optional<qint64> Escalonado::rechazada()
 {
-    ConexionOdbc &cnn = *ctx_.cnnBD;
+    Conexion &cnn = *ctx_.cnnBD;
     // Some drivers undo the whole transaction after a failed statement: the
     // savepoint is gone with it.
     const auto vuelve = [&] {
