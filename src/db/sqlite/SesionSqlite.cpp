@@ -2,6 +2,8 @@
 
 #include "db/odbc/SesionOdbc.h"
 
+#include <QFileInfo>
+
 #include <odbcinst.h>
 #include <sqlite3.h>
 
@@ -185,9 +187,27 @@ std::optional<Error> SesionSqlite::deshaceEnMotor()
     return std::nullopt;
 }
 
+namespace {
+
+// Whether the driver a data source names is installed: registered in
+// odbcinst.ini, or a library file given by its path. A source whose driver
+// is missing fails to open as the driver manager has it fail.
+bool Instalado(const QString &controlador)
+{
+    if (controlador.contains(u'/'))
+        return QFileInfo::exists(controlador);
+    char biblioteca[1024] = {};
+    SQLGetPrivateProfileString(controlador.toUtf8().constData(), "Driver", "", biblioteca, sizeof biblioteca,
+                               "ODBCINST.INI");
+    return biblioteca[0] != '\0';
+}
+
+} // namespace
+
 bool EsOrigenSqlite(const QString &dataSource)
 {
-    return !PorControlador() && odbc::DescripcionControlador(dataSource).toUpper().contains(u"SQLITE");
+    return !PorControlador() && odbc::DescripcionControlador(dataSource).toUpper().contains(u"SQLITE")
+           && Instalado(Clave(dataSource, "Driver"));
 }
 
 bool EsTextoSqlite(const QString &conexion)
@@ -195,8 +215,10 @@ bool EsTextoSqlite(const QString &conexion)
     if (PorControlador())
         return false;
     const auto atributos = Atributos(conexion);
-    if (atributos.contains(u"DRIVER"_qs))
-        return atributos.value(u"DRIVER"_qs).toUpper().contains(u"SQLITE");
+    if (atributos.contains(u"DRIVER"_qs)) {
+        const QString controlador = atributos.value(u"DRIVER"_qs);
+        return controlador.toUpper().contains(u"SQLITE") && Instalado(controlador);
+    }
     return atributos.contains(u"DSN"_qs) && EsOrigenSqlite(atributos.value(u"DSN"_qs));
 }
 
