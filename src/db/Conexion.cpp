@@ -3,6 +3,7 @@
 #include "db/BitacoraSentencias.h"
 #include "db/ReconstruccionSqlite.h"
 #include "db/odbc/SesionOdbc.h"
+#include "db/sqlite/SesionSqlite.h"
 
 #include <QCryptographicHash>
 
@@ -65,7 +66,8 @@ void Conexion::abre(const QString &dataSource, const QString &usuario, const QSt
 {
     cierra();
     const AjustesDeApertura ajustes{tiempoConexion_, tiempoComando_, espera_};
-    usa(odbc::AbreOrigen(dataSource, usuario, clave, ajustes));
+    usa(sqlite::EsOrigenSqlite(dataSource) ? sqlite::AbreOrigen(dataSource)
+                                           : odbc::AbreOrigen(dataSource, usuario, clave, ajustes));
     credenciales_ = HuellaDeCredenciales(dataSource, usuario, clave);
 }
 
@@ -78,7 +80,7 @@ void Conexion::abreConTexto(const QString &conexion)
 {
     cierra();
     const AjustesDeApertura ajustes{tiempoConexion_, tiempoComando_, espera_};
-    usa(odbc::AbreConTexto(conexion, ajustes));
+    usa(sqlite::EsTextoSqlite(conexion) ? sqlite::AbreConTexto(conexion) : odbc::AbreConTexto(conexion, ajustes));
 }
 
 void Conexion::usa(std::shared_ptr<Sesion> sesion)

@@ -92,9 +92,10 @@ private:
     qint64 FilasEscritas::*escritura_; // the counter its rows go to, or null
 };
 
-// The program's connection (cnnBD). The statements, the log, the counts and
-// the preview are alike for every engine; the engine's own work is its
-// session's, through its ODBC driver.
+// The program's connection (cnnBD): SQLite files through SQLite's own
+// library, every other engine through its ODBC driver. The statements, the
+// log, the counts and the preview are alike for both; the engine's own work
+// is its session's.
 class Conexion {
 public:
     Conexion();

@@ -237,7 +237,7 @@ TEST_P(CodigosArsEnMotor, UnGemeloConOtrosValoresNoBorraElAnterior)
     EXPECT_EQ(filas(contratos), QStringList({u"EPS010|C-2|900"_qs, u"EPSS09|C-1|1500"_qs}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, CodigosArsEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, CodigosArsEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_P(RelacionCabezaEnMotor, CadaHogarDentroDeSuMunicipio)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, RelacionCabezaEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, RelacionCabezaEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_P(TiposPoblacionEnMotor, LineaRechazadaYArchivoFaltante)
     EXPECT_EQ(filas("SELECT Tipo_Sisben FROM Otros_Parametros"), QStringList{u"XYZ"_qs});
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, TiposPoblacionEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, TiposPoblacionEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

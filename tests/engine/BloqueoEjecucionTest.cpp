@@ -136,7 +136,7 @@ TEST(BloqueoEnDosBases, SeNombraLaCopiaDeLaMismaBase)
         << pantallas[2].mensajes[0].texto.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, BloqueoEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, BloqueoEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

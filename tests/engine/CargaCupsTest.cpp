@@ -195,7 +195,7 @@ TEST_P(CargaCupsEnMotor, ConjuntoSobreUnOrigenDeTablaYCondicion)
     EXPECT_EQ(hallado.campo(QStringLiteral("Nombre_Servicio")).toString(), u"Odontología");
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, CargaCupsEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, CargaCupsEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

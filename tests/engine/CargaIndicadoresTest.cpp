@@ -139,7 +139,7 @@ TEST_P(IndicadoresEnMotor, UnCampoRechazadoNoCuestaElRegistro)
                            u"B010|Otra|Otra|0|0|0|0|||"_qs}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, IndicadoresEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, IndicadoresEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -277,7 +277,7 @@ TEST_P(InstitucionesEnMotor, ConAccessNoSeMuevenReferencias)
               u"AND Mid$(I1.Cod_Institucion,1,2) = Mid$(I2.Cod_Institucion,1,2)"_qs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, InstitucionesEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, InstitucionesEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

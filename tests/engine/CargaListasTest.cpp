@@ -292,7 +292,7 @@ TEST_P(CargaListasEnMotor, ElDespachadorCruzaLasClavesDeDiagnostico)
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, CargaListasEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, CargaListasEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -294,7 +294,7 @@ TEST_P(SubsidiadoEnMotor, SinParametrosGeneralesLaRespuestaDecide)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, SubsidiadoEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, SubsidiadoEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

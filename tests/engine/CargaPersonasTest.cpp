@@ -330,7 +330,7 @@ TEST_P(CargaPersonasEnMotor, PoblacionDaneCortaLosDecimales)
               Filas({"120|80|118|79"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, CargaPersonasEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, CargaPersonasEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_P(CargaPrestadoresEnMotor, LasClavesSeCreanUnaVez)
     ejecuta({u"INSERT INTO Hab_Institucion_Principal (Cod_Prestador, Cod_Municipio_Direccion) VALUES ('0599999', '05088')"_qs});
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, CargaPrestadoresEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, CargaPrestadoresEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

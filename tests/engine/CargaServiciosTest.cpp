@@ -154,7 +154,7 @@ TEST_P(CargaServiciosEnMotor, UnCodigoInexistenteDetieneLaCarga)
     EXPECT_TRUE(pantalla.progreso.contains(u"barra 0/100"_qs)) << pantalla.progreso.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, CargaServiciosEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, CargaServiciosEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -159,7 +159,7 @@ TEST_P(ConexionEnMotor, SentenciaPreparadaVeLaTablaCambiada)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, ConexionEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, ConexionEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 // ------------------------------------------------------- failure messages

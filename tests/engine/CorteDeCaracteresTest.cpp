@@ -80,7 +80,7 @@ TEST_P(CorteEnMotor, NingunCorteParteUnCaracterFueraDelPlanoBasico)
     EXPECT_TRUE(pantalla.preguntas.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, CorteEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, CorteEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

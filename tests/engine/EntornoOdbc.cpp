@@ -118,7 +118,26 @@ QByteArray OdbcInstIni()
     return lineas.join('\n');
 }
 
+// Each test parameter named after SQLite's driver takes SQLite through its
+// ODBC driver, for the test and for the command lines it starts.
+class CaminoSqlite : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &prueba) override
+    {
+        const QString nombre = QString::fromUtf8(prueba.name());
+        if (nombre.endsWith(u"/SQLite") || nombre.endsWith(u"/KelvoraSQLite"))
+            qputenv("KELVORA_SQLITE_POR_ODBC", "1");
+        else
+            qunsetenv("KELVORA_SQLITE_POR_ODBC");
+    }
+};
+
 } // namespace
+
+QString DsnDe(const char *parametro)
+{
+    const QString dsn = QString::fromUtf8(parametro);
+    return dsn == u"KelvoraSQLiteNativo" ? kDsnSQLite : dsn;
+}
 
 Ejecucion Cli(const QStringList &argumentos, const QString &clave, const QStringList &entorno)
 {
@@ -232,5 +251,6 @@ int main(int argc, char **argv)
     kelvora::prueba::ArchivoSQLite() = carpeta.filePath(QStringLiteral("kelvora.db"));
     qputenv("ODBCINI", odbcIni.fileName().toUtf8());
     qputenv("ODBCSYSINI", carpeta.path().toUtf8());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new kelvora::prueba::CaminoSqlite);
     return RUN_ALL_TESTS();
 }

@@ -47,6 +47,12 @@ inline const QString kDsnPostgresPrevia = QStringLiteral("KelvoraPGPrevia");
 inline const QString kDsnPostgresPreviaSentencia = QStringLiteral("KelvoraPGPreviaSentencia");
 inline const QString kDsnPostgresPreviaTransaccion = QStringLiteral("KelvoraPGPreviaTransaccion");
 
+// The data source of a test parameter: "KelvoraSQLiteNativo" is the SQLite
+// one, opened through SQLite's own library. A test whose parameter is
+// "SQLite" or "KelvoraSQLite" reaches SQLite through its ODBC driver
+// instead, until that way is dropped.
+QString DsnDe(const char *parametro);
+
 bool HayPostgres();
 QString UsuarioPostgres();
 QString ClavePostgres();

@@ -102,7 +102,7 @@ TEST_P(Errores, FallasDeLaBaseNoSeToleran)
     falla(cortada, "INSERT INTO prueba_error VALUES (3, 'tres')", numero::FallaDeLaBase);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Errores, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, Errores, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -58,7 +58,7 @@ protected:
         carpeta.escribe(QStringLiteral("Archivos/Escalon.txt"), contenido);
     }
 
-    QString dsn() const { return QString::fromUtf8(GetParam()); }
+    QString dsn() const { return DsnDe(GetParam()); }
 
     void abre(Conexion &conexion) const { AbreConClavesForaneas(conexion, dsn()); }
 
@@ -611,7 +611,7 @@ TEST_P(Escalonado, EnLaVistaPreviaLosPlanesVuelvenTrasElLote)
     ctx.cnnBD->terminaVistaPrevia();
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion", "KelvoraPGAplicacion"),
+INSTANTIATE_TEST_SUITE_P(Motores, Escalonado, ::testing::Values("KelvoraSQLite", "KelvoraSQLiteNativo", "KelvoraPG", "KelvoraPGTransaccion", "KelvoraPGAplicacion"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -671,7 +671,7 @@ TEST_P(Familia, FechaEnlazadaComoLaConvierteLaSentencia)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Familia, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, Familia, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

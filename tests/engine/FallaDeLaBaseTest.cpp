@@ -49,7 +49,7 @@ protected:
         carpeta.escribe(QStringLiteral("Archivos/Lleno.txt"), contenido);
     }
 
-    bool sqlite() const { return QString::fromUtf8(GetParam()) == kDsnSQLite; }
+    bool sqlite() const { return DsnDe(GetParam()) == kDsnSQLite; }
 
     // SQLite: a database file of the test's own, so that no free page of
     // other tests gives the load room.
@@ -175,7 +175,7 @@ TEST_P(FallaDeLaBase, ElErrorSeAtiendeYNadaContadoSePierde)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, FallaDeLaBase, ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion"),
+INSTANTIATE_TEST_SUITE_P(Motores, FallaDeLaBase, ::testing::Values("KelvoraSQLite", "KelvoraSQLiteNativo", "KelvoraPG", "KelvoraPGTransaccion"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

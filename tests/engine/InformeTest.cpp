@@ -107,7 +107,7 @@ TEST_P(InformeEnMotor, UnaLineaDemasiadoLargaSeRechazaConSuNumero)
               u"no se lee como registro"_qs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, InformeEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, InformeEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

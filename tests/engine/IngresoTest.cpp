@@ -85,7 +85,7 @@ TEST_P(IngresoConNulos, UnaLecturaFallidaNuncaCuentaComoCoincidencia)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, IngresoConNulos, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, IngresoConNulos, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 // The login against each encoding a stored password may have, a wrong
@@ -138,7 +138,7 @@ TEST_P(IngresoConClaves, CadaCodificacionGuardadaYUnaPausaPorRechazo)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, IngresoConClaves, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, IngresoConClaves, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

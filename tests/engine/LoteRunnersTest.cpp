@@ -43,7 +43,7 @@ protected:
         carpeta.escribe(QStringLiteral("Archivos/Runner.txt"), contenido);
     }
 
-    QString dsn() const { return QString::fromUtf8(GetParam()); }
+    QString dsn() const { return DsnDe(GetParam()); }
 
     void abre(Conexion &conexion) const { AbreConClavesForaneas(conexion, dsn()); }
 
@@ -126,7 +126,7 @@ TEST_P(LotesEnCargadores, CadaCargadorDejaLoMismoQueSinLotes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, LotesEnCargadores,
-                         ::testing::Values("KelvoraSQLite", "KelvoraPG", "KelvoraPGTransaccion"),
+                         ::testing::Values("KelvoraSQLite", "KelvoraSQLiteNativo", "KelvoraPG", "KelvoraPGTransaccion"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

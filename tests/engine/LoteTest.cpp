@@ -217,7 +217,7 @@ TEST(LoteTransaccionPerdida, ReemplazoSeDetieneYConservaLasFilas)
     EXPECT_EQ(filas, QStringList({u"01"_qs, u"02"_qs}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, LoteEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, LoteEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -56,7 +56,7 @@ TEST_P(Marcas, FormasQuePuedenSerNulas)
     EXPECT_EQ(r.campo(3).toDateTime().date(), QDate(2020, 12, 31));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Marcas, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, Marcas, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -321,7 +321,7 @@ TEST_P(ModificacionesEnMotor, ConsultaPreparadaTrasElCambioDeTipo)
     EXPECT_EQ(cargador.consulta(consulta, ficha).campo(QStringLiteral("PUNTAJE_SISBEN")).toDouble(), 47.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, ModificacionesEnMotor, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, ModificacionesEnMotor, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -409,7 +409,7 @@ TEST(TareaPrevia, DiagnosticosSolosEnUnaBaseNueva)
     EXPECT_EQ(despues.salida, 0) << despues.errores.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Preparacion, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Motores, Preparacion, ::testing::Values("SQLite", "SQLiteNativo", "PostgreSQL"),
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace
