@@ -31,8 +31,8 @@ QMessageBox::Icon IconoQt(Icono icono)
     return QMessageBox::NoIcon;
 }
 
-// Paints what changed now: during a run the thread does not return to the
-// event loop, and input to the main window is dropped meanwhile.
+// Paints what changed now, for work that keeps the window's thread busy
+// outside a run (a run has a thread of its own).
 void PintaYa()
 {
     QCoreApplication::processEvents();
@@ -155,10 +155,15 @@ void PantallaQt::muestraEspera()
     if (!ventana_)
         return;
     const QString texto = espera().isEmpty() ? proceso() : proceso() + QStringLiteral("  ") + espera();
-    enLaVentanaSinEsperar([ventana = ventana_, texto] {
-        ventana->lblProceso()->setText(texto);
-        ventana->lblProceso()->repaint();
-    });
+    // Always queued, even on the window's thread: the watchdog tells of the
+    // wait under its lock, which no event handled here may need again.
+    QMetaObject::invokeMethod(
+        ventana_,
+        [ventana = ventana_, texto] {
+            ventana->lblProceso()->setText(texto);
+            ventana->lblProceso()->repaint();
+        },
+        Qt::QueuedConnection);
 }
 
 // On the window's thread at once, painted before the call returns; from a

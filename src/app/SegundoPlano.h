@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
+#include <atomic>
 #include <exception>
 #include <optional>
 #include <thread>
@@ -35,6 +36,7 @@ auto EnSegundoPlano(Trabajo trabajo) -> decltype(trabajo())
 {
     std::optional<decltype(trabajo())> resultado;
     std::exception_ptr fallo;
+    std::atomic<bool> hecho = false;
     QEventLoop bucle;
     std::thread hilo([&] {
         try {
@@ -42,9 +44,14 @@ auto EnSegundoPlano(Trabajo trabajo) -> decltype(trabajo())
         } catch (...) {
             fallo = std::current_exception();
         }
+        hecho = true;
         QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
     });
     bucle.exec();
+    // A loop ended early (an exit asked of the whole program) still answers
+    // the work's calls until it ends: it may be waiting on this thread.
+    while (!hecho)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     hilo.join();
     if (fallo)
         std::rethrow_exception(fallo);

@@ -780,26 +780,40 @@ std::optional<qint64> Escalonado::rechazada()
     };
     if (!vuelve())
         return std::nullopt;
-    // The staged lines from `desde` to `hasta` hold a refused one; rows of
-    // different keys never meet, so a part without it is accepted.
+    // Whether the engine refuses the staged lines from `desde` to `hasta`
+    // alone; empty when the savepoint is gone.
+    const auto rechaza = [&](std::size_t desde, std::size_t hasta) -> std::optional<bool> {
+        bool rechazada = false;
+        try {
+            for (const QString &sondeo : std::as_const(d_->sondeos))
+                cnn.ejecutaAuxiliar(sondeo, {filas_[desde][0], filas_[hasta][0]});
+        } catch (const Error &) {
+            rechazada = true;
+        }
+        if (!vuelve())
+            return std::nullopt;
+        return rechazada;
+    };
+    // The staged lines from `desde` to `hasta` hold a refused one, when rows
+    // of different keys never meet: a part without it is accepted.
     std::size_t desde = 0;
     std::size_t hasta = filas_.size() - 1;
     while (desde < hasta) {
         const std::size_t mitad = desde + (hasta - desde) / 2;
-        bool rechaza = false;
-        try {
-            for (const QString &sondeo : std::as_const(d_->sondeos))
-                cnn.ejecutaAuxiliar(sondeo, {filas_[desde][0], filas_[mitad][0]});
-        } catch (const Error &) {
-            rechaza = true;
-        }
-        if (!vuelve())
+        const std::optional<bool> mitadRechazada = rechaza(desde, mitad);
+        if (!mitadRechazada)
             return std::nullopt;
-        if (rechaza)
+        if (*mitadRechazada)
             hasta = mitad;
         else
             desde = mitad + 1;
     }
+    // Rows refused only together (a unique index off the key, a reference
+    // between staged rows) leave a line that the engine takes alone: no line
+    // is named, and the batch runs again in halves.
+    const std::optional<bool> solaRechazada = rechaza(desde, desde);
+    if (!solaRechazada || !*solaRechazada)
+        return std::nullopt;
     return filas_[desde][0].toLongLong();
 }
 

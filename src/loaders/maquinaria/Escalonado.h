@@ -30,8 +30,8 @@ namespace kelvora {
 // the set statements, the staged lines are sent again in halves, each undone
 // by a savepoint, down to the first line refused; the batch is rolled back
 // and runs again, failing at that line (Lote::LineaApartada), so that the
-// lines before it are sent and it runs alone. A member whose statements cannot be staged gives the batches back
-// their own size and rules.
+// lines before it are sent and it runs alone. A member whose statements
+// cannot be staged gives the batches back their own size and rules.
 class Escalonado final : public Lote::Escalon {
 public:
     // What a line binds, statement by statement: the lookup, the insert and,

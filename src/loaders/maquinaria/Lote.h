@@ -17,12 +17,12 @@ struct Contexto;
 // alone with every statement committing by itself, where its policy sees
 // exactly what a run without batches would see, and the batches grow again
 // from one line. A COMMIT that fails runs the whole batch again that way.
-// When the engine refuses what the lines of a batch left to its escalon, the
-// batch is rolled back and runs again: with the refused line on its own when
-// the escalon names it, else in halves, each a batch of its own, so that only
-// a few lines around each refused one run line by line. After a refusal the
-// batches grow again from their first size. The
-// progress display, the statement log and the run's warnings are put back
+// When the engine refuses what the lines of a batch left to its escalon,
+// the batch is rolled back and runs again: with the refused line on its own
+// when the escalon names it, else in halves, each a batch of its own, so that
+// only a few lines around each refused one run line by line. After a refusal
+// the batches grow again from their first size. The progress display, the
+// statement log and the run's warnings are put back
 // as they were when a batch is rolled back, so a line must carry no other
 // state from one line to the next. Warnings are told once their batch, or the
 // whole load of a replaced table, is committed.
