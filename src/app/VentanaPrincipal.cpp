@@ -2,8 +2,8 @@
 
 #include "app/BloqueoDeEntrada.h"
 #include "app/Imagenes.h"
-#include "app/SegundoPlano.h"
 #include "app/LogoFabricante.h"
+#include "app/SegundoPlano.h"
 #include "app/Terminacion.h"
 #include "app/VentanaAyuda.h"
 #include "app/VentanaHistorial.h"
@@ -30,10 +30,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <optional>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace kelvora {
 
