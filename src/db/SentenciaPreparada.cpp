@@ -7,10 +7,15 @@ namespace kelvora {
 
 // The counter of rows that a statement text writes to, by its first word:
 // null for anything but INSERT, UPDATE and DELETE.
-qint64 FilasEscritas::*Escritura(const QString &sql)
+QString PrimeraPalabra(const QString &sql)
 {
     static const QRegularExpression primera(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
-    const QString palabra = primera.match(sql).captured(1).toUpper();
+    return primera.match(sql).captured(1).toUpper();
+}
+
+qint64 FilasEscritas::*Escritura(const QString &sql)
+{
+    const QString palabra = PrimeraPalabra(sql);
     if (palabra == u"INSERT")
         return &FilasEscritas::insertadas;
     if (palabra == u"UPDATE")

@@ -32,6 +32,9 @@ struct FilasEscritas {
     }
 };
 
+// The first word of a statement text, in capitals ("" when none).
+QString PrimeraPalabra(const QString &sql);
+
 // The counter of rows that a statement text writes to, by its first word:
 // null for anything but INSERT, UPDATE and DELETE.
 qint64 FilasEscritas::*Escritura(const QString &sql);

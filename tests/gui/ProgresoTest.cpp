@@ -36,6 +36,22 @@ protected:
     }
 };
 
+// The main window with the desktop program's screen and its progress panel
+// shown.
+struct PanelALaVista {
+    PanelALaVista()
+    {
+        pantalla.conecta(&ventana);
+        ventana.show();
+        ventana.frmProgreso()->show();
+    }
+
+    PantallaQt pantalla;
+    Contexto ctx{pantalla};
+    Terminacion fin;
+    VentanaPrincipal ventana{ctx, fin};
+};
+
 // A file longer than its loader's estimate raises the bar's maximum with
 // every line past it. The panel is still painted about twenty times a
 // second, not once per line; the bar shows that the load goes on (busy)
@@ -46,14 +62,11 @@ TEST(PanelDeProgreso, PasadaLaEstimacionSePintaConMesura)
 {
     for (const bool enSuHilo : {false, true}) {
         SCOPED_TRACE(enSuHilo ? "en su hilo" : "en el de la ventana");
-        PantallaQt pantalla;
-        Contexto ctx{pantalla};
-        Terminacion fin;
-        VentanaPrincipal ventana{ctx, fin};
-        pantalla.conecta(&ventana);
-        ventana.show();
-        ventana.frmProgreso()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+        PanelALaVista panel;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel.ventana));
+        PantallaQt &pantalla = panel.pantalla;
+        Contexto &ctx = panel.ctx;
+        VentanaPrincipal &ventana = panel.ventana;
         QProgressBar *barra = ventana.proValida();
         const ContadorDePinturas contador(ventana.lblRegs()); // the bar, when busy, also paints by itself
         qint64 lineas = 0;
@@ -99,14 +112,10 @@ TEST(PanelDeProgreso, PasadaLaEstimacionSePintaConMesura)
 // server answered.
 TEST(PanelDeProgreso, LaEsperaDelServidorSeVeMientrasLaEjecucionEspera)
 {
-    PantallaQt pantalla;
-    Contexto ctx{pantalla};
-    Terminacion fin;
-    VentanaPrincipal ventana{ctx, fin};
-    pantalla.conecta(&ventana);
-    ventana.show();
-    ventana.frmProgreso()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    PanelALaVista panel;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel.ventana));
+    PantallaQt &pantalla = panel.pantalla;
+    VentanaPrincipal &ventana = panel.ventana;
     QString durante;
     EnSegundoPlano([&] {
         pantalla.fijaProceso(QStringLiteral("Actualizando Tabla de Cups . . ."));

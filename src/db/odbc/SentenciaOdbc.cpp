@@ -8,16 +8,6 @@ namespace kelvora::odbc {
 
 namespace {
 
-SQLWCHAR *W(std::u16string &texto)
-{
-    return reinterpret_cast<SQLWCHAR *>(texto.data());
-}
-
-QString Q(const SQLWCHAR *texto, qsizetype largo)
-{
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(texto), largo);
-}
-
 QString TextoLargo(SQLHSTMT stmt, SQLUSMALLINT columna, bool &nulo)
 {
     QString texto;

@@ -11,16 +11,6 @@ namespace kelvora::odbc {
 
 namespace {
 
-SQLWCHAR *W(std::u16string &texto)
-{
-    return reinterpret_cast<SQLWCHAR *>(texto.data());
-}
-
-QString Q(const SQLWCHAR *texto, qsizetype largo)
-{
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(texto), largo);
-}
-
 std::shared_ptr<Sesion> Conecta(const std::function<short(void *)> &conexion, const AjustesDeApertura &ajustes)
 {
     auto entorno = std::make_shared<SesionOdbc>();

@@ -63,6 +63,17 @@ private:
 // gives SQLSTATE and native code, the description joins every message.
 Error ErrorDe(SQLSMALLINT tipo, SQLHANDLE manejador, Motor motor, const QString &nombreMotor);
 
+// A text as the wide-character calls take it, and back.
+inline SQLWCHAR *W(std::u16string &texto)
+{
+    return reinterpret_cast<SQLWCHAR *>(texto.data());
+}
+
+inline QString Q(const SQLWCHAR *texto, qsizetype largo)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(texto), largo);
+}
+
 // Throws the error of a call that failed; SQL_NO_DATA is no failure.
 SQLRETURN Verifica(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE manejador, const Sesion &sesion);
 

@@ -19,12 +19,6 @@ namespace kelvora::sqlite {
 
 namespace {
 
-QString PrimeraPalabra(const QString &sql)
-{
-    static const QRegularExpression primera(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
-    return primera.match(sql).captured(1).toUpper();
-}
-
 // The driver runs several statements of one text only when the first
 // defines the schema; the others it refuses.
 bool EsDeDatos(const QString &palabra)
@@ -126,6 +120,12 @@ QVariant Valor(sqlite3_stmt *stmt, int i, short tipo)
     const auto texto = [&] {
         return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
     };
+    const auto hexadecimal = [&] {
+        return QString::fromLatin1(
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i))
+                .toHex()
+                .toUpper());
+    };
     switch (tipo) {
     case SQL_BIT:
     case SQL_TINYINT:
@@ -158,16 +158,10 @@ QVariant Valor(sqlite3_stmt *stmt, int i, short tipo)
     case SQL_BINARY:
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY:
-        return QString::fromLatin1(
-            QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i))
-                .toHex()
-                .toUpper());
+        return hexadecimal();
     default:
         if (guardado == SQLITE_BLOB)
-            return QStringLiteral("X'%1'").arg(QString::fromLatin1(
-                QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i))
-                    .toHex()
-                    .toUpper()));
+            return QStringLiteral("X'%1'").arg(hexadecimal());
         return QString::fromUtf8(texto());
     }
 }
@@ -202,9 +196,11 @@ void SentenciaSqlite::prepara(const QString &texto)
     if (QByteArray(resto).trimmed().isEmpty())
         return;
     libera();
-    if (EsDeDatos(palabra))
-        throw Error(NumeroDeErrorOdbc(Motor::SQLite, u"HY000"_qs, -1, u"[SQLite]only one SQL statement allowed"_qs),
-                    u"[SQLite]only one SQL statement allowed"_qs, u"HY000"_qs, -1, sqlite_.nombreDbms);
+    if (EsDeDatos(palabra)) {
+        const QString rechazo = u"[SQLite]only one SQL statement allowed"_qs;
+        throw Error(NumeroDeErrorOdbc(Motor::SQLite, u"HY000"_qs, -1, rechazo), rechazo, u"HY000"_qs, -1,
+                    sqlite_.nombreDbms);
+    }
     guion_ = true;
 }
 
